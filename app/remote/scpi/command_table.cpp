@@ -1,0 +1,319 @@
+#include "app/remote/scpi/command_table.h"
+
+#include <cctype>
+
+namespace scpi {
+
+namespace {
+
+using K = ParameterKind;
+
+constexpr unsigned kLimits = accept::MinMax | accept::Default;
+
+constexpr ParameterSpec Number(std::string_view name, Unit unit, unsigned flags = kLimits) {
+    return {K::Number, name, unit, {}, flags};
+}
+constexpr ParameterSpec Integer(std::string_view name, unsigned flags = 0) {
+    return {K::Integer, name, Unit::None, {}, flags};
+}
+constexpr ParameterSpec Boolean(std::string_view name) {
+    return {K::Boolean, name, {}, {}, 0};
+}
+constexpr ParameterSpec Choice(std::string_view name, std::string_view options) {
+    return {K::Choice, name, Unit::None, options, 0};
+}
+constexpr ParameterSpec Text(std::string_view name) {
+    return {K::String, name, {}, {}, 0};
+}
+// The optional MIN|MAX of a query (FREQ? MAX: the highest frequency that is accepted).
+constexpr ParameterSpec kLimitQuery{K::Choice, "limit", Unit::None, "MINimum|MAXimum",
+                                    accept::Optional};
+
+// clang-format off
+const CommandSpec kTable[] = {
+    // IEEE 488.2 common commands.
+    {.id = CommandId::Cls, .pattern = "*CLS", .access = Access::Set,
+     .description = "Clears the error queue and the event status register",
+     .panel = "-"},
+    {.id = CommandId::Ese, .pattern = "*ESE", .access = Access::SetQuery,
+     .parameters = {Integer("mask 0-255")},
+     .description = "Event status enable mask: the event bits that set bit 5 of the status byte",
+     .returns = "the mask", .panel = "-"},
+    {.id = CommandId::Esr, .pattern = "*ESR", .access = Access::Query,
+     .description = "Reads and clears the event status register (bit 0 operation complete, "
+                    "2 query, 3 device, 4 execution, 5 command error, 7 power on)",
+     .returns = "the register", .panel = "-"},
+    {.id = CommandId::Idn, .pattern = "*IDN", .access = Access::Query,
+     .description = "Identification of the opened board",
+     .returns = "maker,model (driver name),serial number,firmware version",
+     .panel = "Options window: board information"},
+    {.id = CommandId::Opc, .pattern = "*OPC", .access = Access::SetQuery,
+     .description = "Sets bit 0 of the event status register once every operation started "
+                    "before (a background start or transfer) has completed",
+     .returns = "1, once every operation started before has completed", .panel = "-"},
+    {.id = CommandId::Rcl, .pattern = "*RCL", .access = Access::Set,
+     .parameters = {Integer("position")},
+     .description = "Restores the saved signal set at that position (1 = first)",
+     .panel = "Saved signals window: Apply"},
+    {.id = CommandId::Rst, .pattern = "*RST", .access = Access::Set,
+     .description = "The program's default parameters; output off",
+     .panel = "Main window: every parameter, Start/Stop"},
+    {.id = CommandId::Sav, .pattern = "*SAV", .access = Access::Set,
+     .parameters = {Integer("position")},
+     .description = "Stores the current signal set at that position (1 = first)",
+     .panel = "Saved signals window: Save"},
+    {.id = CommandId::Sre, .pattern = "*SRE", .access = Access::SetQuery,
+     .parameters = {Integer("mask 0-255")},
+     .description = "Service request enable mask (bit 6 ignored)", .returns = "the mask",
+     .panel = "-"},
+    {.id = CommandId::Stb, .pattern = "*STB", .access = Access::Query,
+     .description = "Status byte: bit 2 error queue not empty, 4 reply waiting, 5 event "
+                    "summary, 6 master summary",
+     .returns = "the status byte", .panel = "-"},
+    {.id = CommandId::Trg, .pattern = "*TRG", .access = Access::Set,
+     .description = "Plays the signal once when single play is armed (BURSt:STATe ON)",
+     .panel = "Main window: Start in single play"},
+    {.id = CommandId::Tst, .pattern = "*TST", .access = Access::Query,
+     .description = "Self-test: asks the board for its state",
+     .returns = "0 when the board answers, 1 otherwise", .panel = "Main window: board state"},
+    {.id = CommandId::Wai, .pattern = "*WAI", .access = Access::Set,
+     .description = "Holds this client's next commands until every operation started before "
+                    "has completed",
+     .panel = "-"},
+
+    // SYSTem.
+    {.id = CommandId::SystemError, .pattern = "SYSTem:ERRor[:NEXT]", .access = Access::Query,
+     .description = "Takes the oldest entry of the error queue (at most 20 entries; an "
+                    "overflow replaces the newest by -350)",
+     .returns = "<code>,\"<text>\"; 0,\"No error\" when empty",
+     .panel = "Main window: status bar"},
+    {.id = CommandId::SystemErrorCount, .pattern = "SYSTem:ERRor:COUNt",
+     .access = Access::Query, .description = "Number of entries in the error queue",
+     .returns = "the number", .panel = "-"},
+    {.id = CommandId::SystemVersion, .pattern = "SYSTem:VERSion", .access = Access::Query,
+     .description = "The SCPI version the commands follow", .returns = "1999.0", .panel = "-"},
+
+    // The signal.
+    {.id = CommandId::Function, .pattern = "[SOURce[1]:]FUNCtion[:SHAPe]",
+     .access = Access::SetQuery,
+     .parameters = {Choice("type", "SINusoid|SQUare|PULSe|TRIangle|RAMP|NRAMp|DC|ARBitrary")},
+     .description = "Signal type: sine, meander, pulse, triangle, rising saw, falling saw, "
+                    "constant level, data (a loaded file or an upload)",
+     .returns = "short form: SIN, SQU, PULS, TRI, RAMP, NRAM, DC or ARB",
+     .panel = "Main window: signal list"},
+    {.id = CommandId::Frequency, .pattern = "[SOURce[1]:]FREQuency[:CW]",
+     .access = Access::SetQuery, .parameters = {Number("frequency", Unit::Hertz)},
+     .queryParameter = kLimitQuery,
+     .description = "Signal frequency; sets the period to 1/frequency",
+     .returns = "realised frequency, Hz",
+     .panel = "Main window: Frequency (entered and realised)"},
+    {.id = CommandId::Period, .pattern = "[SOURce[1]:]PERiod", .access = Access::SetQuery,
+     .parameters = {Number("period", Unit::Second)}, .queryParameter = kLimitQuery,
+     .description = "Signal period; sets the frequency to 1/period",
+     .returns = "realised period, s", .panel = "Main window: Period (entered and realised)"},
+    {.id = CommandId::Amplitude, .pattern = "[SOURce[1]:]VOLTage[:AMPLitude]",
+     .access = Access::SetQuery, .parameters = {Number("amplitude", Unit::Volt)},
+     .queryParameter = kLimitQuery,
+     .description = "Amplitude as the front panel's Range: with bipolar polarity the signal "
+                    "swings offset +/- amplitude, with positive from the offset up by the "
+                    "amplitude, with negative down by it; the constant level is offset + "
+                    "amplitude",
+     .returns = "realised amplitude, V", .panel = "Main window: Range (entered and realised)"},
+    {.id = CommandId::Offset, .pattern = "[SOURce[1]:]VOLTage:OFFSet",
+     .access = Access::SetQuery, .parameters = {Number("offset", Unit::Volt)},
+     .queryParameter = kLimitQuery, .description = "Offset level",
+     .returns = "offset, V", .panel = "Extended parameters window: offset"},
+    {.id = CommandId::High, .pattern = "[SOURce[1]:]VOLTage:HIGH", .access = Access::Query,
+     .description = "Highest level at the load as realised",
+     .returns = "realised high level, V", .panel = "Main window: realised range, upper value"},
+    {.id = CommandId::Low, .pattern = "[SOURce[1]:]VOLTage:LOW", .access = Access::Query,
+     .description = "Lowest level at the load as realised",
+     .returns = "realised low level, V", .panel = "Main window: realised range, lower value"},
+    {.id = CommandId::Polarity, .pattern = "[SOURce[1]:]VOLTage:POLarity",
+     .access = Access::SetQuery,
+     .parameters = {Choice("polarity", "POSitive|NEGative|BIPolar")},
+     .description = "Polarity: above the offset, below it, or around it",
+     .returns = "POS, NEG or BIP", .panel = "Extended parameters window: polarity"},
+    {.id = CommandId::PulseWidth, .pattern = "[SOURce[1]:]FUNCtion:PULSe:WIDTh",
+     .access = Access::SetQuery, .parameters = {Number("duration", Unit::Second)},
+     .queryParameter = kLimitQuery, .description = "Pulse duration of the pulse type",
+     .returns = "realised duration, s",
+     .panel = "Main window: Duration (entered and realised)"},
+    {.id = CommandId::SampleRate, .pattern = "[SOURce[1]:]FUNCtion:ARBitrary:SRATe",
+     .access = Access::SetQuery, .parameters = {Number("sample clock", Unit::Hertz)},
+     .queryParameter = kLimitQuery,
+     .description = "Sample clock of data (a loaded file or an upload)",
+     .returns = "realised sample clock, Hz",
+     .panel = "Main window: FR of Load from file (entered and realised)"},
+    {.id = CommandId::GenerationMode, .pattern = "[SOURce[1]:]GENeration:MODE",
+     .access = Access::SetQuery,
+     .parameters = {Choice("mode", "CLOSe|POINts|MEMory|SYNThesizer")},
+     .description = "Generation mode of the current signal type: at close frequency, maximum "
+                    "points in a period, use the whole memory, use the synthesizer",
+     .returns = "CLOS, POIN, MEM or SYNT",
+     .panel = "Options window: generation mode of the signal type"},
+    {.id = CommandId::DataDac, .pattern = "[SOURce[1]:]DATA:DAC", .access = Access::Set,
+     .parameters = {{K::Codes, "codes", Unit::None, {}, 0}},
+     .description = "Uploads 16-bit sample codes (a block of little-endian int16, or a list) "
+                    "that then play as a loaded data file",
+     .panel = "Main window: File / Load"},
+    {.id = CommandId::DataArbitrary, .pattern = "[SOURce[1]:]DATA[:ARBitrary]",
+     .access = Access::Set, .parameters = {{K::Samples, "samples", Unit::None, {}, 0}},
+     .description = "Uploads samples from -1 to 1 of the amplitude (a block of little-endian "
+                    "float32 as PyVISA's write_binary_values sends, or a list) that then play "
+                    "as a loaded data file",
+     .panel = "Main window: File / Load"},
+    {.id = CommandId::LoadData, .pattern = "MMEMory:LOAD:DATA", .access = Access::Set,
+     .parameters = {Text("path")},
+     .description = "Loads a data file of the program's computer",
+     .panel = "Main window: File / Load"},
+
+    // Output, single play and start.
+    {.id = CommandId::Output, .pattern = "OUTPut[1][:STATe]", .access = Access::SetQuery,
+     .parameters = {Boolean("state")}, .description = "Output on (Start) or off (Stop)",
+     .returns = "1 while the output runs, else 0", .panel = "Main window: Start/Stop"},
+    {.id = CommandId::Load, .pattern = "OUTPut[1]:LOAD", .access = Access::SetQuery,
+     .parameters = {Number("load", Unit::Ohm, kLimits | accept::Infinity)},
+     .queryParameter = kLimitQuery,
+     .description = "Load impedance; INFinity for an open output",
+     .returns = "ohms; 9.9E+37 for INFinity", .panel = "Options window: load impedance"},
+    {.id = CommandId::Filter, .pattern = "OUTPut[1]:FILTer[:STATe]",
+     .access = Access::SetQuery, .parameters = {Boolean("state")},
+     .description = "Output filter on or off", .returns = "1 or 0",
+     .panel = "Extended parameters window: filter"},
+    {.id = CommandId::BurstState, .pattern = "[SOURce[1]:]BURSt:STATe",
+     .access = Access::SetQuery, .parameters = {Boolean("state")},
+     .description = "Single play on or off", .returns = "1 or 0",
+     .panel = "Main window: single-play button"},
+    {.id = CommandId::BurstCycles, .pattern = "[SOURce[1]:]BURSt:NCYCles",
+     .access = Access::SetQuery, .parameters = {Integer("cycles", accept::MinMax)},
+     .queryParameter = kLimitQuery, .description = "Plays per single-play start",
+     .returns = "the number", .panel = "Main window: single-play button"},
+    {.id = CommandId::BurstPeriod, .pattern = "[SOURce[1]:]BURSt:INTernal:PERiod",
+     .access = Access::SetQuery, .parameters = {Number("period", Unit::Second)},
+     .queryParameter = kLimitQuery,
+     .description = "Repetition period of bursts started internally",
+     .returns = "the period, s", .panel = "Burst settings"},
+    {.id = CommandId::TriggerSource, .pattern = "TRIGger[1]:SOURce",
+     .access = Access::SetQuery, .parameters = {Choice("source", "IMMediate|EXTernal")},
+     .description = "Start at once or at the external start input", .returns = "IMM or EXT",
+     .panel = "Options window: external start"},
+    {.id = CommandId::TriggerSlope, .pattern = "TRIGger[1]:SLOPe", .access = Access::SetQuery,
+     .parameters = {Choice("edge", "POSitive|NEGative")},
+     .description = "Edge of the external start input: rising or falling",
+     .returns = "POS or NEG", .panel = "Options window: external start edge"},
+
+    // Sweep.
+    {.id = CommandId::SweepState, .pattern = "[SOURce[1]:]SWEep:STATe",
+     .access = Access::SetQuery, .parameters = {Boolean("state")},
+     .description = "Frequency sweep on or off", .returns = "1 or 0",
+     .panel = "Sweep settings"},
+    {.id = CommandId::FrequencyStart, .pattern = "[SOURce[1]:]FREQuency:STARt",
+     .access = Access::SetQuery, .parameters = {Number("frequency", Unit::Hertz)},
+     .queryParameter = kLimitQuery, .description = "Start frequency of the sweep",
+     .returns = "realised start frequency, Hz", .panel = "Sweep settings"},
+    {.id = CommandId::FrequencyStop, .pattern = "[SOURce[1]:]FREQuency:STOP",
+     .access = Access::SetQuery, .parameters = {Number("frequency", Unit::Hertz)},
+     .queryParameter = kLimitQuery, .description = "Stop frequency of the sweep",
+     .returns = "realised stop frequency, Hz", .panel = "Sweep settings"},
+    {.id = CommandId::SweepTime, .pattern = "[SOURce[1]:]SWEep:TIME",
+     .access = Access::SetQuery, .parameters = {Number("time", Unit::Second)},
+     .queryParameter = kLimitQuery, .description = "Duration of one sweep",
+     .returns = "realised time, s", .panel = "Sweep settings"},
+    {.id = CommandId::SweepSpacing, .pattern = "[SOURce[1]:]SWEep:SPACing",
+     .access = Access::SetQuery, .parameters = {Choice("spacing", "LINear|LOGarithmic")},
+     .description = "Sweep spacing: linear or logarithmic", .returns = "LIN or LOG",
+     .panel = "Sweep settings"},
+
+    // Saved signal sets and flash.
+    {.id = CommandId::StateName, .pattern = "MEMory:STATe:NAME", .access = Access::SetQuery,
+     .parameters = {Integer("position"), Text("name")}, .queryParameter = Integer("position"),
+     .description = "Renames the saved signal set at a position (1 = first)",
+     .returns = "its name", .panel = "Saved signals window: name"},
+    {.id = CommandId::StateSave, .pattern = "MEMory:STATe:SAVE", .access = Access::Set,
+     .parameters = {Text("name")},
+     .description = "Stores the current signal set under a name (replacing one of that name)",
+     .panel = "Saved signals window: Save"},
+    {.id = CommandId::StateRecall, .pattern = "MEMory:STATe:RECall", .access = Access::Set,
+     .parameters = {Text("name")}, .description = "Restores the saved signal set of a name",
+     .panel = "Saved signals window: Apply"},
+    {.id = CommandId::StateCatalog, .pattern = "MEMory:STATe:CATalog", .access = Access::Query,
+     .description = "Names of the saved signal sets",
+     .returns = "the names as strings, in list order", .panel = "Saved signals window: list"},
+    {.id = CommandId::StateDelete, .pattern = "MEMory:STATe:DELete", .access = Access::Set,
+     .parameters = {Text("name")}, .description = "Deletes the saved signal set of a name",
+     .panel = "Saved signals window: Delete"},
+    {.id = CommandId::FlashWrite, .pattern = "MEMory:FLASh:WRITe", .access = Access::Set,
+     .description = "Writes the data block (at most 500 samples) with its board settings into "
+                    "the board's flash memory",
+     .panel = "Flash memory menu: Write"},
+    {.id = CommandId::FlashErase, .pattern = "MEMory:FLASh:ERASe", .access = Access::Set,
+     .description = "Erases the board's flash memory", .panel = "Flash memory menu: Erase"},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const CommandSpec> CommandTable() {
+    return kTable;
+}
+
+const CommandSpec& SpecOf(CommandId id) {
+    for (const CommandSpec& spec : kTable) {
+        if (spec.id == id) {
+            return spec;
+        }
+    }
+    return kTable[0]; // every id has an entry (command_table_test)
+}
+
+std::string ShortForm(std::string_view mnemonic) {
+    std::string out;
+    for (const char c : mnemonic) {
+        if (std::isupper(static_cast<unsigned char>(c)) ||
+            std::isdigit(static_cast<unsigned char>(c)) || c == '*') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::size_t OptionCount(std::string_view options) {
+    if (options.empty()) {
+        return 0;
+    }
+    std::size_t count = 1;
+    for (const char c : options) {
+        count += c == '|' ? 1 : 0;
+    }
+    return count;
+}
+
+std::string_view OptionAt(std::string_view options, std::size_t index) {
+    for (std::size_t i = 0; i < index; ++i) {
+        const std::size_t bar = options.find('|');
+        if (bar == std::string_view::npos) {
+            return {};
+        }
+        options.remove_prefix(bar + 1);
+    }
+    return options.substr(0, options.find('|'));
+}
+
+std::string_view UnitSuffix(Unit unit) {
+    switch (unit) {
+    case Unit::Hertz:
+        return "HZ";
+    case Unit::Second:
+        return "S";
+    case Unit::Volt:
+        return "V";
+    case Unit::Ohm:
+        return "OHM";
+    case Unit::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace scpi

@@ -1,0 +1,262 @@
+#include "app/remote/scpi/session.h"
+
+#include "app/remote/scpi/number_format.h"
+
+#include <utility>
+
+namespace scpi {
+
+namespace {
+
+constexpr std::string_view kScpiVersion = "1999.0";
+// What a held message costs besides its bytes, so that many empty messages are
+// bounded too.
+constexpr std::size_t kHeldOverhead = 64;
+
+std::size_t HeldSize(const Framed& framed) {
+    return framed.message.size() + kHeldOverhead;
+}
+
+} // namespace
+
+Session::Session(Instrument& instrument, Status& status, Send send, SessionLimits limits)
+    : instrument_(instrument), status_(status), send_(std::move(send)),
+      maxHeld_(limits.maxHeld != 0 ? limits.maxHeld : limits.maxLine + limits.maxBlock),
+      framer_(FramerLimits{limits.maxLine, limits.maxBlock}) {}
+
+void Session::Receive(std::string_view bytes) {
+    while (!bytes.empty()) {
+        std::optional<Framed> framed;
+        bytes.remove_prefix(framer_.Feed(bytes, framed));
+        if (framed) {
+            Enqueue(std::move(*framed));
+        }
+    }
+}
+
+void Session::Resume() {
+    resumed_ = true;
+    Process();
+}
+
+std::size_t Session::BufferedBytes() const {
+    std::size_t bytes = framer_.BufferedBytes();
+    for (const Framed& framed : queue_) {
+        bytes += framed.message.capacity();
+    }
+    if (current_) {
+        bytes += current_->capacity();
+    }
+    return bytes;
+}
+
+void Session::Enqueue(Framed framed) {
+    const bool held = Waiting() || processing_ || !queue_.empty();
+    if (held && heldBytes_ + HeldSize(framed) > maxHeld_) {
+        // Refused; one refusal stands for a run of refused messages.
+        if (!queue_.empty() && queue_.back().error.code == error::InputBufferOverrun) {
+            return;
+        }
+        framed =
+            Framed{{},
+                   {error::InputBufferOverrun, "more than " + std::to_string(maxHeld_) +
+                                                   " bytes held while waiting for an operation"}};
+    }
+    heldBytes_ += HeldSize(framed);
+    queue_.push_back(std::move(framed));
+    Process();
+}
+
+void Session::Process() {
+    if (processing_) {
+        return;
+    }
+    processing_ = true;
+    for (;;) {
+        if (Waiting()) {
+            if (!resumed_) {
+                break;
+            }
+            resumed_ = false;
+            if (!FinishWait()) {
+                continue; // Resume may have been called again meanwhile
+            }
+        }
+        if (!current_) {
+            if (queue_.empty()) {
+                break;
+            }
+            Framed next = std::move(queue_.front());
+            queue_.pop_front();
+            heldBytes_ -= HeldSize(next);
+            if (next.error.code != 0) {
+                status_.Push(next.error);
+                continue;
+            }
+            current_ = std::move(next.message);
+            position_ = 0;
+            path_.clear();
+            replies_.clear();
+        }
+        Step();
+    }
+    CheckArmedOpc();
+    processing_ = false;
+}
+
+void Session::Step() {
+    Command command;
+    ErrorEntry error;
+    switch (ParseUnit(*current_, position_, path_, command, error)) {
+    case UnitResult::Command:
+        Run(std::move(command));
+        break;
+    case UnitResult::Empty:
+        break;
+    case UnitResult::Error:
+        status_.Push(error);
+        FinishMessage();
+        break;
+    case UnitResult::End:
+        FinishMessage();
+        break;
+    }
+}
+
+void Session::Run(Command command) {
+    switch (command.id) {
+    case CommandId::Cls:
+        status_.Clear();
+        opcArmed_ = false;
+        return;
+    case CommandId::Ese:
+    case CommandId::Sre: {
+        const bool enable = command.id == CommandId::Ese;
+        if (command.query) {
+            replies_.push_back(
+                FormatNr1(enable ? status_.EventEnable() : status_.ServiceRequestEnable()));
+            return;
+        }
+        const double mask = command.NumberAt(0).value;
+        if (mask < 0 || mask > 255) {
+            status_.Push(error::DataOutOfRange, "the mask lies in 0 to 255");
+        } else if (enable) {
+            status_.SetEventEnable(static_cast<uint8_t>(mask));
+        } else {
+            status_.SetServiceRequestEnable(static_cast<uint8_t>(mask));
+        }
+        return;
+    }
+    case CommandId::Esr:
+        replies_.push_back(FormatNr1(status_.TakeEvents()));
+        return;
+    case CommandId::Stb:
+        replies_.push_back(FormatNr1(status_.StatusByte(!replies_.empty())));
+        return;
+    case CommandId::Opc:
+        if (command.query) {
+            if (instrument_.OperationPending()) {
+                wait_ = Wait::OperationQuery;
+                resumed_ = false;
+            } else {
+                replies_.emplace_back("1");
+            }
+        } else if (instrument_.OperationPending()) {
+            opcArmed_ = true;
+        } else {
+            status_.SetEvents(event::OperationComplete);
+        }
+        return;
+    case CommandId::Wai:
+        if (instrument_.OperationPending()) {
+            wait_ = Wait::Operations;
+            resumed_ = false;
+        }
+        return;
+    case CommandId::SystemError:
+        replies_.push_back(FormatErrorEntry(status_.Pop()));
+        return;
+    case CommandId::SystemErrorCount:
+        replies_.push_back(FormatNr1(static_cast<int64_t>(status_.ErrorCount())));
+        return;
+    case CommandId::SystemVersion:
+        replies_.emplace_back(kScpiVersion);
+        return;
+    default:
+        break;
+    }
+    if (command.id == CommandId::Rst) {
+        opcArmed_ = false;
+    }
+    Reply reply(command.spec);
+    resumed_ = false;
+    const Outcome outcome = instrument_.Execute(command, reply);
+    Collect(reply);
+    if (outcome == Outcome::Pending) {
+        wait_ = Wait::Command;
+        pending_ = std::move(command);
+    }
+}
+
+bool Session::FinishWait() {
+    switch (wait_) {
+    case Wait::Operations:
+        if (instrument_.OperationPending()) {
+            return false;
+        }
+        break;
+    case Wait::OperationQuery:
+        if (instrument_.OperationPending()) {
+            return false;
+        }
+        replies_.emplace_back("1");
+        break;
+    case Wait::Command: {
+        Reply reply(pending_.spec);
+        const Outcome outcome = instrument_.Continue(pending_, reply);
+        Collect(reply);
+        if (outcome == Outcome::Pending) {
+            return false;
+        }
+        pending_ = Command{};
+        break;
+    }
+    case Wait::None:
+        break;
+    }
+    wait_ = Wait::None;
+    return true;
+}
+
+void Session::Collect(const Reply& reply) {
+    for (const ErrorEntry& entry : reply.Errors()) {
+        status_.Push(entry);
+    }
+    if (reply.HasData()) {
+        replies_.push_back(reply.Data());
+    }
+}
+
+void Session::FinishMessage() {
+    if (!replies_.empty()) {
+        std::string line;
+        for (std::size_t i = 0; i < replies_.size(); ++i) {
+            line += i == 0 ? "" : ";";
+            line += replies_[i];
+        }
+        line += '\n';
+        replies_.clear();
+        send_(line);
+    }
+    current_.reset();
+    path_.clear();
+}
+
+void Session::CheckArmedOpc() {
+    if (opcArmed_ && !instrument_.OperationPending()) {
+        opcArmed_ = false;
+        status_.SetEvents(event::OperationComplete);
+    }
+}
+
+} // namespace scpi

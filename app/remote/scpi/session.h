@@ -1,0 +1,101 @@
+#pragma once
+// One client's interpreter: its input framing, the path of its current message,
+// its waiting state and its replies. Each client connection has its own Session;
+// all sessions of the instrument share its Instrument and its Status (one error
+// queue and one set of status registers per instrument, as bench instruments have).
+//
+// Replies: the replies to the queries of one message are joined with ";" and sent
+// as one line ending with a line feed once the message is done; a message without
+// a query sends nothing. A command error (-1xx) skips the rest of its message;
+// replies already made are still sent.
+//
+// Waiting: *WAI and *OPC? while the instrument reports an operation pending, and a
+// command whose Execute returns Pending, stop this session after that command: its
+// following commands (the rest of the line and later lines) are held until the
+// program calls Resume and the wait is over. Other sessions go on. While waiting,
+// complete messages are held up to `maxHeld` bytes (more is refused with -363); a
+// front should stop reading the client's socket while ReadyForInput() is false, so
+// that TCP flow control holds the client back instead.
+//
+// Not thread-safe: every call comes from one thread (the program's main thread).
+// Callbacks (Send, the Instrument's functions) must not destroy the session.
+
+#include "app/remote/scpi/command.h"
+#include "app/remote/scpi/framer.h"
+#include "app/remote/scpi/instrument.h"
+#include "app/remote/scpi/parser.h"
+#include "app/remote/scpi/status.h"
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scpi {
+
+struct SessionLimits {
+    std::size_t maxLine = 4u << 20;   // bytes of a message outside its blocks (-363)
+    std::size_t maxBlock = 64u << 20; // bytes of the blocks of one message (-223), e.g.
+                                      // the board memory in samples x 4
+    std::size_t maxHeld = 0;          // bytes held while waiting; 0: maxLine + maxBlock
+};
+
+class Session {
+public:
+    // `send` gets each reply line, with its line feed.
+    using Send = std::function<void(std::string_view line)>;
+
+    Session(Instrument& instrument, Status& status, Send send, SessionLimits limits = {});
+
+    // Bytes from the client, in pieces of any size; complete messages run at once
+    // unless the session waits.
+    void Receive(std::string_view bytes);
+
+    // Tells the session that an operation of the instrument has completed: a wait
+    // that is over ends and the held commands run; an armed *OPC sets its bit. Call
+    // it on every session whenever an operation completes; it does nothing when
+    // nothing waits.
+    void Resume();
+
+    bool Waiting() const { return wait_ != Wait::None; }
+    // False while the session waits or holds messages: read no more input now.
+    bool ReadyForInput() const { return !Waiting() && queue_.empty(); }
+
+    // Bytes held for this client: the message being received, the messages held
+    // while waiting and the message being run.
+    std::size_t BufferedBytes() const;
+
+private:
+    enum class Wait { None, Operations, OperationQuery, Command };
+
+    void Enqueue(Framed framed);
+    void Process();
+    void Step();
+    void Run(Command command);
+    bool FinishWait();
+    void Collect(const Reply& reply);
+    void FinishMessage();
+    void CheckArmedOpc();
+
+    Instrument& instrument_;
+    Status& status_;
+    Send send_;
+    std::size_t maxHeld_;
+    Framer framer_;
+    std::deque<Framed> queue_; // complete messages (or refusals) not yet run
+    std::size_t heldBytes_ = 0;
+    std::optional<std::string> current_; // the message being run
+    std::size_t position_ = 0;
+    Path path_;
+    std::vector<std::string> replies_; // of the current message
+    Wait wait_ = Wait::None;
+    Command pending_; // the command whose Execute returned Pending
+    bool resumed_ = false;
+    bool processing_ = false;
+    bool opcArmed_ = false;
+};
+
+} // namespace scpi

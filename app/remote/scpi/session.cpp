@@ -36,6 +36,7 @@ void Session::Receive(std::string_view bytes) {
 
 void Session::Resume() {
     resumed_ = true;
+    CheckArmedOpc();
     Process();
 }
 
@@ -73,6 +74,7 @@ void Session::Process() {
     }
     processing_ = true;
     for (;;) {
+        CheckArmedOpc(); // before the next command reads the register
         if (Waiting()) {
             if (!resumed_) {
                 break;
@@ -100,7 +102,6 @@ void Session::Process() {
         }
         Step();
     }
-    CheckArmedOpc();
     processing_ = false;
 }
 

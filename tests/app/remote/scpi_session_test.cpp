@@ -86,6 +86,15 @@ TEST_F(ScpiSession, OperationCompleteCommandSetsItsBitWhenTheOperationEnds) {
     instrument.busy = false;
     client.session.Resume();
     EXPECT_EQ(client.Send("*ESR?\n"), "0\n");
+
+    // The bit is set when the operation completes, before held commands run.
+    client.Send("OUTP ON;*OPC;*WAI;*ESR?\n");
+    instrument.busy = false;
+    client.output.clear();
+    client.session.Resume();
+    EXPECT_EQ(client.output, "1\n");
+    // And between the commands of one line.
+    EXPECT_EQ(client.Send("OUTP ON;*OPC;OUTP OFF;*ESR?\n"), "1\n");
 }
 
 TEST_F(ScpiSession, PendingCommandContinuesOnResume) {

@@ -9,7 +9,9 @@
 # (build-fuzz/tests/.../<target> FILE) or the replay program of any build tree
 # (<target>_replay -rounds=0 FILE) and, once mended, add the file to
 # tests/fuzz/<target>/ so the replay test keeps it.
-# FUZZ_BUILD names another build folder.
+# FUZZ_BUILD names another build folder. A file tests/fuzz/<target>.options holds
+# libFuzzer options of that target on one line (e.g. -max_len for inputs longer
+# than the default, a shorter -timeout); they follow, and so override, the defaults.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
@@ -38,8 +40,12 @@ for seeds in tests/fuzz/*/; do
   rm -rf "$work"
   mkdir -p "$work"
   log="$build/artifacts/$name.log"
+  options=()
+  if [ -f "tests/fuzz/$name.options" ]; then
+    read -r -a options <"tests/fuzz/$name.options"
+  fi
   if "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$build/artifacts/$name-" "$work" "$seeds" >"$log" 2>&1; then
+      -artifact_prefix="$build/artifacts/$name-" "${options[@]}" "$work" "$seeds" >"$log" 2>&1; then
     result=passed
   else
     result=FAILED

@@ -25,6 +25,10 @@ constexpr ParameterSpec Choice(std::string_view name, std::string_view options) 
 constexpr ParameterSpec Text(std::string_view name) {
     return {K::String, name, {}, {}, 0};
 }
+// Sample data: Codes or Samples.
+constexpr ParameterSpec Data(ParameterKind kind, std::string_view name) {
+    return {kind, name, Unit::None, {}, 0};
+}
 // The optional MIN|MAX of a query (FREQ? MAX: the highest frequency that is accepted).
 constexpr ParameterSpec kLimitQuery{K::Choice, "limit", Unit::None, "MINimum|MAXimum",
                                     accept::Optional};
@@ -153,12 +157,12 @@ const CommandSpec kTable[] = {
      .returns = "CLOS, POIN, MEM or SYNT",
      .panel = "Options window: generation mode of the signal type"},
     {.id = CommandId::DataDac, .pattern = "[SOURce[1]:]DATA:DAC", .access = Access::Set,
-     .parameters = {{K::Codes, "codes", Unit::None, {}, 0}},
+     .parameters = {Data(K::Codes, "codes")},
      .description = "Uploads 16-bit sample codes (a block of little-endian int16, or a list) "
                     "that then play as a loaded data file",
      .panel = "Main window: File / Load"},
     {.id = CommandId::DataArbitrary, .pattern = "[SOURce[1]:]DATA[:ARBitrary]",
-     .access = Access::Set, .parameters = {{K::Samples, "samples", Unit::None, {}, 0}},
+     .access = Access::Set, .parameters = {Data(K::Samples, "samples")},
      .description = "Uploads samples from -1 to 1 of the amplitude (a block of little-endian "
                     "float32 as PyVISA's write_binary_values sends, or a list) that then play "
                     "as a loaded data file",

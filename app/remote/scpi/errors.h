@@ -46,7 +46,9 @@ inline constexpr int HardwareMissing = -241;
 inline constexpr int DeviceSpecific = -300;
 inline constexpr int QueueOverflow = -350;
 inline constexpr int InputBufferOverrun = -363;
-// Query errors (-400 to -499). Event status bit 2.
+// Query errors (-400 to -499). Event status bit 2. Over a raw socket replies are
+// sent at once, so the sessions raise neither; a front that drops replies a client
+// does not read queues -410 itself.
 inline constexpr int Query = -400;
 inline constexpr int QueryInterrupted = -410;
 inline constexpr int QueryUnterminated = -420;

@@ -19,6 +19,17 @@
 //
 // Not thread-safe: every call comes from one thread (the program's main thread).
 // Callbacks (Send, the Instrument's functions) must not destroy the session.
+//
+// Use by a network front, one Session per connection:
+//   scpi::Status status;              // one per instrument, beside the Instrument
+//   scpi::Session session(instrument, status,
+//                         [socket](std::string_view line) { socket->write(...); },
+//                         {.maxBlock = boardMemorySamples * 4});
+//   on bytes from the client:        if (session.ReadyForInput()) session.Receive(bytes);
+//   when an operation completes:     session.Resume() on every session, then read what
+//                                    the sockets of the ready ones hold
+//   on disconnect:                   destroy the session (a partial message is dropped
+//                                    unapplied)
 
 #include "app/remote/scpi/command.h"
 #include "app/remote/scpi/framer.h"

@@ -1,6 +1,6 @@
 #include "app/remote/scpi/command_table.h"
 
-#include <cctype>
+#include "app/remote/scpi/ascii.h"
 
 namespace scpi {
 
@@ -274,8 +274,7 @@ const CommandSpec& SpecOf(CommandId id) {
 std::string ShortForm(std::string_view mnemonic) {
     std::string out;
     for (const char c : mnemonic) {
-        if (std::isupper(static_cast<unsigned char>(c)) ||
-            std::isdigit(static_cast<unsigned char>(c)) || c == '*') {
+        if (IsAsciiUpper(c) || IsAsciiDigit(c) || c == '*') {
             out += c;
         }
     }

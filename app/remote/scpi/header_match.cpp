@@ -1,33 +1,18 @@
 #include "app/remote/scpi/header_match.h"
 
-#include <cctype>
+#include "app/remote/scpi/ascii.h"
+
 #include <cstddef>
 
 namespace scpi {
 
 namespace {
 
-char Upper(char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
-bool EqualsUpper(std::string_view received, std::string_view upper) {
-    if (received.size() != upper.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < received.size(); ++i) {
-        if (Upper(received[i]) != upper[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 enum class NodeMatch { No, Yes, SuffixOnly };
 
 NodeMatch MatchNode(const HeaderNode& node, const PatternNode& pattern) {
-    if (!EqualsUpper(node.mnemonic, pattern.shortForm) &&
-        !EqualsUpper(node.mnemonic, pattern.longForm)) {
+    if (!EqualsIgnoringCase(node.mnemonic, pattern.shortForm) &&
+        !EqualsIgnoringCase(node.mnemonic, pattern.longForm)) {
         return NodeMatch::No;
     }
     if (node.suffix < 0 ||
@@ -92,12 +77,10 @@ std::vector<PatternNode> CompilePattern(std::string_view pattern) {
             }
         }
         std::string written;
-        while (p < pattern.size() &&
-               (std::isalpha(static_cast<unsigned char>(pattern[p])) || pattern[p] == '*')) {
+        while (p < pattern.size() && (IsAsciiAlpha(pattern[p]) || pattern[p] == '*')) {
             written += pattern[p++];
         }
-        if (p + 2 < pattern.size() && pattern[p] == '[' &&
-            std::isdigit(static_cast<unsigned char>(pattern[p + 1]))) {
+        if (p + 2 < pattern.size() && pattern[p] == '[' && IsAsciiDigit(pattern[p + 1])) {
             node.maxSuffix = pattern[p + 1] - '0';
             p += 3; // "[1]"
         }
@@ -110,7 +93,7 @@ std::vector<PatternNode> CompilePattern(std::string_view pattern) {
             }
         }
         for (const char c : written) {
-            node.longForm += Upper(c);
+            node.longForm += AsciiUpper(c);
         }
         node.shortForm = ShortForm(written);
         nodes.push_back(std::move(node));

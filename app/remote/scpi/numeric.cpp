@@ -1,9 +1,9 @@
 #include "app/remote/scpi/numeric.h"
 
+#include "app/remote/scpi/ascii.h"
 #include "app/remote/scpi/errors.h"
 
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <system_error>
@@ -15,14 +15,8 @@ namespace {
 constexpr std::size_t kMaxDigits = 255;
 constexpr long kMaxExponent = 32000;
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= 0x20 && c != '\n';
-}
-char Upper(char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
 NumberResult Malformed(std::string_view number) {
@@ -44,7 +38,7 @@ NumberResult DecimalValue(std::string_view number, int shift) {
     bool point = false;
     for (; p < number.size(); ++p) {
         const char c = number[p];
-        if (IsDigit(c)) {
+        if (IsAsciiDigit(c)) {
             anyDigit = true;
             if (point) {
                 ++fractionDigits;
@@ -79,7 +73,7 @@ NumberResult DecimalValue(std::string_view number, int shift) {
             return Malformed(number);
         }
         for (; p < number.size(); ++p) {
-            if (!IsDigit(number[p])) {
+            if (!IsAsciiDigit(number[p])) {
                 return Malformed(number);
             }
             exponent = exponent * 10 + (number[p] - '0');
@@ -121,7 +115,7 @@ SuffixResult SuffixExponent(std::string_view suffix, Unit unit) {
     }
     std::string upper;
     for (const char c : suffix) {
-        upper += Upper(c);
+        upper += AsciiUpper(c);
     }
     const std::string expected = "unit " + std::string(unitText) + ", not " + std::string(suffix);
     if (upper.size() < unitText.size() ||
@@ -165,7 +159,7 @@ NumberResult NonDecimalValue(std::string_view token) {
         return Malformed(token);
     }
     unsigned base = 0;
-    switch (Upper(token[1])) {
+    switch (AsciiUpper(token[1])) {
     case 'H':
         base = 16;
         break;
@@ -180,9 +174,9 @@ NumberResult NonDecimalValue(std::string_view token) {
     }
     uint64_t value = 0;
     for (std::size_t p = 2; p < token.size(); ++p) {
-        const char c = Upper(token[p]);
+        const char c = AsciiUpper(token[p]);
         unsigned digit = 16;
-        if (IsDigit(c)) {
+        if (IsAsciiDigit(c)) {
             digit = static_cast<unsigned>(c - '0');
         } else if (c >= 'A' && c <= 'F') {
             digit = static_cast<unsigned>(c - 'A' + 10);

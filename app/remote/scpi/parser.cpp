@@ -1,15 +1,14 @@
 #include "app/remote/scpi/parser.h"
 
+#include "app/remote/scpi/ascii.h"
 #include "app/remote/scpi/header_match.h"
 #include "app/remote/scpi/number_format.h"
 #include "app/remote/scpi/numeric.h"
 
 #include <bit>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <utility>
 
 namespace scpi {
@@ -24,33 +23,18 @@ bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
 }
 bool IsAlpha(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+    return IsAsciiAlpha(c);
 }
 bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
+    return IsAsciiDigit(c);
 }
 bool IsMnemonicChar(char c) {
     return IsAlpha(c) || IsDigit(c) || c == '_';
 }
-char Upper(char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
-bool EqualsUpper(std::string_view received, std::string_view upper) {
-    if (received.size() != upper.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < received.size(); ++i) {
-        if (Upper(received[i]) != Upper(upper[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Whether `received` is the short or the long form of `option` ("SINusoid").
 bool MatchesOption(std::string_view received, std::string_view option) {
-    return EqualsUpper(received, option) || EqualsUpper(received, ShortForm(option));
+    return EqualsIgnoringCase(received, option) || EqualsIgnoringCase(received, ShortForm(option));
 }
 
 // A byte for a message: printable as it is, others as <hex>.
@@ -404,7 +388,7 @@ private:
             p_ += static_cast<std::size_t>(length);
             return {};
         }
-        const char base = Upper(kind);
+        const char base = AsciiUpper(kind);
         if (base == 'H' || base == 'Q' || base == 'B') {
             ++p_;
             while (!AtEnd() && IsMnemonicChar(Current())) {
@@ -590,11 +574,11 @@ private:
 
     static Failure ConvertBoolean(const Token& token, const ParameterSpec& slot, Value& value) {
         if (token.type == TokenType::Character) {
-            if (EqualsUpper(token.text, "ON")) {
+            if (EqualsIgnoringCase(token.text, "ON")) {
                 value = true;
                 return {};
             }
-            if (EqualsUpper(token.text, "OFF")) {
+            if (EqualsIgnoringCase(token.text, "OFF")) {
                 value = false;
                 return {};
             }

@@ -4,16 +4,46 @@ namespace scpi {
 
 namespace {
 
+// A table cell: "|" escaped; outside code spans "<" and ">" as entities, so that
+// "<code>" is not read as HTML.
 std::string MarkdownCell(std::string_view text) {
     std::string cell;
+    bool code = false;
     for (const char c : text) {
+        code = c == '`' ? !code : code;
         if (c == '|') {
             cell += "\\|";
+        } else if (c == '<' && !code) {
+            cell += "&lt;";
+        } else if (c == '>' && !code) {
+            cell += "&gt;";
         } else {
             cell += c;
         }
     }
     return cell.empty() ? "-" : cell;
+}
+
+// `text` as lines of at most `width` characters (longer words stand alone), each
+// after `indent`.
+std::string Wrapped(std::string_view text, std::string_view indent, std::size_t width) {
+    std::string out;
+    std::string line;
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += std::string(indent) + line + "\n";
+            line.clear();
+        }
+        line += line.empty() ? "" : " ";
+        line += word;
+    }
+    if (!line.empty()) {
+        out += std::string(indent) + line + "\n";
+    }
+    return out;
 }
 
 std::string Parameters(const CommandSpec& spec) {
@@ -130,18 +160,19 @@ std::string CommandHelpText() {
         if (!query.empty()) {
             text += "  " + query + "\n";
         }
-        text += "      " + std::string(spec.description);
+        std::string about(spec.description);
         const std::string_view unit = UnitOf(spec);
         if (!unit.empty()) {
-            text += " (" + std::string(unit) + ")";
+            about += " (" + std::string(unit) + ")";
         }
-        text += ".\n";
+        about += ".";
         if (!spec.returns.empty()) {
-            text += "      Query: " + std::string(spec.returns) + ".\n";
+            about += " Query: " + std::string(spec.returns) + ".";
         }
         if (spec.panel != "-") {
-            text += "      Front panel: " + std::string(spec.panel) + ".\n";
+            about += " Front panel: " + std::string(spec.panel) + ".";
         }
+        text += Wrapped(about, "      ", 72);
     }
     return text;
 }

@@ -24,7 +24,7 @@ std::string QuerySyntax(const CommandSpec& spec);
 std::string CommandTableMarkdown();
 
 // One entry per command: the set and query forms, then the description, the query's
-// answer and the front-panel place, indented.
+// answer and the front-panel place, indented and wrapped to 78 columns.
 std::string CommandHelpText();
 
 } // namespace scpi

@@ -187,10 +187,19 @@ TEST(ScpiCommandTable, MarkdownTableHasOneWellFormedRowPerCommand) {
     EXPECT_NE(table.find("| `[SOURce[1]:]FREQuency[:CW]`, `[SOURce[1]:]FREQuency[:CW]? "
                          "[MINimum\\|MAXimum]` | `<frequency>\\|MIN\\|MAX\\|DEF` | HZ |"),
               std::string::npos);
+    // Outside code spans "<" is an entity, or "<code>" would be read as HTML.
+    EXPECT_NE(table.find("| &lt;code&gt;,\"&lt;text&gt;\"; 0,\"No error\" when empty |"),
+              std::string::npos);
 }
 
 TEST(ScpiCommandTable, HelpTextShowsEveryForm) {
     const std::string help = scpi::CommandHelpText();
+    std::stringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("      ")) { // the wrapped text; the forms stay whole
+            EXPECT_LE(line.size(), 78u) << line;
+        }
+    }
     for (const CommandSpec& spec : scpi::CommandTable()) {
         for (const std::string& form : {scpi::SetSyntax(spec), scpi::QuerySyntax(spec)}) {
             if (!form.empty()) {

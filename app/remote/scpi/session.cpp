@@ -2,6 +2,7 @@
 
 #include "app/remote/scpi/number_format.h"
 
+#include <exception>
 #include <utility>
 
 namespace scpi {
@@ -15,6 +16,19 @@ constexpr std::size_t kHeldOverhead = 64;
 
 std::size_t HeldSize(const Framed& framed) {
     return framed.message.size() + kHeldOverhead;
+}
+
+// Calls Execute or Continue; an exception from the instrument becomes -200 with its
+// text, and the command counts as done, so that no client can stop the program.
+template <typename Call> Outcome Guarded(Reply& reply, Call call) {
+    try {
+        return call();
+    } catch (const std::exception& e) {
+        reply.Error(error::Execution, e.what());
+    } catch (...) {
+        reply.Error(error::Execution, "unknown failure");
+    }
+    return Outcome::Done;
 }
 
 } // namespace
@@ -191,7 +205,7 @@ void Session::Run(Command command) {
     }
     Reply reply(command.spec);
     resumed_ = false;
-    const Outcome outcome = instrument_.Execute(command, reply);
+    const Outcome outcome = Guarded(reply, [&] { return instrument_.Execute(command, reply); });
     Collect(reply);
     if (outcome == Outcome::Pending) {
         wait_ = Wait::Command;
@@ -214,7 +228,8 @@ bool Session::FinishWait() {
         break;
     case Wait::Command: {
         Reply reply(pending_.spec);
-        const Outcome outcome = instrument_.Continue(pending_, reply);
+        const Outcome outcome =
+            Guarded(reply, [&] { return instrument_.Continue(pending_, reply); });
         Collect(reply);
         if (outcome == Outcome::Pending) {
             return false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,16 @@ TEST_F(ScpiSession, ResumeDuringExecuteIsNotLost) {
     EXPECT_EQ(client.Send("MEM:FLAS:WRIT;*OPC?\n"), "1\n");
     EXPECT_FALSE(client.session.Waiting());
     EXPECT_EQ(instrument.continued.size(), 1u);
+}
+
+TEST_F(ScpiSession, FailingInstrumentBecomesAnExecutionError) {
+    instrument.onExecute = [](const scpi::Command& command) {
+        if (command.id == CommandId::Trg) {
+            throw std::runtime_error("no board");
+        }
+    };
+    EXPECT_EQ(client.Send("*TRG;FREQ 6;SYST:ERR?\n"), "-200,\"Execution error;no board\"\n");
+    EXPECT_EQ(instrument.frequency, 6);
 }
 
 TEST_F(ScpiSession, InputHeldWhileWaitingIsBounded) {

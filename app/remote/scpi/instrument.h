@@ -22,10 +22,12 @@ public:
 
     // Carries out one command. A query puts its data into `reply` (a query that
     // answers nothing must report an error, or the client waits for a reply in
-    // vain); any failure goes into `reply.Error(code, detail)` (a value outside the limits is
-    // clamped and reported with -222, as the front panel would clamp it). Returning Pending stops
-    // this client's input right after the command until the program calls Session::Resume; then
-    // Continue is called with the same command.
+    // vain); any failure goes into `reply.Error(code, detail)` (a value outside the
+    // limits is clamped and reported with -222, as the front panel would clamp it).
+    // Returning Pending stops this client's input right after the command until the
+    // program calls Session::Resume; then Continue is called with the same command.
+    // An exception thrown here is caught by the session and queued as -200 with its
+    // text.
     virtual Outcome Execute(const Command& command, Reply& reply) = 0;
 
     // Called after Session::Resume for a command whose Execute returned Pending:

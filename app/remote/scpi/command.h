@@ -35,7 +35,7 @@ using Value = std::variant<std::monostate, Numeric, bool, Choice, std::string, s
                            std::vector<float>>;
 
 struct Command {
-    const CommandSpec* spec = nullptr;
+    const CommandEntry* entry = nullptr;
     CommandId id{};
     bool query = false;
     std::string header;            // as received, with the path put in front

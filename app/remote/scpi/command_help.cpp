@@ -46,9 +46,9 @@ std::string Wrapped(std::string_view text, std::string_view indent, std::size_t 
     return out;
 }
 
-std::string Parameters(const CommandSpec& spec) {
+std::string Parameters(const CommandEntry& entry) {
     std::string text;
-    for (const ParameterSpec& parameter : spec.parameters) {
+    for (const ParameterEntry& parameter : entry.parameters) {
         if (parameter.kind == ParameterKind::None) {
             continue;
         }
@@ -58,8 +58,8 @@ std::string Parameters(const CommandSpec& spec) {
     return text;
 }
 
-std::string_view UnitOf(const CommandSpec& spec) {
-    for (const ParameterSpec& parameter : spec.parameters) {
+std::string_view UnitOf(const CommandEntry& entry) {
+    for (const ParameterEntry& parameter : entry.parameters) {
         if (parameter.unit != Unit::None) {
             return UnitSuffix(parameter.unit);
         }
@@ -69,7 +69,7 @@ std::string_view UnitOf(const CommandSpec& spec) {
 
 } // namespace
 
-std::string ParameterSyntax(const ParameterSpec& parameter) {
+std::string ParameterSyntax(const ParameterEntry& parameter) {
     const std::string name(parameter.name);
     std::string text;
     switch (parameter.kind) {
@@ -110,21 +110,21 @@ std::string ParameterSyntax(const ParameterSpec& parameter) {
     return text;
 }
 
-std::string SetSyntax(const CommandSpec& spec) {
-    if (spec.access == Access::Query) {
+std::string SetSyntax(const CommandEntry& entry) {
+    if (entry.access == Access::Query) {
         return {};
     }
-    const std::string parameters = Parameters(spec);
-    return std::string(spec.pattern) + (parameters.empty() ? "" : " " + parameters);
+    const std::string parameters = Parameters(entry);
+    return std::string(entry.pattern) + (parameters.empty() ? "" : " " + parameters);
 }
 
-std::string QuerySyntax(const CommandSpec& spec) {
-    if (spec.access == Access::Set) {
+std::string QuerySyntax(const CommandEntry& entry) {
+    if (entry.access == Access::Set) {
         return {};
     }
-    std::string text = std::string(spec.pattern) + "?";
-    if (spec.queryParameter.kind != ParameterKind::None) {
-        text += " " + ParameterSyntax(spec.queryParameter);
+    std::string text = std::string(entry.pattern) + "?";
+    if (entry.queryParameter.kind != ParameterKind::None) {
+        text += " " + ParameterSyntax(entry.queryParameter);
     }
     return text;
 }
@@ -133,44 +133,44 @@ std::string CommandTableMarkdown() {
     std::string text =
         "| Command | Parameters | Unit | Query returns | Front panel | Description |\n"
         "|---|---|---|---|---|---|\n";
-    for (const CommandSpec& spec : CommandTable()) {
-        std::string command = "`" + std::string(spec.pattern) + "`";
-        if (spec.access == Access::Query) {
-            command = "`" + QuerySyntax(spec) + "`";
-        } else if (spec.access == Access::SetQuery) {
-            command += ", `" + QuerySyntax(spec) + "`";
+    for (const CommandEntry& entry : CommandTable()) {
+        std::string command = "`" + std::string(entry.pattern) + "`";
+        if (entry.access == Access::Query) {
+            command = "`" + QuerySyntax(entry) + "`";
+        } else if (entry.access == Access::SetQuery) {
+            command += ", `" + QuerySyntax(entry) + "`";
         }
-        const std::string parameters = Parameters(spec);
+        const std::string parameters = Parameters(entry);
         text += "| " + MarkdownCell(command) + " | " +
                 MarkdownCell(parameters.empty() ? "" : "`" + parameters + "`") + " | " +
-                MarkdownCell(UnitOf(spec)) + " | " + MarkdownCell(spec.returns) + " | " +
-                MarkdownCell(spec.panel) + " | " + MarkdownCell(spec.description) + " |\n";
+                MarkdownCell(UnitOf(entry)) + " | " + MarkdownCell(entry.returns) + " | " +
+                MarkdownCell(entry.panel) + " | " + MarkdownCell(entry.description) + " |\n";
     }
     return text;
 }
 
 std::string CommandHelpText() {
     std::string text;
-    for (const CommandSpec& spec : CommandTable()) {
-        const std::string set = SetSyntax(spec);
-        const std::string query = QuerySyntax(spec);
+    for (const CommandEntry& entry : CommandTable()) {
+        const std::string set = SetSyntax(entry);
+        const std::string query = QuerySyntax(entry);
         if (!set.empty()) {
             text += "  " + set + "\n";
         }
         if (!query.empty()) {
             text += "  " + query + "\n";
         }
-        std::string about(spec.description);
-        const std::string_view unit = UnitOf(spec);
+        std::string about(entry.description);
+        const std::string_view unit = UnitOf(entry);
         if (!unit.empty()) {
             about += " (" + std::string(unit) + ")";
         }
         about += ".";
-        if (!spec.returns.empty()) {
-            about += " Query: " + std::string(spec.returns) + ".";
+        if (!entry.returns.empty()) {
+            about += " Query: " + std::string(entry.returns) + ".";
         }
-        if (spec.panel != "-") {
-            about += " Front panel: " + std::string(spec.panel) + ".";
+        if (entry.panel != "-") {
+            about += " Front panel: " + std::string(entry.panel) + ".";
         }
         text += Wrapped(about, "      ", 72);
     }

@@ -10,14 +10,14 @@ namespace scpi {
 
 // How a parameter is written: "<frequency>|MIN|MAX|DEF", "SINusoid|SQUare|...",
 // "ON|OFF|1|0", "\"<name>\"", "<block>|<code>,<code>,...".
-std::string ParameterSyntax(const ParameterSpec& parameter);
+std::string ParameterSyntax(const ParameterEntry& parameter);
 
 // The set form with its parameters ("[SOURce[1]:]FREQuency[:CW] <frequency>|MIN|MAX|DEF"),
 // or "" for a query-only command.
-std::string SetSyntax(const CommandSpec& spec);
+std::string SetSyntax(const CommandEntry& entry);
 // The query form with its parameter ("[SOURce[1]:]FREQuency[:CW]? [MINimum|MAXimum]"),
 // or "" for a set-only command.
-std::string QuerySyntax(const CommandSpec& spec);
+std::string QuerySyntax(const CommandEntry& entry);
 
 // | Command | Parameters | Unit | Query returns | Front panel | Description |, one row
 // per command, "|" inside cells escaped.

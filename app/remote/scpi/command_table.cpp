@@ -10,31 +10,31 @@ using K = ParameterKind;
 
 constexpr unsigned kLimits = accept::MinMax | accept::Default;
 
-constexpr ParameterSpec Number(std::string_view name, Unit unit, unsigned flags = kLimits) {
+constexpr ParameterEntry Number(std::string_view name, Unit unit, unsigned flags = kLimits) {
     return {K::Number, name, unit, {}, flags};
 }
-constexpr ParameterSpec Integer(std::string_view name, unsigned flags = 0) {
+constexpr ParameterEntry Integer(std::string_view name, unsigned flags = 0) {
     return {K::Integer, name, Unit::None, {}, flags};
 }
-constexpr ParameterSpec Boolean(std::string_view name) {
+constexpr ParameterEntry Boolean(std::string_view name) {
     return {K::Boolean, name, {}, {}, 0};
 }
-constexpr ParameterSpec Choice(std::string_view name, std::string_view options) {
+constexpr ParameterEntry Choice(std::string_view name, std::string_view options) {
     return {K::Choice, name, Unit::None, options, 0};
 }
-constexpr ParameterSpec Text(std::string_view name) {
+constexpr ParameterEntry Text(std::string_view name) {
     return {K::String, name, {}, {}, 0};
 }
 // Sample data: Codes or Samples.
-constexpr ParameterSpec Data(ParameterKind kind, std::string_view name) {
+constexpr ParameterEntry Data(ParameterKind kind, std::string_view name) {
     return {kind, name, Unit::None, {}, 0};
 }
 // The optional MIN|MAX of a query (FREQ? MAX: the highest frequency that is accepted).
-constexpr ParameterSpec kLimitQuery{K::Choice, "limit", Unit::None, "MINimum|MAXimum",
-                                    accept::Optional};
+constexpr ParameterEntry kLimitQuery{K::Choice, "limit", Unit::None, "MINimum|MAXimum",
+                                     accept::Optional};
 
 // clang-format off
-const CommandSpec kTable[] = {
+const CommandEntry kTable[] = {
     // IEEE 488.2 common commands.
     {.id = CommandId::Cls, .pattern = "*CLS", .access = Access::Set,
      .description = "Clears the error queue and the event status register",
@@ -258,14 +258,14 @@ const CommandSpec kTable[] = {
 
 } // namespace
 
-std::span<const CommandSpec> CommandTable() {
+std::span<const CommandEntry> CommandTable() {
     return kTable;
 }
 
-const CommandSpec& SpecOf(CommandId id) {
-    for (const CommandSpec& spec : kTable) {
-        if (spec.id == id) {
-            return spec;
+const CommandEntry& EntryOf(CommandId id) {
+    for (const CommandEntry& entry : kTable) {
+        if (entry.id == id) {
+            return entry;
         }
     }
     return kTable[0]; // every id has an entry (command_table_test)

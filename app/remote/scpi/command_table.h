@@ -98,7 +98,7 @@ inline constexpr unsigned Infinity = 4; // INFinity (also the number 9.9E37 and 
 inline constexpr unsigned Optional = 8; // the parameter may be left out
 } // namespace accept
 
-struct ParameterSpec {
+struct ParameterEntry {
     ParameterKind kind = ParameterKind::None;
     std::string_view name; // for the help text: "frequency"
     Unit unit = Unit::None;
@@ -108,22 +108,22 @@ struct ParameterSpec {
 
 enum class Access { Set, Query, SetQuery };
 
-struct CommandSpec {
+struct CommandEntry {
     CommandId id{};
     std::string_view pattern{};
     Access access = Access::Set;
-    std::array<ParameterSpec, 2> parameters{}; // of the set form, in order
-    ParameterSpec queryParameter{};            // of the query form
-    std::string_view description{};            // what the command does
-    std::string_view returns{};                // what the query answers ("" without query)
-    std::string_view panel{};                  // the front-panel place it maps to
+    std::array<ParameterEntry, 2> parameters{}; // of the set form, in order
+    ParameterEntry queryParameter{};            // of the query form
+    std::string_view description{};             // what the command does
+    std::string_view returns{};                 // what the query answers ("" without query)
+    std::string_view panel{};                   // the front-panel place it maps to
 };
 
 // Every command, common commands first.
-std::span<const CommandSpec> CommandTable();
+std::span<const CommandEntry> CommandTable();
 
 // The entry of `id`.
-const CommandSpec& SpecOf(CommandId id);
+const CommandEntry& EntryOf(CommandId id);
 
 // The short form of a mnemonic or option: its upper-case letters and digits
 // ("FREQuency" -> "FREQ", "*IDN" -> "*IDN").

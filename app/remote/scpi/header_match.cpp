@@ -43,15 +43,15 @@ bool Match(std::span<const HeaderNode> nodes, std::size_t i, std::span<const Pat
 }
 
 struct Compiled {
-    const CommandSpec* spec;
+    const CommandEntry* command;
     std::vector<PatternNode> nodes;
 };
 
 const std::vector<Compiled>& CompiledTable() {
     static const std::vector<Compiled> table = [] {
         std::vector<Compiled> compiled;
-        for (const CommandSpec& spec : CommandTable()) {
-            compiled.push_back({&spec, CompilePattern(spec.pattern)});
+        for (const CommandEntry& entry : CommandTable()) {
+            compiled.push_back({&entry, CompilePattern(entry.pattern)});
         }
         return compiled;
     }();
@@ -102,13 +102,13 @@ std::vector<PatternNode> CompilePattern(std::string_view pattern) {
 }
 
 LookupResult FindCommand(std::span<const HeaderNode> nodes) {
-    for (const Compiled& entry : CompiledTable()) {
-        if (Match(nodes, 0, entry.nodes, 0, false)) {
-            return {Lookup::Found, entry.spec};
+    for (const Compiled& compiled : CompiledTable()) {
+        if (Match(nodes, 0, compiled.nodes, 0, false)) {
+            return {Lookup::Found, compiled.command};
         }
     }
-    for (const Compiled& entry : CompiledTable()) {
-        if (Match(nodes, 0, entry.nodes, 0, true)) {
+    for (const Compiled& compiled : CompiledTable()) {
+        if (Match(nodes, 0, compiled.nodes, 0, true)) {
             return {Lookup::SuffixOutOfRange, nullptr};
         }
     }

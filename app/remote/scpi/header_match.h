@@ -34,7 +34,7 @@ enum class Lookup { Found, Undefined, SuffixOutOfRange };
 
 struct LookupResult {
     Lookup status = Lookup::Undefined;
-    const CommandSpec* spec = nullptr;
+    const CommandEntry* entry = nullptr;
 };
 
 // The entry whose pattern the nodes match: each node is the short or the long form

@@ -225,27 +225,27 @@ private:
         if (found.status != Lookup::Found) {
             return {error::UndefinedHeader, command.header};
         }
-        const CommandSpec& spec = *found.spec;
-        if (command.query && spec.access == Access::Set) {
+        const CommandEntry& entry = *found.entry;
+        if (command.query && entry.access == Access::Set) {
             return {error::UndefinedHeader, command.header + " has no query form"};
         }
-        if (!command.query && spec.access == Access::Query) {
+        if (!command.query && entry.access == Access::Query) {
             return {error::UndefinedHeader, command.header + " is a query only"};
         }
-        command.spec = &spec;
-        command.id = spec.id;
+        command.entry = &entry;
+        command.id = entry.id;
         return {};
     }
 
     Failure Parameters(Command& command) {
-        const CommandSpec& spec = *command.spec;
-        std::vector<const ParameterSpec*> slots;
+        const CommandEntry& entry = *command.entry;
+        std::vector<const ParameterEntry*> slots;
         if (command.query) {
-            if (spec.queryParameter.kind != ParameterKind::None) {
-                slots.push_back(&spec.queryParameter);
+            if (entry.queryParameter.kind != ParameterKind::None) {
+                slots.push_back(&entry.queryParameter);
             }
         } else {
-            for (const ParameterSpec& parameter : spec.parameters) {
+            for (const ParameterEntry& parameter : entry.parameters) {
                 if (parameter.kind != ParameterKind::None) {
                     slots.push_back(&parameter);
                 }
@@ -262,7 +262,7 @@ private:
                 return {error::ParameterNotAllowed,
                         command.header + " takes " + std::to_string(slots.size())};
             }
-            const ParameterSpec& slot = *slots[index];
+            const ParameterEntry& slot = *slots[index];
             const bool list =
                 slot.kind == ParameterKind::Codes || slot.kind == ParameterKind::Samples;
             Token token;
@@ -455,7 +455,7 @@ private:
         return {};
     }
 
-    static Failure WrongType(const Token& token, const ParameterSpec& slot) {
+    static Failure WrongType(const Token& token, const ParameterEntry& slot) {
         if (token.type == TokenType::Decimal || token.type == TokenType::NonDecimal) {
             return {error::NumericDataNotAllowed, std::string(slot.name) + " is not a number"};
         }
@@ -489,7 +489,7 @@ private:
         return token.type == TokenType::Decimal || token.type == TokenType::NonDecimal;
     }
 
-    Failure Convert(const Token& token, const ParameterSpec& slot, Value& value) {
+    Failure Convert(const Token& token, const ParameterEntry& slot, Value& value) {
         switch (slot.kind) {
         case ParameterKind::Number:
         case ParameterKind::Integer:
@@ -524,7 +524,7 @@ private:
         return {error::ParameterNotAllowed, {}};
     }
 
-    static Failure ConvertNumber(const Token& token, const ParameterSpec& slot, Value& value) {
+    static Failure ConvertNumber(const Token& token, const ParameterEntry& slot, Value& value) {
         const bool integer = slot.kind == ParameterKind::Integer;
         Numeric numeric;
         if (token.type == TokenType::Character) {
@@ -572,7 +572,7 @@ private:
         return {};
     }
 
-    static Failure ConvertBoolean(const Token& token, const ParameterSpec& slot, Value& value) {
+    static Failure ConvertBoolean(const Token& token, const ParameterEntry& slot, Value& value) {
         if (token.type == TokenType::Character) {
             if (EqualsIgnoringCase(token.text, "ON")) {
                 value = true;

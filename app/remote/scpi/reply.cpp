@@ -59,8 +59,8 @@ void Reply::Text(std::string_view text) {
 }
 
 void Reply::Option(std::size_t index) {
-    if (spec_ != nullptr) {
-        for (const ParameterSpec& parameter : spec_->parameters) {
+    if (entry_ != nullptr) {
+        for (const ParameterEntry& parameter : entry_->parameters) {
             if (parameter.kind == ParameterKind::Choice && index < OptionCount(parameter.options)) {
                 Element(ShortForm(OptionAt(parameter.options, index)));
                 return;

@@ -15,7 +15,7 @@ namespace scpi {
 
 class Reply {
 public:
-    explicit Reply(const CommandSpec* spec = nullptr) : spec_(spec) {}
+    explicit Reply(const CommandEntry* entry = nullptr) : entry_(entry) {}
 
     // One data element each.
     void Number(double value);          // NR3, round-trip digits: 1.0E+03
@@ -39,7 +39,7 @@ public:
 private:
     void Element(std::string_view text);
 
-    const CommandSpec* spec_;
+    const CommandEntry* entry_;
     std::string data_;
     bool hasData_ = false;
     std::vector<ErrorEntry> errors_;

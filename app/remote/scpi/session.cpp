@@ -203,7 +203,7 @@ void Session::Run(Command command) {
     if (command.id == CommandId::Rst) {
         opcArmed_ = false;
     }
-    Reply reply(command.spec);
+    Reply reply(command.entry);
     resumed_ = false;
     const Outcome outcome = Guarded(reply, [&] { return instrument_.Execute(command, reply); });
     Collect(reply);
@@ -227,7 +227,7 @@ bool Session::FinishWait() {
         replies_.emplace_back("1");
         break;
     case Wait::Command: {
-        Reply reply(pending_.spec);
+        Reply reply(pending_.entry);
         const Outcome outcome =
             Guarded(reply, [&] { return instrument_.Continue(pending_, reply); });
         Collect(reply);

@@ -17,8 +17,8 @@
 
 namespace {
 
+using scpi::CommandEntry;
 using scpi::CommandId;
-using scpi::CommandSpec;
 
 struct Form {
     std::vector<std::string> mnemonics;
@@ -49,20 +49,20 @@ std::vector<Form> Forms(const std::vector<scpi::PatternNode>& pattern) {
 
 TEST(ScpiCommandTable, EveryIdHasOneEntry) {
     std::set<CommandId> seen;
-    for (const CommandSpec& spec : scpi::CommandTable()) {
-        EXPECT_TRUE(seen.insert(spec.id).second) << spec.pattern;
-        EXPECT_EQ(&scpi::SpecOf(spec.id), &spec);
-        EXPECT_FALSE(spec.description.empty()) << spec.pattern;
-        EXPECT_FALSE(spec.panel.empty()) << spec.pattern;
-        EXPECT_EQ(spec.returns.empty(), spec.access == scpi::Access::Set) << spec.pattern;
+    for (const CommandEntry& entry : scpi::CommandTable()) {
+        EXPECT_TRUE(seen.insert(entry.id).second) << entry.pattern;
+        EXPECT_EQ(&scpi::EntryOf(entry.id), &entry);
+        EXPECT_FALSE(entry.description.empty()) << entry.pattern;
+        EXPECT_FALSE(entry.panel.empty()) << entry.pattern;
+        EXPECT_EQ(entry.returns.empty(), entry.access == scpi::Access::Set) << entry.pattern;
     }
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(CommandId::FlashErase) + 1);
 }
 
 TEST(ScpiCommandTable, EveryFormOfEveryHeaderFindsItsOwnEntry) {
-    for (const CommandSpec& spec : scpi::CommandTable()) {
-        const std::vector<scpi::PatternNode> pattern = scpi::CompilePattern(spec.pattern);
-        ASSERT_FALSE(pattern.empty()) << spec.pattern;
+    for (const CommandEntry& entry : scpi::CommandTable()) {
+        const std::vector<scpi::PatternNode> pattern = scpi::CompilePattern(entry.pattern);
+        ASSERT_FALSE(pattern.empty()) << entry.pattern;
         for (const Form& form : Forms(pattern)) {
             if (form.mnemonics.empty()) {
                 continue;
@@ -84,7 +84,7 @@ TEST(ScpiCommandTable, EveryFormOfEveryHeaderFindsItsOwnEntry) {
                 }
                 const scpi::LookupResult found = scpi::FindCommand(nodes);
                 ASSERT_EQ(found.status, scpi::Lookup::Found) << shown;
-                EXPECT_EQ(found.spec, &spec) << shown << " of " << spec.pattern;
+                EXPECT_EQ(found.entry, &entry) << shown << " of " << entry.pattern;
             }
         }
     }
@@ -165,7 +165,7 @@ TEST(ScpiCommandTable, HoldsEveryCommandOfRemoteControl) {
         }
         const scpi::LookupResult found = scpi::FindCommand(nodes);
         ASSERT_EQ(found.status, scpi::Lookup::Found) << r.header;
-        EXPECT_EQ(found.spec->id, r.id) << r.header;
+        EXPECT_EQ(found.entry->id, r.id) << r.header;
     }
 }
 
@@ -200,19 +200,19 @@ TEST(ScpiCommandTable, HelpTextShowsEveryForm) {
             EXPECT_LE(line.size(), 78u) << line;
         }
     }
-    for (const CommandSpec& spec : scpi::CommandTable()) {
-        for (const std::string& form : {scpi::SetSyntax(spec), scpi::QuerySyntax(spec)}) {
+    for (const CommandEntry& entry : scpi::CommandTable()) {
+        for (const std::string& form : {scpi::SetSyntax(entry), scpi::QuerySyntax(entry)}) {
             if (!form.empty()) {
                 EXPECT_NE(help.find("  " + form + "\n"), std::string::npos) << form;
             }
         }
     }
-    EXPECT_EQ(scpi::SetSyntax(scpi::SpecOf(CommandId::Load)),
+    EXPECT_EQ(scpi::SetSyntax(scpi::EntryOf(CommandId::Load)),
               "OUTPut[1]:LOAD <load>|MIN|MAX|DEF|INF");
-    EXPECT_EQ(scpi::SetSyntax(scpi::SpecOf(CommandId::StateName)),
+    EXPECT_EQ(scpi::SetSyntax(scpi::EntryOf(CommandId::StateName)),
               "MEMory:STATe:NAME <position>,\"<name>\"");
-    EXPECT_EQ(scpi::QuerySyntax(scpi::SpecOf(CommandId::High)), "[SOURce[1]:]VOLTage:HIGH?");
-    EXPECT_EQ(scpi::SetSyntax(scpi::SpecOf(CommandId::High)), "");
+    EXPECT_EQ(scpi::QuerySyntax(scpi::EntryOf(CommandId::High)), "[SOURce[1]:]VOLTage:HIGH?");
+    EXPECT_EQ(scpi::SetSyntax(scpi::EntryOf(CommandId::High)), "");
 }
 
 } // namespace

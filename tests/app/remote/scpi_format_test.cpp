@@ -83,7 +83,7 @@ TEST(ScpiFormat, ReplyElementsKeepTheirFields) {
     EXPECT_EQ(reply.Data(), "Maker  Inc.  X,\"a\"\"b c\",1,-3,5.0E-01");
     EXPECT_TRUE(reply.Errors().empty());
 
-    scpi::Reply option(&scpi::SpecOf(scpi::CommandId::Function));
+    scpi::Reply option(&scpi::EntryOf(scpi::CommandId::Function));
     option.Option(5);
     EXPECT_EQ(option.Data(), "NRAM");
     option.Option(8); // beyond the options: an error, not a made-up answer

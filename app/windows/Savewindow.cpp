@@ -27,7 +27,9 @@ TForm5::TForm5(TForm1& main)
     connect(ui_->SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
     connect(ui_->ApplyButton, &QPushButton::clicked, this, [this] { ApplyButtonClick(); });
     connect(ui_->DeleteButton, &QPushButton::clicked, this, [this] { DeleteButtonClick(); });
-    connect(ui_->SaveList, &QListWidget::currentRowChanged, this, [this] {
+    // The selection, not the current row: a mouse click makes the row current
+    // before it selects it, so "current row changed" would read no selection.
+    connect(ui_->SaveList, &QListWidget::itemSelectionChanged, this, [this] {
         if (!refilling_) {
             SaveListClick();
         }
@@ -89,9 +91,8 @@ void TForm5::ToggleVisible() {
 }
 
 int TForm5::SelectedEntry() const {
-    const int row = ui_->SaveList->currentRow();
-    const QListWidgetItem* item = ui_->SaveList->item(row);
-    return item != nullptr && item->isSelected() ? row : -1;
+    const QList<QListWidgetItem*> selected = ui_->SaveList->selectedItems();
+    return selected.isEmpty() ? -1 : ui_->SaveList->row(selected.front());
 }
 
 // --- Handlers: every one ends quietly on an error inside it ---

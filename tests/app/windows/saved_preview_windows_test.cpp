@@ -131,6 +131,44 @@ private slots:
         QVERIFY(form.DurMain->isEnabled());
     }
 
+    // The operator picks with the mouse: a click shows the entry, Apply and a
+    // double click put that entry into the main window, Enter renames it.
+    void mousePicksShowAppliesAndRenames() {
+        params::SignalRecord triangle = Record("triangle", 4, 3);
+        triangle.frequency = 250;
+        Start(Bytes({Record("sine", 1, 2.5), Record("pulse", 2, 1.25), triangle}));
+        Saving().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Saving()));
+        auto& form = Saving().Form();
+        const auto click = [&](int row, bool twice = false) {
+            const QPoint at = form.SaveList->visualItemRect(form.SaveList->item(row)).center();
+            QTest::mouseClick(form.SaveList->viewport(), Qt::LeftButton, {}, at);
+            if (twice) {
+                QTest::mouseDClick(form.SaveList->viewport(), Qt::LeftButton, {}, at);
+            }
+        };
+
+        click(2);
+        QCOMPARE(form.Label3->text(), QStringLiteral("Треугольник"));
+        QCOMPARE(form.SaveName->text(), QStringLiteral("triangle"));
+        QTest::mouseClick(form.ApplyButton, Qt::LeftButton);
+        QCOMPARE(Model().Params().type, 4);
+        QCOMPARE(Model().Params().amplitude, 3.0);
+        QCOMPARE(Model().Params().frequency, 250.0);
+
+        click(1, true); // a double click applies the entry it hits
+        QCOMPARE(form.Label3->text(), QStringLiteral("Импульс"));
+        QCOMPARE(Model().Params().type, 2);
+        QCOMPARE(Model().Params().amplitude, 1.25);
+
+        click(0);
+        form.SaveName->clear();
+        QTest::keyClicks(form.SaveName, QStringLiteral("renamed"));
+        QTest::keyClick(form.SaveName, Qt::Key_Return);
+        QCOMPARE(FileNames(Store()), (std::vector<std::string>{"renamed", "pulse", "triangle"}));
+        QCOMPARE(dialogs_.ShownCount(), std::size_t{0});
+    }
+
     void saveWithoutSelectionAppendsAndWritesAtOnce() {
         Start(Bytes({Record("a", 1, 1), Record("b", 1, 1), Record("c", 1, 1)}));
         auto& form = Saving().Form();

@@ -1,10 +1,12 @@
 #include "app/params/cslparams.h"
 
 #include "app/params/atomic_file.h"
+#include "app/params/code_page.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -15,11 +17,10 @@ namespace params {
 
 namespace {
 
-constexpr double kMaxAmplitude = 10; // volts
-constexpr double kMaxDuration = 40;  // seconds
-constexpr double kOffsetLimit = 20;  // volts, either sign
-constexpr int kLastSignalType = 7;   // data from a file
-constexpr int kLastPolarity = 2;     // bipolar
+constexpr double kMaxDuration = 40; // seconds
+constexpr double kOffsetLimit = 20; // volts, either sign
+constexpr int kLastSignalType = 7;  // data from a file
+constexpr int kLastPolarity = 2;    // bipolar
 // Count() is an int, and Append needs room for one more.
 constexpr std::size_t kMaxRecordCount = static_cast<std::size_t>(INT_MAX) - 1;
 
@@ -70,15 +71,25 @@ SignalRecord EmptySignalRecord() {
 
 std::string RecordName(const SignalRecord& record) {
     const char* end = std::find(std::begin(record.name), std::end(record.name), '\0');
-    return std::string(std::begin(record.name), end);
+    const std::string_view stored(record.name, static_cast<std::size_t>(end - record.name));
+    return LooksLikeUtf8Text(stored) ? std::string(stored) : Cp1251ToUtf8(stored);
+}
+
+NameFit CheckRecordName(std::string_view name) {
+    const std::optional<std::string> stored = Utf8ToCp1251(name);
+    if (!stored) {
+        return NameFit::Unrepresentable;
+    }
+    return stored->size() > kMaxRecordNameLength ? NameFit::TooLong : NameFit::Fits;
 }
 
 bool SetRecordName(SignalRecord& record, std::string_view name) {
-    if (name.size() > kMaxRecordNameLength) {
+    const std::optional<std::string> stored = Utf8ToCp1251(name);
+    if (!stored || stored->size() > kMaxRecordNameLength) {
         return false;
     }
     std::memset(record.name, 0, sizeof record.name);
-    std::memcpy(record.name, name.data(), name.size());
+    std::memcpy(record.name, stored->data(), stored->size());
     return true;
 }
 
@@ -87,10 +98,10 @@ bool TypeAndFilter(const SignalRecord& r) {
     return r.type >= 0 && r.type <= kLastSignalType && r.filter <= 1;
 }
 bool Amplitude(const SignalRecord& r) {
-    return InRange(r.amplitude, 0, kMaxAmplitude);
+    return std::isfinite(r.amplitude) && r.amplitude >= 0;
 }
-bool Frequency(const SignalRecord& r, double maxClock) {
-    return InRange(r.frequency, 0, maxClock);
+bool Frequency(const SignalRecord& r) {
+    return std::isfinite(r.frequency) && r.frequency >= 0;
 }
 bool Duration(const SignalRecord& r) {
     return InRange(r.duration, 0, kMaxDuration);
@@ -106,10 +117,10 @@ bool Polarity(const SignalRecord& r) {
 }
 } // namespace record_check
 
-bool IsValidRecord(const SignalRecord& record, double maxClock) {
+bool IsValidRecord(const SignalRecord& record) {
     using namespace record_check;
-    return TypeAndFilter(record) && Amplitude(record) && Frequency(record, maxClock) &&
-           Duration(record) && Offset(record) && PlayOnce(record) && Polarity(record);
+    return TypeAndFilter(record) && Amplitude(record) && Frequency(record) && Duration(record) &&
+           Offset(record) && PlayOnce(record) && Polarity(record);
 }
 
 int SignalRecordStore::Open(std::string_view path) {

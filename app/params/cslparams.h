@@ -58,8 +58,9 @@ static_assert(offsetof(SignalRecord, polarity) == 76);
 static_assert(offsetof(SignalRecord, playOnce) == 80);
 
 inline constexpr std::size_t kSignalRecordSize = sizeof(SignalRecord);
-// Longest name Rename accepts, in bytes of UTF-8 (a name of Latin letters: 29
-// characters; a Cyrillic letter takes two bytes).
+// Longest name Rename accepts, in characters. Names are stored in Windows-1251 (see
+// code_page.h), one byte a character, so 29 characters fit in any alphabet the code
+// page holds.
 inline constexpr std::size_t kMaxRecordNameLength = 29;
 // Longest file path the store keeps (PATH_MAX without the terminator); a longer
 // one leaves the store without a file.
@@ -69,26 +70,38 @@ inline constexpr std::string_view kSignalStoreFileName = "generator.sav";
 
 // A record with every byte zero.
 SignalRecord EmptySignalRecord();
-// The name up to its terminator, at most 32 bytes.
+// The name up to its terminator (at most 32 bytes), as UTF-8. The stored bytes are
+// Windows-1251; a name that is valid UTF-8 beyond ASCII was stored by an earlier
+// version of this program and is taken as it is.
 std::string RecordName(const SignalRecord& record);
-// Copies `name` and its terminator into the record and zeros the bytes after it;
-// false (record unchanged) when the name is longer than kMaxRecordNameLength.
+
+// Whether a UTF-8 name can be stored.
+enum class NameFit {
+    Fits,
+    TooLong,         // more than kMaxRecordNameLength characters
+    Unrepresentable, // a character Windows-1251 lacks, or not valid UTF-8
+};
+NameFit CheckRecordName(std::string_view name);
+// Stores the UTF-8 `name` in Windows-1251 with its terminator and zeros the bytes
+// after it; false (record unchanged) unless CheckRecordName(name) is Fits.
 bool SetRecordName(SignalRecord& record, std::string_view name);
 
-// Value ranges of a stored record. `maxClock` is the board's maximum sample clock
-// (driver Control code 26). Values that are not numbers are never in range.
+// Whether a stored record is whole: every field within the range a record of any
+// board can hold. Values that are not numbers are never in range. What depends on
+// the board (the amplitude it can reach, the highest frequency it can play) is no
+// reason to call a record damaged: Apply limits those to the board it applies to.
 namespace record_check {
 bool TypeAndFilter(const SignalRecord& r);
-bool Amplitude(const SignalRecord& r);
-bool Frequency(const SignalRecord& r, double maxClock);
-bool Duration(const SignalRecord& r);
-bool Offset(const SignalRecord& r);
+bool Amplitude(const SignalRecord& r); // 0 or more volts
+bool Frequency(const SignalRecord& r); // 0 or more hertz
+bool Duration(const SignalRecord& r);  // 0-40 s
+bool Offset(const SignalRecord& r);    // -20 to 20 V
 bool PlayOnce(const SignalRecord& r);
 bool Polarity(const SignalRecord& r);
 } // namespace record_check
 
 // Every field in range: the rule for showing and for applying a record.
-bool IsValidRecord(const SignalRecord& record, double maxClock);
+bool IsValidRecord(const SignalRecord& record);
 
 class SignalRecordStore {
 public:
@@ -135,7 +148,7 @@ public:
     // record makes the previous one current, or for p = 1 the new first one (none
     // when the store is then empty).
     int RemoveAt(int p);
-    // Fails unless 1 <= p <= Count() and the name fits (see SetRecordName).
+    // Fails unless 1 <= p <= Count() and the UTF-8 name fits (see SetRecordName).
     int Rename(std::string_view name, int p);
 
     // Frees the table; count and current position become 0.

@@ -3,6 +3,7 @@
 #include "app/params/program_files.h"
 #include "resources/strings/russian_words.h"
 
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -99,7 +100,7 @@ void SavedSignals::ListClick(int entry) {
         ClearDetails();
         return;
     }
-    if (!IsValidRecord(record, host_.MaxSampleClock()) || !ShowRecord(record)) {
+    if (!IsValidRecord(record) || !ShowRecord(record)) {
         storeValid_ = false;
         ClearDetails();
         Discard();
@@ -202,6 +203,11 @@ void SavedSignals::NameEnter(int selectedEntry, std::string_view name) {
     if (selectedEntry < 0 || name.empty()) {
         return;
     }
+    if (CheckRecordName(name) == NameFit::Unrepresentable) {
+        host_.MessageBoxes().Inform(Text(text_id::NameNotStorable), Text(text_id::AttentionCaption),
+                                    DialogIcon::None);
+        return;
+    }
     if (store_.Rename(name, selectedEntry + 1) == 1) {
         WriteStore();
     }
@@ -224,11 +230,11 @@ bool SavedSignals::ApplyClick() {
         if (!Amplitude(r)) {
             return false;
         }
-        host_.SetAmplitude(r.amplitude);
-        if (!Frequency(r, host_.MaxSampleClock())) {
+        host_.SetAmplitude(Limited(r.amplitude, host_.AmplitudeLimit(), ::text_id::Volt));
+        if (!Frequency(r)) {
             return false;
         }
-        host_.SetFrequency(r.frequency);
+        host_.SetFrequency(Limited(r.frequency, host_.FrequencyLimit(), ::text_id::Hertz));
         if (!Duration(r)) {
             return false;
         }
@@ -255,6 +261,20 @@ bool SavedSignals::ApplyClick() {
     return done;
 }
 
+double SavedSignals::Limited(double value, double limit, int unitId) {
+    if (!(value > limit) || !std::isfinite(limit) || limit <= 0) {
+        return value;
+    }
+    const std::string unit = Text(unitId);
+    host_.Notice(FillText(Text(text_id::ValueLimitedNotice),
+                          {FormatValue(value, unit, texts_), FormatValue(limit, unit, texts_)}));
+    return limit;
+}
+
+std::string SavedSignals::Text(int id) const {
+    return texts_ ? texts_(id) : std::string();
+}
+
 void SavedSignals::Discard() {
     lastCopy_.clear();
     // The erased file is kept under another name instead of being deleted. When no
@@ -271,8 +291,7 @@ void SavedSignals::Discard() {
             lastCopy_ = copy;
         }
     }
-    host_.MessageBoxes().Inform(texts_ ? texts_(text_id::SaveFileErased) : std::string(),
-                                texts_ ? texts_(text_id::ErrorCaption) : std::string(),
+    host_.MessageBoxes().Inform(Text(text_id::SaveFileErased), Text(text_id::ErrorCaption),
                                 DialogIcon::None);
     if (fileKept) {
         store_.Clear();

@@ -71,8 +71,12 @@ protected:
 // The main window as the source of Save and the destination of Apply.
 class SavedSignalsHost {
 public:
-    // The board's maximum sample clock (driver Control code 26), hertz.
-    virtual double MaxSampleClock() = 0;
+    // The highest amplitude (volts) and frequency (hertz) the main window takes
+    // now: the board's full scale at the load, the entry's frequency maximum.
+    virtual double AmplitudeLimit() = 0;
+    virtual double FrequencyLimit() = 0;
+    // A short note for the operator in the main window's status bar.
+    virtual void Notice(const std::string& text) = 0;
     // The current signal: type, amplitude, frequency, duration, offset (the
     // extended parameters window's entered value), filter, single play, polarity.
     // The name is ignored.
@@ -100,8 +104,11 @@ protected:
 };
 
 namespace text_id {
+inline constexpr int AttentionCaption = 3;
 inline constexpr int ErrorCaption = 7;
-inline constexpr int SaveFileErased = 18; // "Error occured,save file was erased"
+inline constexpr int SaveFileErased = 18;      // "Error occured,save file was erased"
+inline constexpr int ValueLimitedNotice = 240; // "%1 is beyond this board: %2 applied"
+inline constexpr int NameNotStorable = 241;    // the name has a character the file cannot hold
 } // namespace text_id
 
 // Where the store lives: "generator.sav" beside the program (or in the user's
@@ -133,11 +140,13 @@ public:
     // DeleteButtonClick.
     void DeleteClick(int selectedEntry);
     // SaveNameKeyDown with Enter: renames the selected entry to `name`. An empty
-    // name or one longer than kMaxRecordNameLength bytes changes nothing.
+    // name or one longer than kMaxRecordNameLength characters changes nothing; a
+    // name with a character the file cannot hold changes nothing and says so.
     void NameEnter(int selectedEntry, std::string_view name);
     // ApplyButtonClick and SaveListDblClick: the current record into the main
-    // window, step by step; the first failing check discards the store. Returns
-    // whether every step was done.
+    // window, step by step; the first failing check discards the store. An
+    // amplitude or frequency beyond what the main window takes now is applied at
+    // that limit, with a notice. Returns whether every step was done.
     bool ApplyClick();
 
     // Deletes the file (keeping it as DiscardedCopyPath), shows message 18, and
@@ -160,6 +169,9 @@ private:
     void Show(SavedSignalLabel label, const std::string& text);
     void Hide(SavedSignalLabel label);
     void WriteStore();
+    // `value`, or `limit` with a notice when the value is above a usable limit.
+    double Limited(double value, double limit, int unitId);
+    std::string Text(int id) const;
 
     SavedSignalsView& view_;
     SavedSignalsHost& host_;

@@ -121,6 +121,12 @@ QString TForm1::StatusPanelText(int panel) const {
     return panel >= 0 && panel < 2 ? statusPanels_[panel]->text() : QString();
 }
 
+void TForm1::ShowNotice(const std::string& text) {
+    const QString notice = QString::fromStdString(text);
+    statusPanels_[1]->setText(notice);
+    statusPanels_[1]->setToolTip(notice);
+}
+
 // --- ParameterView ---
 
 QLabel* TForm1::ValueLabel(ParameterLabel label) const {

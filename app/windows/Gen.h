@@ -104,6 +104,9 @@ public:
     bool PowerPictureNormal() const { return powerNormal_; }
     // The texts of the two status bar panels.
     QString StatusPanelText(int panel) const;
+    // A note for the operator in the second status bar panel (the first shows the
+    // hints), kept until the next note; the whole text is its tooltip.
+    void ShowNotice(const std::string& text);
 
     // The application-wide hooks (event filters): each gets the watched object and
     // the event and returns true to swallow it. The constructor sets them to the

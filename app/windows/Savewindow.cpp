@@ -210,9 +210,18 @@ void TForm5::SetList(const std::vector<std::string>& names) {
 
 // --- SavedSignalsHost: the main window's values ---
 
-double TForm5::MaxSampleClock() {
+double TForm5::AmplitudeLimit() {
     const ParameterModel* model = main_.Core().Model();
-    return model != nullptr ? model->Board().maxClock : kDefaultMaxSampleClock;
+    return model != nullptr ? model->Limits().amplitudeMax : 0;
+}
+
+double TForm5::FrequencyLimit() {
+    const ParameterModel* model = main_.Core().Model();
+    return model != nullptr ? model->Limits().frequencyMax : 0;
+}
+
+void TForm5::Notice(const std::string& text) {
+    main_.ShowNotice(text);
 }
 
 params::SignalRecord TForm5::CurrentSignal() {

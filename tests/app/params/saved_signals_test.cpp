@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -23,8 +24,6 @@ using storetest::Names;
 using storetest::Sine;
 
 namespace {
-
-constexpr double kMaxClock = 1e8;
 
 struct LabelState {
     std::string text;
@@ -50,7 +49,9 @@ public:
 // The main window: its current signal and the Apply steps it was given.
 class FakeHost : public params::SavedSignalsHost {
 public:
-    double MaxSampleClock() override { return maxClock; }
+    double AmplitudeLimit() override { return amplitudeLimit; }
+    double FrequencyLimit() override { return frequencyLimit; }
+    void Notice(const std::string& text) override { notices.push_back(text); }
     SignalRecord CurrentSignal() override { return current; }
     void SetFilterAndType(bool filter, int type) override {
         steps.push_back("filter " + std::to_string(filter) + " type " + std::to_string(type));
@@ -65,7 +66,9 @@ public:
     }
     params::Dialogs& MessageBoxes() override { return dialogs; }
 
-    double maxClock = kMaxClock;
+    double amplitudeLimit = 10;
+    double frequencyLimit = 1e7;
+    std::vector<std::string> notices;
     SignalRecord current = Sine("ignored", 4);
     std::vector<std::string> steps;
     params::ScriptedDialogs dialogs;
@@ -160,9 +163,9 @@ TEST_P(BadFirstRecord, ErasesTheFileWithMessage18AndKeepsACopy) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, BadFirstRecord,
     ::testing::Values(BadRecordCase{"polarity 3", [](SignalRecord& r) { r.polarity = 3; }},
-                      BadRecordCase{"amplitude 10.5", [](SignalRecord& r) { r.amplitude = 10.5; }},
-                      BadRecordCase{"frequency above the clock",
-                                    [](SignalRecord& r) { r.frequency = 2 * kMaxClock; }}));
+                      BadRecordCase{"amplitude -0.5", [](SignalRecord& r) { r.amplitude = -0.5; }},
+                      BadRecordCase{"frequency not a number",
+                                    [](SignalRecord& r) { r.frequency = std::nan(""); }}));
 
 TEST_F(SavedSignalsTest, ABadRecordFurtherDownErasesWhenItIsShown) {
     SignalRecord bad = Sine("bad");
@@ -178,7 +181,7 @@ TEST_F(SavedSignalsTest, ABadRecordFurtherDownErasesWhenItIsShown) {
 
 TEST_F(SavedSignalsTest, ASecondErasedFileDoesNotReplaceTheFirstCopy) {
     SignalRecord bad = Sine("bad");
-    bad.amplitude = 10.5;
+    bad.amplitude = -10.5;
     WriteBytes(BadCopy(), "earlier copy");
     Start({bad});
     EXPECT_EQ(ReadBytes(BadCopy()), "earlier copy");
@@ -213,7 +216,7 @@ TEST_F(SavedSignalsTest, BoundaryValuesAreShownWithoutMessage) {
     r.amplitude = 10;
     r.duration = 40;
     r.offset = -20;
-    r.frequency = kMaxClock;
+    r.frequency = 1e8;
     SignalRecord high = r;
     high.offset = 20;
     Start({r, high});
@@ -377,6 +380,17 @@ TEST_F(SavedSignalsTest, RenameTakes29CharactersAndIgnores30) {
     EXPECT_EQ(host_.dialogs.ShownCount(), 0u) << "ignored without a message";
 }
 
+TEST_F(SavedSignalsTest, ANameTheFileCannotHoldIsRefusedWithAMessage) {
+    Start({Sine("a")});
+    window_->NameEnter(0, "名前");
+    EXPECT_EQ(Names(FileRecords(Path())), std::vector<std::string>{"a"});
+    ASSERT_EQ(host_.dialogs.ShownCount(), 1u);
+    EXPECT_EQ(host_.dialogs.Shown()[0].text,
+              "The name can hold Latin and Cyrillic letters, digits and common signs only.");
+    window_->NameEnter(0, "Пила №2");
+    EXPECT_EQ(Names(FileRecords(Path())), std::vector<std::string>{"Пила №2"});
+}
+
 TEST_F(SavedSignalsTest, ApplyTakesEveryFieldOverInOrder) {
     SignalRecord r = Sine("r");
     r.type = 2;
@@ -391,23 +405,40 @@ TEST_F(SavedSignalsTest, ApplyTakesEveryFieldOverInOrder) {
     EXPECT_EQ(host_.dialogs.ShownCount(), 0u);
 }
 
-TEST_F(SavedSignalsTest, ApplyWithAFrequencyAboveTheClockStopsAfterTheAmplitude) {
-    // Shown while the board allowed the frequency; applied after a driver with a
-    // lower maximum clock was chosen.
-    SignalRecord r = Sine("r");
-    r.frequency = 5e7;
+// Limits that depend on the board never erase the operator's records: a value
+// beyond what the main window takes now is applied at that limit, and said.
+TEST_F(SavedSignalsTest, ApplyLimitsWhatTheBoardCannotReachAndKeepsTheStore) {
+    SignalRecord r = Sine("r", 15); // saved on a board of more than 10 V full scale
+    r.frequency = 5e7;              // saved while a faster board allowed it
     Start({r, Sine("other")});
     ASSERT_EQ(host_.dialogs.ShownCount(), 0u);
     const std::string original = ReadBytes(Path());
-    host_.maxClock = 1e7;
+    host_.amplitudeLimit = 5;
 
-    EXPECT_FALSE(window_->ApplyClick());
-    EXPECT_EQ(host_.steps, (std::vector<std::string>{"filter 1 type 1", "amplitude 2.500000"}));
-    EXPECT_TRUE(ErasedMessageShown());
-    EXPECT_FALSE(window_->StoreValid());
-    EXPECT_TRUE(view_.list.empty());
-    EXPECT_EQ(ReadBytes(Path()), "");
-    EXPECT_EQ(ReadBytes(BadCopy()), original);
+    EXPECT_TRUE(window_->ApplyClick());
+    ASSERT_GE(host_.steps.size(), 3u);
+    EXPECT_EQ(host_.steps[1], "amplitude 5.000000");
+    EXPECT_EQ(host_.steps[2], "frequency 10000000.000000");
+    EXPECT_EQ(host_.notices,
+              (std::vector<std::string>{"15.0000 V is beyond this board: 5.00000 V applied instead",
+                                        "50.0000 MHz is beyond this board: 10.0000 MHz applied "
+                                        "instead"}));
+    EXPECT_FALSE(ErasedMessageShown());
+    EXPECT_TRUE(window_->StoreValid());
+    EXPECT_EQ(view_.list, (std::vector<std::string>{"r", "other"}));
+    EXPECT_EQ(ReadBytes(Path()), original) << "the record keeps its own values";
+}
+
+TEST_F(SavedSignalsTest, ABoardThatReportsNoLimitsAppliesTheRecordAsItIs) {
+    // A driver that does not answer its highest clock, before a board is read.
+    host_.amplitudeLimit = 0;
+    host_.frequencyLimit = 0;
+    Start({Sine("r", 7)});
+    EXPECT_TRUE(window_->ApplyClick());
+    EXPECT_EQ(host_.steps[1], "amplitude 7.000000");
+    EXPECT_EQ(host_.steps[2], "frequency 1000.000000");
+    EXPECT_TRUE(host_.notices.empty());
+    EXPECT_FALSE(ErasedMessageShown());
 }
 
 TEST_F(SavedSignalsTest, ApplyUsesTheEntryLastShown) {

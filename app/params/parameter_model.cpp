@@ -421,9 +421,11 @@ void ParameterModel::SetBlockStart(double v) {
     if (start < 0) {
         start = 0;
     }
+    // The block is fitted into the loaded file; before a file is loaded the
+    // operator's block (from the settings) stays as it is until there is one.
     const int64_t total = int64_t{params_.lastSampleIndex} + 1;
     int64_t size = params_.blockSize;
-    if (total < start + size) {
+    if (params_.fileLoaded && total < start + size) {
         size = total - start;
         if (size < 2) {
             size = 2;
@@ -456,7 +458,7 @@ void ParameterModel::SetBlockSize(double v) {
     }
     const int64_t total = int64_t{params_.lastSampleIndex} + 1;
     int64_t start = params_.blockStart;
-    if (total < start + size) {
+    if (params_.fileLoaded && total < start + size) {
         start = total - size;
         if (start < 0) {
             start = 0;

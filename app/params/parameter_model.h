@@ -114,6 +114,8 @@ public:
     void SetSampleClock(double v);   // type 7
     void SetPeriod(double v);        // also the frequency (not for 0)
     void SetDuration(double v);
+    // The block is fitted into the loaded file; without a file it is kept as given
+    // (the settings' block waits for the next file).
     void SetBlockStart(double v); // truncated to a whole sample
     void SetBlockSize(double v);  // truncated, made even, at least 2
     // Hands an additional parameter to the extended parameters window. No -1 rule:

@@ -166,7 +166,31 @@ std::string ParameterModel::Format(double value, std::string_view unit) {
 }
 
 void ParameterModel::Show(ParameterLabel label, double value, int unitId) {
+    Shown(label) = {ShownLabel::Form::Value, value, unitId, {}};
     view_.SetLabel(label, Format(value, Text(unitId)));
+}
+
+void ParameterModel::ShowText(ParameterLabel label, const std::string& text) {
+    Shown(label) = {ShownLabel::Form::Text, 0, 0, text};
+    view_.SetLabel(label, text);
+}
+
+void ParameterModel::ShowLabelsAgain() {
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        const auto label = static_cast<ParameterLabel>(i);
+        const ShownLabel shown = shown_[i];
+        switch (shown.form) {
+        case ShownLabel::Form::Value:
+            Show(label, shown.value, shown.unitId);
+            break;
+        case ShownLabel::Form::OutputRange:
+            ShowOutputRange(shown.value);
+            break;
+        case ShownLabel::Form::Text:
+        case ShownLabel::Form::Nothing:
+            break; // no words of a language in it
+        }
+    }
 }
 
 void ParameterModel::Restart() {
@@ -291,6 +315,7 @@ void ParameterModel::ShowOutputRange(double x) {
         hi = Limit(hi, vMin, vMax);
         text = Format(lo, volt) + " / " + Format(hi, volt);
     }
+    Shown(ParameterLabel::AmpRez) = {ShownLabel::Form::OutputRange, x, 0, {}};
     view_.SetLabel(ParameterLabel::AmpRez, text);
     params_.withinVoltageLimits = lo >= settings_.minVolts && hi <= settings_.maxVolts;
 }
@@ -363,9 +388,7 @@ void ParameterModel::SetSampleClock(double v) {
     }
     params_.sampleClock = v;
     params_.recomputeNeeded = true;
-    const std::string hertz = Text(text_id::Hertz);
-    const std::string entered = Format(v, hertz);
-    view_.SetLabel(ParameterLabel::FreqMain, entered);
+    Show(ParameterLabel::FreqMain, v, text_id::Hertz);
 
     // The nearest clock each source can make; a failed call or an answer that is
     // not a positive number offers no candidate.
@@ -390,8 +413,9 @@ void ParameterModel::SetSampleClock(double v) {
             ask(ctl::NearestSynthClock, true);
         }
     }
+    // Without an answer FreqRez shows the entered clock.
     params_.realisedSampleClock = best;
-    view_.SetLabel(ParameterLabel::FreqRez, found ? Format(best, hertz) : entered);
+    Show(ParameterLabel::FreqRez, best, text_id::Hertz);
     Restart();
 }
 

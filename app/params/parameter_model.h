@@ -143,6 +143,12 @@ public:
     // the extended parameters window's realised value.
     void ShowRealised(ParameterKind kind);
 
+    // The language changed: every value label shows its value again with the new
+    // language's prefixes and units (nothing is stored, nothing restarts).
+    void ShowLabelsAgain();
+    // A label that shows a fixed text (FreqRez's "0" after a type change).
+    void ShowText(ParameterLabel label, const std::string& text);
+
     // FormatValue with the current language's prefixes; a failure sets the flag.
     std::string Format(double value, std::string_view unit);
     std::string Text(int id) const { return texts_ ? texts_(id) : std::string(); }
@@ -172,4 +178,14 @@ private:
     SignalParameters params_;
     std::array<PreviewMarker, 3> markers_;
     bool formattingFailed_ = false;
+
+    // What each value label shows, so that a language change can show it again.
+    struct ShownLabel {
+        enum class Form { Nothing, Value, OutputRange, Text } form = Form::Nothing;
+        double value = 0; // Value: the number; OutputRange: ShowOutputRange's argument
+        int unitId = 0;
+        std::string text;
+    };
+    std::array<ShownLabel, 10> shown_{};
+    ShownLabel& Shown(ParameterLabel label) { return shown_[static_cast<std::size_t>(label)]; }
 };

@@ -575,6 +575,11 @@ void TForm1::ReloadDriver() {
 void TForm1::ApplyLanguage() {
     core_->LoadLanguage();
     SetTexts();
+    // Values, units and the bar's limit captions in the new language at once.
+    if (ParameterModel* model = core_->Model()) {
+        model->ShowLabelsAgain();
+    }
+    ShowEntryLimitsAgain();
     if (windows_.keyboard != nullptr) {
         windows_.keyboard->SetTexts();
     }
@@ -583,6 +588,7 @@ void TForm1::ApplyLanguage() {
     }
     if (windows_.additional != nullptr) {
         windows_.additional->SetTexts();
+        windows_.additional->Parameters().ShowValuesAgain();
     }
     if (windows_.saving != nullptr) {
         windows_.saving->SetTexts();

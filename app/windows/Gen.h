@@ -225,6 +225,9 @@ private:
     void ConnectControls();
     // The captions and hint of the amplitude and frequency choices for the type.
     void SetChoiceTexts();
+    // The chosen parameter again: limits, unit and unit keys as the model has them
+    // now (in the current language); the value is not committed.
+    void ShowEntryLimitsAgain();
     // The windows whose visibility a file load hides and restores: main, keyboard,
     // options, extended parameters, saved signals, preview.
     std::array<QWidget*, 6> LoadWindows();

@@ -86,9 +86,8 @@ void MainEntryTest::choosingAParameterChangesNoValue() {
     QTest::mouseClick(s.Form().StartButton, Qt::LeftButton);
     QVERIFY(s.run.Main().OutputRunning());
     s.run.env.ClearJournal();
-    for (QRadioButton* choice : {s.Form().IsFreqChoose, s.Form().IsPerChoose,
-                                 s.Form().IsDurChoose, s.Form().IsAmpChoose,
-                                 s.Form().IsFreqChoose}) {
+    for (QRadioButton* choice : {s.Form().IsFreqChoose, s.Form().IsPerChoose, s.Form().IsDurChoose,
+                                 s.Form().IsAmpChoose, s.Form().IsFreqChoose}) {
         QTest::mouseClick(choice, Qt::LeftButton);
         QVERIFY(choice->isChecked());
         QCOMPARE(s.Model().Params().frequency, 1234.567);

@@ -76,6 +76,7 @@ private slots:
     void numericPadSlashCyclesTheChoices();
     void keysReachTheEntryFromTheKeyboardWindowOnly();
     void choosingAParameterChangesNoValue();
+    void plusAndEqualsKeysAreSignKeys();
     void theSettingsBlockWaitsForAFile();
 };
 
@@ -362,6 +363,34 @@ void MainEntryTest::keysOfTheEntry() {
     QTest::keyClick(s.Form().Num4, Qt::Key_Minus);
     QVERIFY(!s.Form().LMinus->isVisible());
     QCOMPARE(s.Model().Params().frequency, 325.0);
+}
+
+// "=" and "+" (with Shift, or on the numeric pad) act as the sign key: on a signed
+// parameter they toggle the sign, on the exponent box they negate the exponent.
+void MainEntryTest::plusAndEqualsKeysAreSignKeys() {
+    Started s("Offset = 0.5\n");
+    QTest::mouseClick(s.Form().IsAdditionalChoose, Qt::LeftButton);
+    QCOMPARE(s.Entry().Kind(), kind::Offset);
+    QTest::mouseClick(s.Form().Num3, Qt::LeftButton);
+    struct Press {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double offset;
+    };
+    for (const Press& press :
+         {Press{Qt::Key_Equal, Qt::NoModifier, -0.5}, Press{Qt::Key_Plus, Qt::ShiftModifier, 0.5},
+          Press{Qt::Key_Plus, Qt::KeypadModifier, -0.5},
+          Press{Qt::Key_Minus, Qt::KeypadModifier, 0.5}}) {
+        QTest::keyClick(s.Form().Num3, press.key, press.modifiers);
+        QCOMPARE(s.Form().LMinus->isVisible(), press.offset < 0);
+        QCOMPARE(s.Model().Offset(), press.offset);
+        QVERIFY(s.Form().Num3->hasFocus()); // the focused box keeps the focus
+    }
+    QCOMPARE(s.Form().NumPower->text(), QStringLiteral("-1"));
+    QTest::mouseClick(s.Form().NumPower, Qt::LeftButton);
+    QTest::keyClick(s.Form().NumPower, Qt::Key_Equal);
+    QCOMPARE(s.Form().NumPower->text(), QStringLiteral("1")); // applied with the next change
+    QCOMPARE(s.Model().Offset(), 0.5);
 }
 
 void MainEntryTest::directEditsArePutBack() {

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <exception>
 #include <new>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -19,8 +18,9 @@ double PeakOf(double off, double a) {
     return minus <= plus ? plus : minus;
 }
 
-// The tuner needs this long after timer 9 stops before the board is stopped.
-constexpr std::chrono::milliseconds kTunerPause{510};
+// With the tuner present, the board is started again no sooner than this after a
+// stop (timer 9 killed).
+constexpr std::chrono::milliseconds kTunerPause{timer_period::TunerPause};
 
 } // namespace
 
@@ -95,9 +95,7 @@ void GenerationControl::StartButtonClick() {
             // The button is released either way; the operator must not take a board
             // that did not confirm the stop for a silent one.
             if (!stopConfirmed_) {
-                context_.dialogs.Warn(context_.settings.english ? gen_literal::StopErrorEnglish
-                                                                : gen_literal::StopErrorRussian,
-                                      Text(gen_text::Error));
+                context_.dialogs.Warn(Text(gen_text::StopUnconfirmed), Text(gen_text::Error));
             }
         }
         context_.view.SetFlashWriteEnabled(true);
@@ -162,9 +160,31 @@ void GenerationControl::OnTimer(int id) {
     case timer_id::Progress:
         ShowProgress();
         break;
+    case timer_id::TunerPause:
+        context_.timers.KillTimer(timer_id::TunerPause);
+        tunerPauseEnd_ = {};
+        if (startWaitsForTuner_) {
+            startWaitsForTuner_ = false;
+            if (running_) {
+                StartGeneration();
+            }
+        }
+        break;
     default:
         break; // timer 9 has no action of its own
     }
+}
+
+bool GenerationControl::DeferForTuner() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!context_.board.TunerPresent() || now >= tunerPauseEnd_) {
+        return false;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(tunerPauseEnd_ - now).count();
+    startWaitsForTuner_ = true;
+    context_.timers.KillTimer(timer_id::TunerPause);
+    context_.timers.SetTimer(timer_id::TunerPause, static_cast<int>(std::max<long long>(left, 1)));
+    return true;
 }
 
 void GenerationControl::ReportFailure(int line, int code, int textId) {
@@ -186,6 +206,10 @@ void GenerationControl::ReportOverflow() {
 }
 
 void GenerationControl::StartGeneration() {
+    // The tuner's pause after a stop runs on a timer: the window never waits for it.
+    if (DeferForTuner()) {
+        return;
+    }
     try {
         StartSteps();
     } catch (const std::exception&) {
@@ -440,10 +464,16 @@ void GenerationControl::FilePath(IADCDevice& device) {
 }
 
 void GenerationControl::StopGeneration() {
+    // A start still waiting for the tuner's pause is dropped: this stop supersedes it.
+    startWaitsForTuner_ = false;
+    context_.timers.KillTimer(timer_id::TunerPause);
     if (context_.board.TunerPresent()) {
         context_.timers.KillTimer(timer_id::Tuner);
-        std::this_thread::sleep_for(kTunerPause);
+        tunerPauseEnd_ = std::chrono::steady_clock::now() + kTunerPause;
     }
+    // A stopped output has no single play to watch; a start sets the watch again
+    // when it plays once.
+    context_.timers.KillTimer(timer_id::SinglePlayWatch);
     transfer_.Abort();
     if (context_.signal != nullptr) {
         context_.signal->Cancel();
@@ -465,6 +495,17 @@ void GenerationControl::StopGeneration() {
     }
     stopConfirmed_ = confirmed;
     context_.model.Params().recomputeNeeded = true;
+}
+
+void GenerationControl::ReleaseButton() {
+    if (!running_) {
+        return;
+    }
+    running_ = false;
+    SetFace(false);
+    context_.timers.KillTimer(timer_id::Restart);
+    context_.timers.KillTimer(timer_id::SinglePlayWatch);
+    context_.view.SetFlashWriteEnabled(true);
 }
 
 void GenerationControl::StopBoard() {

@@ -29,6 +29,7 @@
 #include "app/params/settings.h"
 #include "signal/iundula.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -85,6 +86,9 @@ public:
     // --- For the flash menu, the board state display and shut-down. ---
     // StopOutput unless the board is stopped already.
     void StopBoard();
+    // The board was stopped by something else than the Start/Stop button (a flash
+    // write): the button shows Start again, nothing is left to restart or watch.
+    void ReleaseButton();
     // A running transfer: abort it, hide the progress bar, wait for it, kill the
     // progress timer and forget it.
     void AbortTransfer();
@@ -126,6 +130,9 @@ private:
     void SetWatch();
     bool WatchWanted() const;
     void SetFace(bool running);
+    // Within the tuner's pause after a stop: sets the pause timer for the rest of it
+    // and returns true (the start runs when it fires).
+    bool DeferForTuner();
 
     void ReportFailure(int line, int code, int textId);
     void ShowStartError(int32_t result);
@@ -147,4 +154,7 @@ private:
     bool startAfterLoad_ = false;
     bool watchErrorShown_ = false;
     bool stopConfirmed_ = true; // the last StopGeneration had a StopOutput answer 1
+    // The tuner's pause: the earliest time of the next start, and a start waiting for it.
+    std::chrono::steady_clock::time_point tunerPauseEnd_{};
+    bool startWaitsForTuner_ = false;
 };

@@ -15,6 +15,8 @@ inline constexpr int Restart = 2;         // delayed restart after a parameter c
 inline constexpr int SinglePlayWatch = 3; // single play: release the button at the end
 inline constexpr int Tuner = 9;           // set after a file start when the tuner exists
 inline constexpr int Progress = 99;       // transfer progress
+// The tuner's pause: a start asked for within this time after a stop waits for it.
+inline constexpr int TunerPause = 10;
 } // namespace timer_id
 
 // Periods in milliseconds.
@@ -23,6 +25,7 @@ inline constexpr int Restart = 160;
 inline constexpr int SinglePlayWatch = 10;
 inline constexpr int Tuner = 500;
 inline constexpr int Progress = 160;
+inline constexpr int TunerPause = 510;
 } // namespace timer_period
 
 // One repeating timer per identifier; when one fires, the window calls

@@ -545,7 +545,7 @@ void TForm1::HideProgressBar() {
 
 void TForm1::StopTimers() {
     for (QTimer* timer : {&entryRepeatTimer, &restartTimer, &singlePlayTimer, &boardPollTimer,
-                          &tunerTimer, &progressTimer}) {
+                          &tunerTimer, &progressTimer, &tunerPauseTimer}) {
         timer->stop();
     }
 }

@@ -123,6 +123,7 @@ public:
     QTimer boardPollTimer;   // 4, 200 ms: board poll
     QTimer tunerTimer;       // 9, 500 ms: after a file start with the tuner
     QTimer progressTimer;    // 99, 160 ms: transfer progress
+    QTimer tunerPauseTimer;  // 10: a start waiting for the tuner's pause after a stop
 
     // --- ParameterView ---
     void SetLabel(ParameterLabel label, const std::string& text) override;

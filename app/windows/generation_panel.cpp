@@ -33,8 +33,8 @@ GenerationPanel::GenerationPanel(TForm1& main)
     Ui::TForm1& form = main_.Form();
 
     // Each timer fires into generation control on the main thread.
-    for (const int id :
-         {timer_id::Restart, timer_id::SinglePlayWatch, timer_id::Tuner, timer_id::Progress}) {
+    for (const int id : {timer_id::Restart, timer_id::SinglePlayWatch, timer_id::Tuner,
+                         timer_id::Progress, timer_id::TunerPause}) {
         connections_.push_back(
             connect(TimerOf(id), &QTimer::timeout, this, [this, id] { generation_.OnTimer(id); }));
     }
@@ -59,8 +59,8 @@ GenerationPanel::~GenerationPanel() {
     for (const QMetaObject::Connection& connection : connections_) {
         disconnect(connection);
     }
-    for (const int id :
-         {timer_id::Restart, timer_id::SinglePlayWatch, timer_id::Tuner, timer_id::Progress}) {
+    for (const int id : {timer_id::Restart, timer_id::SinglePlayWatch, timer_id::Tuner,
+                         timer_id::Progress, timer_id::TunerPause}) {
         TimerOf(id)->stop();
     }
     // The transfer ends and the signal object is forgotten while the signal library
@@ -84,6 +84,8 @@ QTimer* GenerationPanel::TimerOf(int id) const {
         return &main_.tunerTimer;
     case timer_id::Progress:
         return &main_.progressTimer;
+    case timer_id::TunerPause:
+        return &main_.tunerPauseTimer;
     default:
         return nullptr;
     }

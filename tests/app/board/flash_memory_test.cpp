@@ -103,12 +103,26 @@ TEST(Flash, WriteAnsweredNoSendsNothing) {
     EXPECT_EQ(rig.JournalSize(), before);
 }
 
-TEST(Flash, WriteWithoutAFileStopsSilently) {
-    Rig rig = UsbRig();
-    rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
-    rig.flash->WriteClick();
-    EXPECT_EQ(rig.dialogs.ShownCount(), 1u);
-    EXPECT_TRUE(FlashCalls(rig).empty());
+// Only a loaded data file's block can be written: without one (a synthesised
+// signal, or the file type with no file) the operator is told why, before any
+// question, and nothing reaches the board.
+TEST(Flash, WriteWithoutAFileSaysWhyInsteadOfAsking) {
+    for (const bool fileType : {false, true}) {
+        Rig rig = UsbRig();
+        if (fileType) {
+            rig.model.SelectType(signal_type::File);
+        } else {
+            rig.Synthesised(signal_type::Sine, 1000, 1.0, 0.0, polarity::Bipolar);
+        }
+        const size_t before = rig.JournalSize();
+        rig.flash->WriteClick();
+        const auto shown = rig.dialogs.Shown();
+        ASSERT_EQ(shown.size(), 1u) << fileType;
+        EXPECT_EQ(shown[0].kind, DialogKind::Inform);
+        EXPECT_EQ(shown[0].text, "Only a block of a loaded data file can be written to the flash.");
+        EXPECT_TRUE(FlashCalls(rig).empty());
+        EXPECT_EQ(rig.JournalSize(), before);
+    }
 }
 
 TEST(Flash, FailedWriteShowsWriteError) {
@@ -138,7 +152,7 @@ TEST(Flash, WriteOutOfTheVoltageLimitsShowsOverflow) {
 }
 
 // Write while the output runs: the board is stopped first and stays stopped; the
-// Start/Stop button is left as it is.
+// Start/Stop button follows the board and shows Start again.
 TEST(Flash, WriteWhileRunningStopsTheBoard) {
     Rig rig = UsbRig();
     rig.LoadFile(Bytes(RampWords(3000)), 0, 2000, 1e6);
@@ -166,7 +180,10 @@ TEST(Flash, WriteWhileRunningStopsTheBoard) {
     ASSERT_LT(write, journal.size());
     EXPECT_LT(stop, write);
     EXPECT_TRUE(rig.control->BoardStopped());
-    EXPECT_TRUE(rig.control->Running());
+    EXPECT_FALSE(rig.control->Running());
+    EXPECT_EQ(rig.view.face, StartFace::Start);
+    EXPECT_EQ(rig.view.caption, "Start");
+    EXPECT_EQ(rig.view.writeEnabled, std::optional<bool>(true));
     rig.Device()->Control(ctl::Playing, &playing);
     EXPECT_EQ(playing, 0);
     EXPECT_TRUE(rig.Calls("StartOutput", before).empty());

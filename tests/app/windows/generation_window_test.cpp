@@ -369,7 +369,12 @@ void GenerationWindowTest::changesWhileRunningRestartThroughTheRestartTimer() {
     // A new frequency from the entry.
     Model(run).SetFrequency(5000.0);
     QVERIFY(run.Main().restartTimer.isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!run.Main().restartTimer.isActive(), kWaitMs);
+    // The tuner is present: the new start follows its pause after the stop.
+    const auto recordNumber = [&run] {
+        const auto latest = boardsim::ReadLatestRecord(run.env.SimFolder());
+        return latest.record ? latest.record->number : 0;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(recordNumber(), started.record->number + 1, kWaitMs);
     const auto restarted = boardsim::ReadLatestRecord(run.env.SimFolder());
     QVERIFY2(restarted.record, restarted.error.c_str());
     QCOMPARE(restarted.record->number, started.record->number + 1);

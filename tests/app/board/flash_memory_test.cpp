@@ -2,9 +2,9 @@
 // Write stores (the board's flash record is the oracle), Erase, the enabling of the
 // Erase item, and a Write while the output runs.
 
-#include "app/params/file_conversion.h"
 #include "tests/app/board/generation_rig.h"
 
+#include <algorithm>
 #include <string>
 
 namespace gentest {
@@ -67,10 +67,26 @@ TEST_P(FlashWrite, WritesAtMost500SamplesOfTheBlock) {
     const auto read = boardsim::ReadFlashRecord(rig.SimFolder());
     ASSERT_TRUE(read.record) << read.error;
     EXPECT_EQ(read.record->state, "written");
-    const SignalParameters& p = rig.model.Params();
-    const auto expected =
-        ConvertFileBlock(rig.fileData, p.blockStart, c.data16 ? c.written : c.written / 2,
-                         FileConversionOf(rig.model, FileLayoutOf(rig.settings)), true);
+    // The flash takes signed left-justified words; the offset code is
+    // 4 x trunc(8192 x 0.5 V / 5 V) = 3276 at stage 0. 16-bit signed data: s + 3276,
+    // a sum above 0x7FFC becomes 0x7FFC plus the word's two sync bits. 8-bit signed
+    // data: one word per byte, b x 256 + 3276 limited to 0x7F00. A positive offset
+    // reaches only the upper limits.
+    ASSERT_EQ(rig.model.Params().fileAttenuator, 0);
+    constexpr int32_t offsetCode = 3276;
+    std::vector<int16_t> expected;
+    const std::vector<int16_t> words = RampWords(4000);
+    const auto start = static_cast<size_t>(c.blockStart);
+    for (size_t i = 0; i < static_cast<size_t>(c.written); ++i) {
+        if (c.data16) {
+            const int32_t s = words[start + i];
+            const int32_t sum = s + offsetCode;
+            expected.push_back(static_cast<int16_t>(sum > 0x7FFC ? 0x7FFC + (s & 3) : sum));
+        } else {
+            const int32_t b = static_cast<int8_t>(rig.fileData[2 * start + i]);
+            expected.push_back(static_cast<int16_t>(std::min(b * 256 + offsetCode, 0x7F00)));
+        }
+    }
     EXPECT_EQ(read.record->words, expected);
     EXPECT_EQ(read.record->codes.size(), static_cast<size_t>(c.written));
     if (c.data16) {

@@ -205,6 +205,8 @@ private slots:
     void fileBlockIsSentInChunksAndPlayed_data();
     void fileBlockIsSentInChunksAndPlayed();
     void flashWriteAndErase();
+    void flashWriteWhilePlayingReleasesTheButton();
+    void boardWithoutItsConverterWidthPlays();
     void unpluggedUsbBoardReleasesTheButtonWithinOnePoll();
     void closeWhileRunning_data();
     void closeWhileRunning();
@@ -600,6 +602,51 @@ void GenerationWindowTest::flashWriteAndErase() {
     QCOMPARE(ControlCalls(run, ctl::FlashWrite), size_t{1});
     emit run.Form().N15->aboutToShow();
     QVERIFY(!run.Form().N17->isEnabled());
+}
+
+// A flash write stops a playing board: the button shows Start with it. (Write is
+// offered while the board plays a single play: the watch enables it.)
+void GenerationWindowTest::flashWriteWhilePlayingReleasesTheButton() {
+    Run run;
+    run.Settings("Language = \"English\"\nDeviceName = \"KORD77USB\"\n");
+    run.Start();
+    // A single play of 500,000 samples at the lowest clock lasts over a minute.
+    QVERIFY(LoadDataFile(run, 500000, 0, 500000, 6103.515625));
+    QTest::mouseClick(run.Form().ButtonHand, Qt::LeftButton);
+    QVERIFY(Model(run).Params().playLoop);
+    ClickStart(run);
+    QTRY_VERIFY_WITH_TIMEOUT(!run.Main().progressTimer.isActive(), kWaitMs);
+    QVERIFY(BoardPlays(run));
+    QTRY_VERIFY_WITH_TIMEOUT(run.Form().N16->isEnabled(), kWaitMs);
+    QVERIFY(ShowsStop(run));
+    run.dialogs.ScriptAnswer(params::DialogAnswer::Yes);
+    run.Form().N16->trigger();
+    QCOMPARE(run.Shown().size(), size_t{2});
+    QCOMPARE(run.Shown()[1].text, std::string("Write succesful."));
+    QVERIFY(!BoardPlays(run));
+    QVERIFY(ShowsStart(run));
+    QVERIFY(!run.Main().OutputRunning());
+    QVERIFY(!run.Main().singlePlayTimer.isActive());
+}
+
+// A driver that does not answer the converter width (Control 31): the usual 14 bits
+// are taken, and a sine plays at its level instead of failing with "Unknown error".
+void GenerationWindowTest::boardWithoutItsConverterWidthPlays() {
+    Run run;
+    run.Settings("Language = \"English\"\n");
+    run.env.State("fail.Control.31 = 0\n");
+    run.Start();
+    ChooseSignal(run, signal_type::Sine, 1000.0, 2.0, 0.0, polarity::Bipolar);
+    ClickStart(run);
+    QCOMPARE(run.Shown().size(), size_t{0});
+    QVERIFY(BoardPlays(run));
+    const auto read = boardsim::ReadLatestRecord(run.env.SimFolder());
+    QVERIFY2(read.record, read.error.c_str());
+    const auto [low, high] = std::minmax_element(read.record->codes.begin(),
+                                                 read.record->codes.end());
+    // 2 V of the 5 V full scale at the load, in 14-bit codes.
+    QVERIFY2(std::abs(*high - 3276) <= 2, qPrintable(QString::number(*high)));
+    QVERIFY2(std::abs(*low + 3276) <= 2, qPrintable(QString::number(*low)));
 }
 
 // A USB board unplugged while it plays: the next board poll (200 ms) disables

@@ -105,7 +105,15 @@ void GeneratorCore::Fail(int line, int code, int messageId) {
 }
 
 void GeneratorCore::AttachOutput(OutputControl* output) {
-    output_ = output != nullptr ? output : &idle_;
+    if (output == nullptr) {
+        // Detached at the end: nothing plays any more, so no buffer is made again.
+        output_ = &idle_;
+        return;
+    }
+    output_ = output;
+    // One sample buffer at a time: the start-up's buffer goes before the attached
+    // output makes its own (a full board memory of 16-bit samples each).
+    idle_.FreeBuffer();
     if (started_ && !output_->AllocateBuffer(board_.Information().memory)) {
         Fail(__LINE__, error_code::OutOfMemory, message::CannotCreate);
     }

@@ -127,9 +127,10 @@ public:
     bool TerminationRequested() const { return terminated_; }
 
     // The output: IdleOutput until generation control is attached. `output` must
-    // outlive the core (or be detached with null, which returns to IdleOutput).
-    // After the start-up the attached output gets its sample buffer for the board
-    // memory at once (failure: -3, message 196, the program ends).
+    // outlive the core (or be detached with null, which returns to IdleOutput
+    // without a buffer). After the start-up the attached output gets its sample
+    // buffer for the board memory at once, after IdleOutput's is freed (failure:
+    // -3, message 196, the program ends).
     void AttachOutput(OutputControl* output);
     OutputControl& Output() { return *output_; }
     IdleOutput& Idle() { return idle_; }

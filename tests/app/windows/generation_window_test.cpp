@@ -207,6 +207,7 @@ private slots:
     void flashWriteAndErase();
     void flashWriteWhilePlayingReleasesTheButton();
     void boardWithoutItsConverterWidthPlays();
+    void oneSampleBufferForTheBoard();
     void unpluggedUsbBoardReleasesTheButtonWithinOnePoll();
     void closeWhileRunning_data();
     void closeWhileRunning();
@@ -629,6 +630,23 @@ void GenerationWindowTest::flashWriteWhilePlayingReleasesTheButton() {
     QVERIFY(!run.Main().singlePlayTimer.isActive());
 }
 
+// The program holds one sample buffer for the board's memory: the start-up's is
+// given up when generation control makes its own, and none is made at the end.
+void GenerationWindowTest::oneSampleBufferForTheBoard() {
+    Run run;
+    run.Settings("Language = \"English\"\n");
+    run.Start();
+    board::GeneratorCore& core = run.Main().Core();
+    const std::size_t memory = static_cast<std::size_t>(core.Board().Information().memory);
+    QVERIFY(memory > 0);
+    QVERIFY(core.Idle().Buffer().empty());
+    QVERIFY(run.Main().Generation()->Buffer().size() >= memory);
+    board::OutputControl& attached = core.Output();
+    core.AttachOutput(nullptr); // what the end of the program does first
+    QVERIFY(core.Idle().Buffer().empty());
+    core.AttachOutput(&attached);
+}
+
 // A driver that does not answer the converter width (Control 31): the usual 14 bits
 // are taken, and a sine plays at its level instead of failing with "Unknown error".
 void GenerationWindowTest::boardWithoutItsConverterWidthPlays() {
@@ -642,8 +660,8 @@ void GenerationWindowTest::boardWithoutItsConverterWidthPlays() {
     QVERIFY(BoardPlays(run));
     const auto read = boardsim::ReadLatestRecord(run.env.SimFolder());
     QVERIFY2(read.record, read.error.c_str());
-    const auto [low, high] = std::minmax_element(read.record->codes.begin(),
-                                                 read.record->codes.end());
+    const auto [low, high] =
+        std::minmax_element(read.record->codes.begin(), read.record->codes.end());
     // 2 V of the 5 V full scale at the load, in 14-bit codes.
     QVERIFY2(std::abs(*high - 3276) <= 2, qPrintable(QString::number(*high)));
     QVERIFY2(std::abs(*low + 3276) <= 2, qPrintable(QString::number(*low)));

@@ -36,6 +36,7 @@ TForm5::TForm5(TForm1& main)
     ui_->SaveName->installEventFilter(this);
 
     signals_ = std::make_unique<params::SavedSignals>(*this, *this, main_.Core().Texts());
+    signals_->SetEnglish(main_.Core().Settings().english);
     signals_->Open(StorePath(main_.Core().SettingsPath()));
 }
 
@@ -82,6 +83,9 @@ void TForm5::SetTexts() {
     hint(ui_->SaveButton, 145);
     hint(ui_->ApplyButton, 146);
     hint(ui_->DeleteButton, 147);
+    if (signals_) {
+        signals_->SetEnglish(main_.Core().Settings().english);
+    }
 }
 
 void TForm5::ToggleVisible() {

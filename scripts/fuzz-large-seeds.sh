@@ -24,8 +24,8 @@ fuzz_config_reader)
     >"$folder/spaced-key.cfg"
   ;;
 fuzz_registry)
-  # 50,000 keys; and one key with 50,000 values (a registry as large as the reader
-  # accepts, 4 MiB, holds about 40,000 such keys).
+  # 50,000 keys (4 MB, close to the 4 MiB the reader accepts); and one key with
+  # 50,000 values.
   awk 'BEGIN { for (i = 0; i < 50000; i++)
       printf "[SOFTWARE\\Quorvel LTD\\Drivers\\1.0\\Filler%d]\n\"path\"=\"/opt/filler/lib%d.so\"\n\n", i, i }' \
     >"$folder/keys-50000.reg"

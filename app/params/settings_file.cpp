@@ -150,7 +150,7 @@ int SettingsFile::LoadFile(Settings& settings, const WindowGeometry& frame, cons
         }
         break;
     case quorvel::FileStatus::TooLarge: {
-        // Ignored as specified, but kept: the file written at the end goes beside it.
+        // Ignored as always, but kept: the file written at the end goes beside it.
         const std::string target = WriteTargetOf(path_);
         const std::string backup = SettingsBackupPath(target);
         if (!backup.empty() && std::rename(target.c_str(), backup.c_str()) == 0) {

@@ -7,7 +7,7 @@
 //   a FIFO or a device in its place is "cannot be read".
 // - A file that exists but cannot be read (permissions, a link loop, a folder or a
 //   FIFO in its place) leaves the start-up defaults and is never written.
-// - A file of 131,072 bytes or more is ignored, as the reader specifies. It is
+// - A file of 131,072 bytes or more is ignored, as the reader documents. It is
 //   moved aside first, to "generator.cfg.bak" (or ".bak.2" ... ".bak.99" when those
 //   exist), so that the file written at the end replaces nothing of the operator's;
 //   when it cannot be moved it is never written.

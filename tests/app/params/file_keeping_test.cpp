@@ -177,7 +177,7 @@ TEST_F(KeptFiles, WhatTheOperatorEditedMeanwhileStays) {
     EXPECT_TRUE(saved.english);
 }
 
-// The program's own rewrite at the end stays as specified when nobody else wrote.
+// The program's own rewrite of the whole file at the end stays when nobody else wrote.
 TEST_F(KeptFiles, AnUnchangedFileIsRewrittenWhole) {
     WriteBytes(Cfg(), "Amplitude=3\n");
     SettingsFile file;
@@ -241,7 +241,7 @@ TEST_F(KeptFiles, WithoutPermissionToReadTheFileIsKept) {
     EXPECT_EQ(ReadBytes(Cfg()), "Amplitude = 5\n");
 }
 
-// 131,072 bytes or more: ignored as specified, kept as "generator.cfg.bak", told;
+// 131,072 bytes or more: ignored as always, kept as "generator.cfg.bak", told;
 // the file written at the end holds the run's settings.
 TEST_F(KeptFiles, AnOversizedSettingsFileIsKeptAsBakAndTold) {
     const std::string big =
@@ -250,7 +250,7 @@ TEST_F(KeptFiles, AnOversizedSettingsFileIsKeptAsBakAndTold) {
     WriteBytes(Cfg() + ".bak", "an older copy");
     SettingsFile file;
     Settings settings = Start(file);
-    EXPECT_EQ(settings.amplitude, 0.0) << "ignored as specified";
+    EXPECT_EQ(settings.amplitude, 0.0) << "ignored as always";
     ASSERT_TRUE(file.Notice().has_value());
     EXPECT_EQ(file.Notice()->kind, params::FileNotice::SettingsTooLarge);
     EXPECT_EQ(file.Notice()->detail, Cfg() + ".bak.2");
@@ -378,6 +378,10 @@ struct UnreadableStoreCase {
     void (*make)(const std::string& path);
     int load;
 };
+
+void PrintTo(const UnreadableStoreCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UnreadableStore : public KeptFiles,
                         public ::testing::WithParamInterface<UnreadableStoreCase> {};

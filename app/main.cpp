@@ -84,12 +84,15 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     QtDialogs dialogs;
-    // Before the start-up: SIGTERM during it still closes the program in order.
+    // Before the start-up: SIGTERM during it (also while a box waits) still closes
+    // the program in order.
     TerminationSignals closeOnSignal;
+    closeOnSignal.onSignal = [&dialogs] { dialogs.EndForTermination(); };
     ProgramWindows windows(board::StartupOptions::ForRunningProgram(dialogs));
     if (windows.TerminationRequested()) {
         return 1;
     }
+    closeOnSignal.beforeClose = [&windows] { windows.Main().Core().RequestTermination(); };
     closeOnSignal.Attach(windows.Main());
     ScheduleScreenshot(windows.Main());
     return QApplication::exec();

@@ -94,6 +94,22 @@ std::string GeneratorCore::SettingsPath() const {
         .value_or(std::string());
 }
 
+void GeneratorCore::TellAboutFiles() {
+    const auto tell = [this](params::FileNotice kind, const std::string& file,
+                             const std::string& detail) {
+        const std::string text = params::FileNoticeText(kind, settings_.english, file, detail);
+        std::fprintf(stderr, "generator: %s\n", text.c_str());
+        options_.dialogs->Warn(text, Text(message::Attention));
+    };
+    if (const auto& notice = settingsFile_.Notice()) {
+        tell(notice->kind, notice->file, notice->detail);
+    }
+    const auto folder = params::FolderOfPath(settingsFile_.Path());
+    if (folder && !instance_.Acquire(*folder) && instance_.OtherInstance()) {
+        tell(params::FileNotice::AnotherInstance, *folder, {});
+    }
+}
+
 void GeneratorCore::Terminate() {
     terminated_ = true;
     host_.EndApplication();
@@ -172,7 +188,7 @@ bool GeneratorCore::Start() {
     settings_ = params::DefaultSettings(frame);
     texts_.Load(TextTable::kRussian);
     if (!options_.programPath.empty()) {
-        params::LoadProgramSettings(settings_, frame, options_.programPath, options_.files);
+        settingsFile_.Load(settings_, frame, options_.programPath, options_.files);
         settingsRead_ = true;
     }
     if (settings_.english) {
@@ -180,6 +196,7 @@ bool GeneratorCore::Start() {
     }
     host_.MoveTo(settings_.mainWindow);
     host_.SetTexts();
+    TellAboutFiles();
 
     // Step 5.
     try {
@@ -193,6 +210,9 @@ bool GeneratorCore::Start() {
 
     // Step 6.
     if (!signal_.Load()) {
+        std::fprintf(stderr, "generator: signal library %s not loaded: %s\n", kSignalLibraryName,
+                     signal_.Reason().c_str());
+        report_.SetDetail(signal_.Reason());
         Fail(__LINE__, error_code::SignalLibrary, message::NoSignalLibrary);
         return false;
     }
@@ -210,7 +230,12 @@ bool GeneratorCore::Start() {
     }
 
     // Step 9.
-    if (viewer_.Load() == ViewerSlot::LoadResult::NoFactory) {
+    const ViewerSlot::LoadResult viewer = viewer_.Load();
+    if (viewer != ViewerSlot::LoadResult::Loaded) {
+        std::fprintf(stderr, "generator: viewer %s not loaded: %s\n", kViewerName,
+                     viewer_.Reason().c_str());
+    }
+    if (viewer == ViewerSlot::LoadResult::NoFactory) {
         options_.dialogs->Inform(Text(message::ViewerMissing), Text(message::Attention),
                                  params::DialogIcon::None);
     }
@@ -257,12 +282,15 @@ bool GeneratorCore::Start() {
 }
 
 bool GeneratorCore::CloseQuery() {
-    if (!output_->Running()) {
+    if (!output_->Running() || terminationRequested_) {
         return true;
     }
     const params::DialogAnswer answer =
         options_.dialogs->Ask(Text(message::KeepPlaying), Text(message::Attention),
                               params::DialogButtons::YesNoCancel, params::DialogIcon::Question);
+    if (terminationRequested_) {
+        return true; // the signal came while the question was open: as "Yes"
+    }
     switch (answer) {
     case params::DialogAnswer::Cancel:
         return false;
@@ -305,9 +333,9 @@ void GeneratorCore::Shutdown() {
             CopyModelToSettings(*model_, settings_);
         }
         settings_.mainWindow = host_.Position();
-        if (params::SaveProgramSettings(settings_, options_.programPath, options_.files) != 0) {
-            std::fprintf(stderr, "generator: the settings could not be saved to %s\n",
-                         SettingsPath().c_str());
+        if (settingsFile_.Save(settings_) != 0) {
+            std::fprintf(stderr, "generator: the settings were not saved: %s\n",
+                         settingsFile_.Problem().c_str());
         }
     }
     tuner_.Unload();

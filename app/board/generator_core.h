@@ -26,7 +26,14 @@
 //
 // Shut-down: CloseQuery() (the question while the output runs), FormDestroy()
 // and Shutdown() (the destructor's order, settings saved). ReloadDriver() is the
-// options window's device change.
+// options window's device change. RequestTermination() (SIGTERM, SIGINT) makes the
+// next close go without the question, leaving the board as it plays, as "Yes"
+// does: nobody is there to answer, and no driver call can then delay the end.
+//
+// The settings file is read and written through params::SettingsFile (never
+// overwriting what another instance or an editor wrote meanwhile, nor a file that
+// cannot be read); step 3 also tells the operator once about a settings file that
+// could not be used and about another instance running on the same files.
 //
 // Main thread only.
 
@@ -37,10 +44,12 @@
 #include "app/params/entry_controller.h"
 #include "app/params/entry_view.h"
 #include "app/params/error_report.h"
+#include "app/params/file_locks.h"
 #include "app/params/parameter_model.h"
 #include "app/params/parameter_view.h"
 #include "app/params/program_files.h"
 #include "app/params/settings.h"
+#include "app/params/settings_file.h"
 #include "resources/strings/text_table.h"
 
 #include <array>
@@ -140,8 +149,12 @@ public:
 
     // FormCloseQuery: true when the window may close. While the output runs the
     // operator is asked (text 13): Cancel keeps the window, Yes leaves the board
-    // playing, No stops it first.
+    // playing, No stops it first. After RequestTermination nobody is asked (a
+    // question already open counts as "Yes").
     bool CloseQuery();
+    // A termination signal: the program is to end in order without asking.
+    void RequestTermination() { terminationRequested_ = true; }
+    bool TerminationSignalled() const { return terminationRequested_; }
     // FormDestroy: the transfer ended, the signal object cancelled and forgotten,
     // the tuner told SETUP with no driver.
     void FormDestroy();
@@ -182,6 +195,9 @@ public:
     void SetupTuner(IADCDevice* driver) { tuner_.Setup(driver); }
     // Path of the settings file ("" when the program path is unknown).
     std::string SettingsPath() const;
+    const params::SettingsFile& SettingsFileState() const { return settingsFile_; }
+    // Whether another instance of the program was found using the same files.
+    bool OtherInstanceFound() const { return instance_.OtherInstance(); }
 
 private:
     void Terminate();
@@ -189,6 +205,8 @@ private:
     void ApplyToDisplays();
     void PrepareWindow();
     void PrepareViewer();
+    // Step 3's notices about the program's files, each shown once.
+    void TellAboutFiles();
 
     StartupOptions options_;
     MainWindowHost& host_;
@@ -197,7 +215,10 @@ private:
     TextTable texts_;
     params::ErrorReport report_;
     params::Settings settings_;
+    params::SettingsFile settingsFile_;
+    params::InstanceLock instance_;
     bool settingsRead_ = false;
+    bool terminationRequested_ = false;
     std::unique_ptr<ParameterModel> model_;
     std::unique_ptr<EntryController> entry_;
     SignalLibrarySlot signal_;

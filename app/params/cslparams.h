@@ -9,10 +9,18 @@
 // file in the same folder, flush, rename), so a crash or a failed write keeps the
 // previous file whole.
 //
+// Nothing the operator keeps is overwritten by mistake: a file of more than
+// kMaxSignalRecords records is not read (memory and time stay bounded) and, like a
+// file that exists but cannot be read or is not a regular file, is never written;
+// and a write leaves the file alone when someone else (another instance of the
+// program, an editor) changed it since this store last read or wrote it.
+//
 // Positions are 1-based; 0 means "no record". Results: 1 success, -1 failure,
 // other values as stated.
 //
 // Main thread only.
+
+#include "component/regular_file.h"
 
 #include <bit>
 #include <cstddef>
@@ -62,6 +70,11 @@ inline constexpr std::size_t kSignalRecordSize = sizeof(SignalRecord);
 // code_page.h), one byte a character, so 29 characters fit in any alphabet the code
 // page holds.
 inline constexpr std::size_t kMaxRecordNameLength = 29;
+// The most records the store reads and holds: a longer file (more than
+// kMaxSignalStoreSize bytes) is refused and kept as it is.
+inline constexpr std::size_t kMaxSignalRecords = 16384;
+inline constexpr std::size_t kMaxSignalStoreSize =
+    kMaxSignalRecords * kSignalRecordSize + (kSignalRecordSize - 1);
 // Longest file path the store keeps (PATH_MAX without the terminator); a longer
 // one leaves the store without a file.
 inline constexpr std::size_t kMaxStorePathLength = 4095;
@@ -111,17 +124,21 @@ public:
     // (else the store has no file) and returns Load's result.
     int Open(std::string_view path);
 
-    // Reads the file. -1: it cannot be opened; 0: it is shorter than one record
-    // (the store stays as it was); -2: a short read (the store is then empty);
-    // 1: the records were read, record 1 is current.
+    // Reads the file (only a regular file is opened, without blocking). -1: there
+    // is none, or it cannot be read (then it is never written: WriteProtected);
+    // 0: it is shorter than one record (the store stays as it was); -3: it holds
+    // more than kMaxSignalRecords records (not read, never written; the store stays
+    // as it was); 1: the records were read, record 1 is current.
     int Load();
-    // The same from bytes in memory (a file's content): 0 or 1 as above.
+    // The same from bytes in memory (a file's content): 0, -3 or 1 as above.
     int LoadBytes(std::string_view bytes);
 
     // Replaces the file by count x 88 bytes of records. Without a record table the
     // file is replaced by an empty one and the result is -1; -1 also when no file
     // is known or the temporary file cannot be made; -2 when writing, flushing or
-    // renaming failed (the previous file is then unchanged).
+    // renaming failed (the previous file is then unchanged). The file is left
+    // untouched with -3 when it could not be read (now or by Load) or is too large,
+    // and with -4 when it changed since this store last read or wrote it.
     int Write();
 
     int Count() const { return static_cast<int>(records_.size()); }
@@ -129,6 +146,11 @@ public:
     int CurrentPosition() const { return current_; }
     bool HasTable() const { return hasTable_; }
     const std::string& Path() const { return path_; }
+    // How the last Load found the file, and why it could not be read.
+    quorvel::FileStatus FileState() const { return fileState_; }
+    const std::string& FileProblem() const { return fileProblem_; }
+    // The file exists but could not be read or is too large: Write leaves it alone.
+    bool WriteProtected() const { return writeProtected_; }
 
     // Makes p current and copies record p; fails unless 1 <= p <= Count().
     int Select(int p);
@@ -139,7 +161,8 @@ public:
 
     // InsertAt(record, Count()).
     int Append(const SignalRecord& record);
-    // Fails unless 0 <= p <= Count() (and, when p > 0, a table exists). With
+    // Fails unless 0 <= p <= Count() < kMaxSignalRecords (and, when p > 0, a
+    // table exists). With
     // p = Count() the record goes after all others; with 1 <= p < Count() it takes
     // index p - 1 and the records from there move one place down; with p = 0 (and
     // records present) it goes first. The current position is not changed.
@@ -161,6 +184,12 @@ public:
 
 private:
     std::string path_;
+    quorvel::FileStatus fileState_ = quorvel::FileStatus::Missing;
+    std::string fileProblem_;
+    bool writeProtected_ = false;
+    // The file as this store last read or wrote it (absent: there was none).
+    bool knownPresent_ = false;
+    std::string knownBytes_;
     std::vector<SignalRecord> records_;
     bool hasTable_ = false;
     int current_ = 0;

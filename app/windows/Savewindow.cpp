@@ -38,6 +38,7 @@ TForm5::TForm5(TForm1& main)
     ui_->SaveName->installEventFilter(this);
 
     signals_ = std::make_unique<params::SavedSignals>(*this, *this, main_.Core().Texts());
+    signals_->SetEnglish(main_.Core().Settings().english);
     signals_->Open(StorePath(main_.Core().SettingsPath()));
 }
 
@@ -84,6 +85,9 @@ void TForm5::SetTexts() {
     hint(ui_->SaveButton, 145);
     hint(ui_->ApplyButton, 146);
     hint(ui_->DeleteButton, 147);
+    if (signals_) {
+        signals_->SetEnglish(main_.Core().Settings().english);
+    }
 }
 
 void TForm5::ToggleVisible() {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using params::SavedSignalLabel;
@@ -448,6 +449,78 @@ TEST_F(SavedSignalsTest, ApplyUsesTheEntryLastShown) {
     EXPECT_TRUE(window_->ApplyClick());
     ASSERT_GE(host_.steps.size(), 2u);
     EXPECT_EQ(host_.steps[1], "amplitude 6.000000");
+}
+
+// --- the file kept for the operator ------------------------------------------------
+
+// Instance A saves a signal and ends; instance B, untouched, ends later.
+TEST_F(SavedSignalsTest, AnUntouchedSecondWindowKeepsWhatTheFirstSaved) {
+    FakeView otherView;
+    FakeHost otherHost;
+    params::SavedSignals other(otherView, otherHost, [this](int id) { return english_.Text(id); });
+    window_->Open(Path());
+    other.Open(Path());
+    window_->SaveClick(-1);
+    window_->Close();
+    other.Close();
+    EXPECT_EQ(Names(FileRecords(Path())), std::vector<std::string>{"signal0"});
+    EXPECT_EQ(otherHost.dialogs.ShownCount(), 0u) << "nothing of B's was lost: no message";
+}
+
+TEST_F(SavedSignalsTest, AChangeOverAFileChangedMeanwhileIsToldAndTheFileReadAgain) {
+    Start({Sine("a")});
+    WriteBytes(Path(), Bytes({Sine("a"), Sine("from another")}));
+    window_->SetEnglish(true);
+    window_->SaveClick(-1);
+    const auto shown = host_.dialogs.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("was changed by another program"), std::string::npos)
+        << shown[0].text;
+    EXPECT_EQ(shown[0].caption, "Attention!");
+    EXPECT_EQ(view_.list, (std::vector<std::string>{"a", "from another"}));
+    EXPECT_EQ(Names(FileRecords(Path())), (std::vector<std::string>{"a", "from another"}));
+    window_->SaveClick(-1); // now on the file as it is
+    EXPECT_EQ(Names(FileRecords(Path())),
+              (std::vector<std::string>{"a", "from another", "signal2"}));
+}
+
+TEST_F(SavedSignalsTest, AnUnreadableFileIsToldOnceAndNeverWritten) {
+    std::filesystem::create_directory(Path());
+    window_->SetEnglish(true);
+    window_->Open(Path());
+    ASSERT_EQ(host_.dialogs.ShownCount(), 1u);
+    EXPECT_EQ(host_.dialogs.Shown()[0].kind, params::DialogKind::Warn);
+    EXPECT_NE(host_.dialogs.Shown()[0].text.find(Path() + " cannot be read"), std::string::npos)
+        << host_.dialogs.Shown()[0].text;
+    window_->SaveClick(-1);
+    window_->Close();
+    EXPECT_EQ(host_.dialogs.ShownCount(), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(Path()));
+}
+
+// A 2 GiB (sparse) file: refused from its size, told, and left exactly as it is.
+TEST_F(SavedSignalsTest, AnOversizedFileIsToldAndKeptUntouched) {
+    WriteBytes(Path(), "");
+    ASSERT_EQ(::truncate(Path().c_str(), off_t{2} << 30), 0);
+    window_->SetEnglish(true);
+    window_->Open(Path());
+    ASSERT_EQ(host_.dialogs.ShownCount(), 1u);
+    EXPECT_NE(host_.dialogs.Shown()[0].text.find("holds more than 16384 signals"),
+              std::string::npos)
+        << host_.dialogs.Shown()[0].text;
+    EXPECT_TRUE(view_.list.empty());
+    window_->SaveClick(-1);
+    window_->Close();
+    EXPECT_EQ(std::filesystem::file_size(Path()), std::uintmax_t{2} << 30);
+}
+
+TEST_F(SavedSignalsTest, AFullListSaysSoInsteadOfSaving) {
+    Start(std::vector<SignalRecord>(params::kMaxSignalRecords, Sine("s")));
+    window_->SetEnglish(true);
+    window_->SaveClick(-1);
+    ASSERT_EQ(host_.dialogs.ShownCount(), 1u);
+    EXPECT_NE(host_.dialogs.Shown()[0].text.find("already holds 16384"), std::string::npos);
+    EXPECT_EQ(FileRecords(Path()).size(), params::kMaxSignalRecords);
 }
 
 TEST_F(SavedSignalsTest, ApplyOnAnEmptyStoreDoesNothing) {

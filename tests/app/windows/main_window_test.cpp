@@ -15,6 +15,7 @@
 #include "app/windows/Savewindow.h"
 #include "app/windows/hint_text.h"
 #include "app/windows/program_windows.h"
+#include "app/windows/qt_dialogs.h"
 #include "app/windows/termination_signals.h"
 #include "tests/app/board/sim_registry.h"
 #include "tests/app/windows/program_run.h"
@@ -22,12 +23,14 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QtTest>
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -63,6 +66,10 @@ private slots:
     void driverReloadFromPciToUsb();
     void sigtermClosesAsQuitAndSavesTheSettings();
     void sigtermDuringTheStartUpClosesOnceTheWindowExists();
+    void sigtermWhileTheCloseQuestionWaits();
+    void sigtermWhileAStartUpBoxWaits();
+    void driverRefusedForItsPermissionsSaysWhy();
+    void secondInstanceIsToldAndKeepsTheFirstsSavedSignals();
     void hintsGoToTheStatusBar_data();
     void hintsGoToTheStatusBar();
 };
@@ -240,6 +247,10 @@ void MainWindowTest::noDriverRegistered() {
     QCOMPARE(run.CountShown("Не могу загрузить драйвер"), 1);
     QCOMPARE(run.Shown()[0].caption, std::string("Ошибка"));
     QCOMPARE(run.Main().Core().Report().Code(), -8);
+    // The loader's reason under the location.
+    QVERIFY2(run.Shown()[0].text.find("no key SOFTWARE\\Quorvel LTD\\Drivers\\1.0\\KORD77PCI") !=
+                 std::string::npos,
+             run.Shown()[0].text.c_str());
     QVERIFY(!run.Form().StartButton->isEnabled());
     QCOMPARE(run.Main().PlugGlyph(), 7);
 }
@@ -506,6 +517,155 @@ void MainWindowTest::sigtermDuringTheStartUpClosesOnceTheWindowExists() {
     run.End();
     const std::string saved = ReadFile(run.env.SettingsFile());
     QVERIFY2(saved.find("Amplitude         = 2.500000") != std::string::npos, saved.c_str());
+}
+
+namespace {
+
+// Earlier tests closed main windows without an event loop running: closing calls
+// QCoreApplication::exit, whose quit flag then makes every nested event loop (a
+// message box's exec) return at once. One turn of the application's own loop
+// clears it, so the boxes below wait as they do in the program.
+void ClearQuitFlag() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+// Raises SIGTERM once a box of `boxes` waits for an answer; and, so that a program
+// that ignores the signal fails instead of hanging, answers a box still open
+// after 20 s with its escape button.
+class SignalWhileABoxWaits {
+public:
+    explicit SignalWhileABoxWaits(const QtDialogs& boxes) {
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this, &boxes] {
+            if (boxes.OpenCount() > 0 && !raised_) {
+                raised_ = true;
+                std::raise(SIGTERM);
+            }
+        });
+        poll_.start();
+        guard_.setSingleShot(true);
+        guard_.setInterval(20000);
+        QObject::connect(&guard_, &QTimer::timeout, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    box->reject();
+                }
+            }
+        });
+        guard_.start();
+    }
+    bool Raised() const { return raised_; }
+
+private:
+    QTimer poll_;
+    QTimer guard_;
+    bool raised_ = false;
+};
+
+} // namespace
+
+// SIGTERM while the close question waits for an answer nobody will give: the box
+// goes, the program closes within seconds leaving the board playing (as "Yes"),
+// and the settings are saved.
+void MainWindowTest::sigtermWhileTheCloseQuestionWaits() {
+    Run run;
+    run.Settings("Language = \"English\"\nAmplitude = 1.5\n");
+    QtDialogs boxes;
+    run.Start(boxes);
+    ClearQuitFlag();
+    QTest::mouseClick(run.Form().StartButton, Qt::LeftButton);
+    QTRY_VERIFY(run.Main().OutputRunning());
+    TerminationSignals closeOnSignal(run.Main());
+    closeOnSignal.onSignal = [&boxes] { boxes.EndForTermination(); };
+    closeOnSignal.beforeClose = [&run] { run.Main().Core().RequestTermination(); };
+    run.env.ClearJournal();
+    const SignalWhileABoxWaits signal(boxes);
+    QElapsedTimer clock;
+    clock.start();
+    run.Form().N7->trigger(); // File / Quit: the question, then the signal
+    QTRY_VERIFY_WITH_TIMEOUT(!run.Main().isVisible(), 5000);
+    QVERIFY(signal.Raised());
+    QVERIFY2(clock.elapsed() < 10000, "the question was answered by the guard, not the signal");
+    QCOMPARE(closeOnSignal.LastSignal(), SIGTERM);
+    QVERIFY(run.env.Calls("StopOutput").empty());
+    run.End();
+    const std::string saved = ReadFile(run.env.SettingsFile());
+    QVERIFY2(saved.find("Amplitude         = 1.500000") != std::string::npos, saved.c_str());
+}
+
+// SIGTERM while a start-up error box (message 200, no driver) waits: the box goes,
+// the start-up goes on, and the program closes once its window is attached.
+void MainWindowTest::sigtermWhileAStartUpBoxWaits() {
+    Run run(true, false);
+    run.Settings("Language = \"English\"\nAmplitude = 2.5\n");
+    QtDialogs boxes;
+    TerminationSignals closeOnSignal;
+    closeOnSignal.onSignal = [&boxes] { boxes.EndForTermination(); };
+    ClearQuitFlag();
+    const SignalWhileABoxWaits signal(boxes);
+    QElapsedTimer clock;
+    clock.start();
+    run.Start(boxes);
+    QVERIFY(signal.Raised());
+    QVERIFY2(clock.elapsed() < 10000, "the box was answered by the guard, not the signal");
+    QVERIFY(!run.windows->TerminationRequested());
+    closeOnSignal.beforeClose = [&run] { run.Main().Core().RequestTermination(); };
+    closeOnSignal.Attach(run.Main());
+    QTRY_VERIFY_WITH_TIMEOUT(!run.Main().isVisible(), 5000);
+    run.End();
+    const std::string saved = ReadFile(run.env.SettingsFile());
+    QVERIFY2(saved.find("Amplitude         = 2.500000") != std::string::npos, saved.c_str());
+}
+
+// A driver library that anyone may change is not loaded; the box says which file
+// and why.
+void MainWindowTest::driverRefusedForItsPermissionsSaysWhy() {
+    Run run(true, false);
+    const std::filesystem::path open = run.env.Folder() / "open";
+    std::filesystem::create_directories(open);
+    const std::filesystem::path library = open / "libkord77pci.so";
+    std::filesystem::copy_file(KORD77PCI_LIBRARY, library);
+    std::filesystem::permissions(library, std::filesystem::perms(0666));
+    run.env.Register({{windowtest::kBase, "UndulaN", UNDULAN_LIBRARY},
+                      {windowtest::kDrivers, "KORD77PCI", library.c_str()}});
+    run.Settings("Language = \"English\"\n");
+    run.Start();
+    QVERIFY(!run.windows->TerminationRequested());
+    QCOMPARE(run.CountShown("Can't load a driver"), 1);
+    const std::string text = run.Shown()[0].text;
+    QVERIFY2(text.find("component library " + library.string() +
+                       " is refused: it is writable "
+                       "by everyone") != std::string::npos,
+             text.c_str());
+    QVERIFY(run.env.Calls("OpenBoard").empty());
+}
+
+// A second instance on the same files is told; when it ends untouched after the
+// first saved a signal, the signal stays.
+void MainWindowTest::secondInstanceIsToldAndKeepsTheFirstsSavedSignals() {
+    Run run;
+    run.Settings("Language = \"English\"\n");
+    run.Start();
+    QCOMPARE(run.CountShown("Another copy"), 0);
+    params::ScriptedDialogs otherBoxes;
+    board::StartupOptions options;
+    options.dialogs = &otherBoxes;
+    options.programPath = run.env.ProgramPath();
+    options.files.programFolderWritable = true;
+    auto second = std::make_unique<ProgramWindows>(options);
+    int told = 0;
+    for (const params::ShownDialog& shown : otherBoxes.Shown()) {
+        told += shown.text.rfind("Another copy of the program is already running", 0) == 0;
+    }
+    QCOMPARE(told, 1);
+
+    run.windows->Saving()->SaveButtonClick();
+    run.End();
+    second.reset();
+    params::SignalRecordStore store;
+    QCOMPARE(store.Open((run.env.Folder() / "generator.sav").string()), 1);
+    QCOMPARE(store.Count(), 1);
 }
 
 void MainWindowTest::hintsGoToTheStatusBar_data() {

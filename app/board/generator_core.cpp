@@ -217,14 +217,17 @@ bool GeneratorCore::Start() {
         return false;
     }
 
-    // Steps 7 and 8.
+    // Steps 7 and 8. A device the program cannot use is said, and the program starts
+    // without a board: the operator chooses another in the options window. (Ending
+    // here would end every later start the same way, the name being in the file.)
     board_.LoadDriver(settings_.deviceName);
     const DeviceKind kind = DeviceKindOf(settings_.deviceName);
     if (kind == DeviceKind::Unknown) {
-        Fail(__LINE__, error_code::Driver, message::NoDriver);
-        return false;
+        ReportError(report_, Texts(), __LINE__, error_code::Driver, message::NoDriver);
+        board_.ReleaseDriver();
+    } else {
+        board_.SetKind(kind);
     }
-    board_.SetKind(kind);
     if (kind == DeviceKind::Usb) {
         host_.SetFlashWriteVisible(true);
     }
@@ -243,11 +246,12 @@ bool GeneratorCore::Start() {
         PrepareViewer();
     }
 
-    // Step 10.
+    // Step 10. A board whose data cannot be used (its message was shown) is let go
+    // the same way: the program runs without it.
     if (board_.ReadInformation(signal_.Object(), settings_.baseNumber) ==
         BoardSession::ReadResult::Fatal) {
-        Terminate();
-        return false;
+        board_.ReleaseDriver();
+        board_.UpdateDisplay();
     }
 
     // Step 11.
@@ -369,7 +373,10 @@ void GeneratorCore::ReloadDriver(const std::string& deviceName) {
     }
     if (board_.ReadInformation(signal_.Object(), settings_.baseNumber) ==
         BoardSession::ReadResult::Fatal) {
-        Terminate();
+        // Its message was shown; the program goes on without a board, so that the
+        // operator can choose another (and the next start is not ended by it).
+        board_.ReleaseDriver();
+        board_.UpdateDisplay();
         return;
     }
     ApplyToDisplays();

@@ -11,10 +11,14 @@
 //   5  numeric-entry model (failure: -3, message 196, end)
 //   6  signal library "UndulaN" (failure: -7, message 199, end)
 //   7  driver <DeviceName> (failure: -8, message 200, go on without)
-//   8  device kind from DeviceName (unknown: -8, message 200, end); USB shows the
-//      flash item Write
+//   8  device kind from DeviceName (unknown: -8, message 200, go on without a
+//      driver); USB shows the flash item Write
 //   9  viewer "LUPEX" (no factory: message 2, viewing off)
-//   10 board information and discovery (201, 202 end; 226 goes on)
+//   10 board information and discovery (201, 202: go on without the driver; 226
+//      goes on)
+// A device that cannot be used never ends the program: its name stays in the
+// settings, and ending would end every later start alike. The operator chooses
+// another in the options window.
 //   11 the loaded values on the displays; the board's voltage limits in every record
 //   12 sample buffer: board memory + 1024 samples (failure: -3, message 196, end)
 //   13 the entry boxes' texts remembered (failure: 48, message 198, end)

@@ -54,9 +54,9 @@ private slots:
     void layoutHasEveryControlInPlace_data();
     void layoutHasEveryControlInPlace();
     void noDriverRegistered();
-    void unknownDeviceNameEndsBeforeTheWindowShows();
+    void unknownDeviceNameStartsWithoutABoard();
     void noViewer();
-    void missingClockTableEndsTheProgram();
+    void missingClockTableStartsWithoutTheBoard();
     void pciWhoseFirstIdIsSilent();
     void isaWithOnlyTheThirdIdAnswering();
     void baseNumberBeyondTheBoardsFound();
@@ -256,18 +256,33 @@ void MainWindowTest::noDriverRegistered() {
 }
 
 // A DeviceName that is none of the three: message 200 twice (no such driver is
-// registered, and no such kind exists), the program ends before its window shows
-// and before the other windows are made.
-void MainWindowTest::unknownDeviceNameEndsBeforeTheWindowShows() {
+// registered, and no such kind exists), and the program starts without a board, so
+// that the operator can choose one; the name is neither lost nor a lock-out.
+void MainWindowTest::unknownDeviceNameStartsWithoutABoard() {
     Run run;
     run.Settings("Language = \"English\"\nDeviceName = \"KORD99PCI\"\n");
     run.Start();
-    QVERIFY(run.windows->TerminationRequested());
-    QVERIFY(!run.Main().isVisible());
+    QVERIFY(!run.windows->TerminationRequested());
+    QVERIFY(run.Main().isVisible());
     QCOMPARE(run.CountShown("Can't load a driver"), 2);
     QCOMPARE(run.Shown().size(), size_t{2});
-    QVERIFY(run.windows->Keyboard() == nullptr);
+    QVERIFY(run.windows->Keyboard() != nullptr);
     QVERIFY(run.env.Calls("OpenBoard").empty());
+    QVERIFY(!run.Form().StartButton->isEnabled());
+    QVERIFY(run.Main().Core().Board().Driver() == nullptr);
+
+    // The operator chooses the PCI board in the options window: it works at once,
+    // and the next start uses it.
+    run.dialogs.Reset();
+    run.Main().Core().Settings().deviceName = "KORD77PCI";
+    run.Main().ReloadDriver();
+    QVERIFY(run.Main().Core().Board().BoardFound());
+    QVERIFY(run.Form().StartButton->isEnabled());
+    run.End();
+    run.dialogs.Reset();
+    run.Start();
+    QCOMPARE(run.Shown().size(), size_t{0});
+    QVERIFY(run.Main().Core().Board().BoardFound());
 }
 
 void MainWindowTest::noViewer() {
@@ -285,16 +300,22 @@ void MainWindowTest::noViewer() {
     QVERIFY(run.Form().StartButton->isEnabled());
 }
 
-void MainWindowTest::missingClockTableEndsTheProgram() {
+// A board without its clock table: message 201, and the program runs without the
+// driver (the next start must not end alike).
+void MainWindowTest::missingClockTableStartsWithoutTheBoard() {
     Run run;
     run.Settings("Language = \"English\"\n");
     run.env.Config("clocks =\n");
     run.Start();
-    QVERIFY(run.windows->TerminationRequested());
-    QVERIFY(!run.Main().isVisible());
+    QVERIFY(!run.windows->TerminationRequested());
+    QVERIFY(run.Main().isVisible());
     QCOMPARE(run.Shown().size(), size_t{1});
     QCOMPARE(run.CountShown("Can't load the table of frequences"), 1);
     QCOMPARE(run.Main().Core().Report().Code(), -9);
+    QVERIFY(run.Main().Core().Board().Driver() == nullptr);
+    QVERIFY(!run.Form().StartButton->isEnabled());
+    QTest::mouseClick(run.Form().StartButton, Qt::LeftButton);
+    QVERIFY(run.env.Calls("StartOutput").empty());
 }
 
 void MainWindowTest::pciWhoseFirstIdIsSilent() {

@@ -9,7 +9,7 @@
 // Tables stay owned by the driver: their addresses are valid while the driver
 // object lives.
 
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 #include "app/params/parameter_model.h"
 #include "signal/iundula.h"
 

@@ -11,7 +11,7 @@
 //
 // Main thread only.
 
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 #include "app/params/ilupex.h"
 #include "component/component_loader.h"
 #include "signal/iundula.h"

@@ -4,7 +4,7 @@
 // and the file-load command, and the board as the start-up read it. Each behind a
 // small interface (or record) that the window implements with Qt and tests fake.
 
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 
 #include <cstdint>
 #include <string>

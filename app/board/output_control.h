@@ -4,7 +4,7 @@
 // and the sample buffer. Generation control implements it; until it is attached,
 // GeneratorCore uses IdleOutput, whose state tests set directly.
 
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 
 #include <cstdint>
 #include <functional>

@@ -11,7 +11,7 @@
 // aborts and joins, so the thread never outlives its owner.
 
 #include "app/board/completion_copy.h"
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 
 #include <atomic>
 #include <cstdint>

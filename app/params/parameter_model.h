@@ -15,7 +15,7 @@
 //
 // Main thread only.
 
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 #include "app/params/amplitude_scale.h"
 #include "app/params/format_value.h"
 #include "app/params/parameter_view.h"

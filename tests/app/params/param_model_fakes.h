@@ -3,7 +3,7 @@
 // the main window's labels and entry controls, the extended parameters window and a
 // board driver that answers the sample-clock codes.
 
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 #include "app/params/entry_view.h"
 #include "app/params/format_value.h"
 #include "app/params/parameter_view.h"

@@ -1,0 +1,192 @@
+#pragma once
+// Sweeps and bursts: an extension of IUndula reached through two more Query codes
+// of the same object. The slots, the request record, the results and every other
+// Query code stay as they are, so a program that never sends these two codes sees
+// the library it was built for.
+//
+//   Sweep: a sine whose frequency runs from a start to a stop frequency over the
+//     sweep time, linearly or logarithmically, with a continuous phase; the buffer
+//     holds one sweep (repeated by the board, or played once in single play).
+//   Burst: N periods of a waveform followed by a rest at the base level (the code
+//     of the base alone); the buffer holds one burst period.
+//
+// Use (per signal object; a second object keeps its own extension):
+//   UndulaExtension ext{};
+//   ext.size = sizeof ext;
+//   ext.mode = ExtensionSweep;  // or ExtensionBurst, or ExtensionOff
+//   ext.startFrequency = 1000; ext.stopFrequency = 10000; ext.sweepTime = 1;
+//   ext.spacing = SpacingLogarithmic;
+//   signal->Query(QuerySetExtension, &ext);     // copied: the record may go away
+//   signal->Query(QuerySetRequest, &request);   // amplitude, polarity, ... as usual
+//   signal->Query(QuerySetMode, &mode);         // the mode of the request's kind
+//   result = signal->Prepare(&request, ...);    // the same arguments as always
+//   UndulaExtensionResult realised{};
+//   realised.size = sizeof realised;
+//   signal->Query(QueryExtensionResult, &realised);
+//   signal->Start(...); signal->Query(QueryWait, nullptr);   // as for every kind
+//
+// The request record:
+// - Sweep: its kind must be KindSine; amplitude, polarity and delay are used as
+//   for the sine; its frequency field is not read. Prepare writes clock / sweep
+//   points (sweeps per second) into its realised-frequency field.
+// - Burst: its kind is the waveform of the periods: sine, triangle, saw, meander or
+//   pulse (a constant level, noise and a sample block have no periods: -1). Its
+//   frequency is the frequency of those periods; amplitude, polarity, saw
+//   direction and, for the pulse, the duration are used as that kind uses them.
+//   Prepare writes the realised frequency of the periods into the realised-
+//   frequency field and, for the pulse, the realised pulse duration (pulse points
+//   / clock) into the duration field. The frequency field is never overwritten.
+// - Start takes the base code, bit count and phase as for every kind: codes are
+//   clamp(base + round(level)) in the bit count's range, the sine's polarity
+//   scaling applies (0: levels 0..A, 1: -A..0, 2: -A..A with A the amplitude code),
+//   and the phase (radians) is added to a sweep's and a sine burst's phase.
+//
+// Planning (Prepare):
+// - Clock: from the clock table; in generation mode 3 (Query 100 for the request's
+//   kind) from the synthesiser's clocks s / 2^k (s = 50..100 MHz in 250 kHz steps,
+//   k = 0..14). A usable clock gives at least `minPointsPerPeriod` points per period
+//   at the highest frequency (sweep: the larger of start and stop; burst: the
+//   periods' frequency, each period being a whole number of points P = round(clock
+//   / frequency)) and a buffer that fits into the memory.
+//   Sweep: the highest usable clock. Burst: the highest usable clock at which the
+//   N periods fit into the burst period; in modes 0 and 3 instead the one whose
+//   frequency clock / P is nearest the request's (on a tie the higher clock).
+// - Lengths: sweep points L = round(sweep time x clock), burst points B =
+//   round(burst period x clock); with the even flag an odd length takes one point
+//   more where that fits, else one less. Realised sweep time = L / clock, burst
+//   period = B / clock, frequency of the burst's periods = clock / P.
+// - Sweep law, with f1, f2 the realised start and stop frequencies and t in
+//   [0, T), T = L / clock: linear f(t) = f1 + (f2 - f1) t / T; logarithmic
+//   f(t) = f1 (f2 / f1)^(t / T). Phase = 2 pi x integral of f, 0 at t = 0.
+// - Wrap: outside single play the sweep is repeated, and its phase runs on across
+//   the wrap when the sweep holds a whole number of cycles. The planner scales
+//   both frequencies by the same factor to the nearest whole number of cycles when
+//   that moves them by at most 1/1000 (and keeps the highest within the points
+//   per period); otherwise the frequencies stay and the wrap steps the phase by
+//   the fraction of a cycle left (wrapContinuous 0). In single play nothing is
+//   scaled (there is no wrap).
+// - Single play: the buffer holds the delay's leading points, two lead points,
+//   one sweep or burst period and one pad point when that makes the count even
+//   (the lead, pad and leading points take the sweep's first code, or the burst's
+//   rest level). The body is planned to leave room for three points.
+// - Results of Prepare (also in `result` of the result record): 1 planned; 0 no
+//   request; -1 invalid input (a frequency, time or count that is not a positive
+//   finite number, a spacing or mode outside the list, a wrong kind, a
+//   minPointsPerPeriod of 1 or less than 0, a record whose size field is wrong, or
+//   a sweep time shorter than two points at the highest usable clock); -2 nothing
+//   fits: no clock gives enough points at the highest frequency, or none fits the
+//   memory, or (burst) the N periods do not fit into the burst period at any
+//   usable clock. The limits in the result record say what would fit.
+//
+// Queries while an extension mode is set: 5, 10, 20 to 24 and 30 answer for the
+// sweep or burst (30: points per period: the sweep's L, the burst's P; 24: 1 for a
+// sweep, N for a burst). Queries 100 and 102 still set the mode and pulse option of
+// the request's kind, which the sweep and burst plan with (the pulse option is not
+// used by a burst). Start computes the sweep or burst that the extension mode set
+// at Start names; the worker thread, the copy into the client's buffer, the
+// completion function and Cancel are those of every kind.
+
+#include <cstddef>
+#include <cstdint>
+
+// Query codes of the extension. Neither needs a request.
+enum UndulaExtensionQuery : int32_t {
+    // data: const UndulaExtension*; copied into the object. A null address turns
+    // the extension off (as mode ExtensionOff does). Returns 1, or -1 for a record
+    // whose size field is not sizeof(UndulaExtension) or whose mode is unknown.
+    QuerySetExtension = 200,
+    // data: UndulaExtensionResult* whose size field is sizeof(UndulaExtensionResult);
+    // filled with what the last Prepare of this object planned. Returns 1, or -1
+    // for a null address or a wrong size.
+    QueryExtensionResult = 201,
+};
+
+enum UndulaExtensionMode : int32_t {
+    ExtensionOff = 0, // the request alone, as without the extension
+    ExtensionSweep = 1,
+    ExtensionBurst = 2,
+};
+
+enum SweepSpacing : int32_t {
+    SpacingLinear = 0,
+    SpacingLogarithmic = 1,
+};
+
+// Points per period at the highest frequency when minPointsPerPeriod is 0.
+inline constexpr int32_t DefaultMinPointsPerPeriod = 10;
+
+struct UndulaExtension {
+    int32_t size;               // sizeof(UndulaExtension)
+    int32_t mode;               // UndulaExtensionMode
+    double startFrequency;      // Hz, sweep
+    double stopFrequency;       // Hz, sweep (below the start: a falling sweep)
+    double sweepTime;           // s, sweep
+    int32_t spacing;            // SweepSpacing, sweep
+    int32_t cycles;             // N, burst: periods per burst, at least 1
+    double burstPeriod;         // s, burst: periods plus rest
+    int32_t minPointsPerPeriod; // 0: DefaultMinPointsPerPeriod; else at least 2
+    int32_t reserved;           // not read
+};
+
+static_assert(offsetof(UndulaExtension, size) == 0);
+static_assert(offsetof(UndulaExtension, mode) == 4);
+static_assert(offsetof(UndulaExtension, startFrequency) == 8);
+static_assert(offsetof(UndulaExtension, stopFrequency) == 16);
+static_assert(offsetof(UndulaExtension, sweepTime) == 24);
+static_assert(offsetof(UndulaExtension, spacing) == 32);
+static_assert(offsetof(UndulaExtension, cycles) == 36);
+static_assert(offsetof(UndulaExtension, burstPeriod) == 40);
+static_assert(offsetof(UndulaExtension, minPointsPerPeriod) == 48);
+static_assert(offsetof(UndulaExtension, reserved) == 52);
+static_assert(sizeof(UndulaExtension) == 56);
+
+// What the last Prepare planned. Fields that do not belong to the planned mode are
+// 0. After a failed Prepare the plan fields are 0 and the limits are set.
+struct UndulaExtensionResult {
+    int32_t size;           // in: sizeof(UndulaExtensionResult)
+    int32_t mode;           // the extension mode of the last Prepare (0: none)
+    int32_t result;         // that Prepare's result
+    int32_t points;         // codes in the buffer (Prepare's point count)
+    double clock;           // Hz, realised sample clock
+    double startFrequency;  // Hz, sweep, realised
+    double stopFrequency;   // Hz, sweep, realised
+    double sweepTime;       // s, sweep: sweepPoints / clock
+    double sweepCycles;     // cycles of the sine in one sweep
+    int32_t wrapContinuous; // sweep: 1 when the phase runs on across the wrap
+    int32_t sweepPoints;    // sweep: L
+    double burstFrequency;  // Hz, burst: frequency of the periods, clock / P
+    double burstPeriod;     // s, burst: burstPoints / clock
+    int32_t cycles;         // burst: N
+    int32_t periodPoints;   // burst: P, points of one period
+    int32_t burstPoints;    // burst: B, periods and rest
+    int32_t leadingPoints;  // points before the sweep or burst (single play)
+    // Limits at the request's frequencies, set by every Prepare that got as far as
+    // the clock choice (0 where none exists):
+    double longestTime;      // s: the longest sweep time / burst period that fits
+    double highestFrequency; // Hz: the highest frequency with enough points
+    int32_t largestCycles;   // burst: the largest N that fits into the burst period
+    int32_t reserved;        // 0
+};
+
+static_assert(offsetof(UndulaExtensionResult, size) == 0);
+static_assert(offsetof(UndulaExtensionResult, mode) == 4);
+static_assert(offsetof(UndulaExtensionResult, result) == 8);
+static_assert(offsetof(UndulaExtensionResult, points) == 12);
+static_assert(offsetof(UndulaExtensionResult, clock) == 16);
+static_assert(offsetof(UndulaExtensionResult, startFrequency) == 24);
+static_assert(offsetof(UndulaExtensionResult, stopFrequency) == 32);
+static_assert(offsetof(UndulaExtensionResult, sweepTime) == 40);
+static_assert(offsetof(UndulaExtensionResult, sweepCycles) == 48);
+static_assert(offsetof(UndulaExtensionResult, wrapContinuous) == 56);
+static_assert(offsetof(UndulaExtensionResult, sweepPoints) == 60);
+static_assert(offsetof(UndulaExtensionResult, burstFrequency) == 64);
+static_assert(offsetof(UndulaExtensionResult, burstPeriod) == 72);
+static_assert(offsetof(UndulaExtensionResult, cycles) == 80);
+static_assert(offsetof(UndulaExtensionResult, periodPoints) == 84);
+static_assert(offsetof(UndulaExtensionResult, burstPoints) == 88);
+static_assert(offsetof(UndulaExtensionResult, leadingPoints) == 92);
+static_assert(offsetof(UndulaExtensionResult, longestTime) == 96);
+static_assert(offsetof(UndulaExtensionResult, highestFrequency) == 104);
+static_assert(offsetof(UndulaExtensionResult, largestCycles) == 112);
+static_assert(offsetof(UndulaExtensionResult, reserved) == 116);
+static_assert(sizeof(UndulaExtensionResult) == 120);

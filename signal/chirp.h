@@ -2,20 +2,27 @@
 // Codes of a sine whose phase follows a sweep law: the sweep's generation and the
 // sine periods of a burst.
 //
-// The phase g(n) (in cycles, at sample n) is a polynomial of degree two for a
-// linear sweep and close to one of degree three over a short stretch for a
-// logarithmic one. Evaluating the sine at every sample would cost far more than
-// the sine kind's rotation recurrence, so the samples are computed in blocks: at
+// Evaluating the sine at every sample would cost far more than the sine kind's
+// rotation recurrence, so the samples are computed in blocks of recurrences. At
 // the start of a block every lane j of eight (lane j takes samples b + j, b + j + 8,
-// ...) is set from the law in closed form, and then advances by complex
-// multiplications: z = e^(2 pi i g) by w = e^(2 pi i dg), w by v = e^(2 pi i d2g),
-// v by u = e^(2 pi i d3g) (forward differences with a step of eight samples). For
-// the linear law this is exact (the third difference is 0); for the logarithmic
-// law the block is kept short enough that the neglected fourth difference moves
-// the phase by less than PhaseTolerance. Rounding in the recurrences wanders by
-// less than 1e-9 of a cycle over a block. A code therefore differs from the code of
-// the exact phase only where the level lies within about 1e-4 of a code of a
-// rounding boundary.
+// ...) is set from the law in closed form: z = e^(2 pi i g), w = e^(2 pi i d1),
+// v = e^(2 pi i d2), u = e^(2 pi i d3), where g is the phase in cycles and d1, d2,
+// d3 its forward differences with a step of eight samples. Each step writes the
+// code of z and advances z by w and w by v (Recurrence):
+// - Quadratic (linear law): the phase is a polynomial of degree two, d2 is
+//   constant and d3 is 0: exact.
+// - Cubic (logarithmic law that bends slowly): v advances by the constant u as
+//   well. The phase is that of the law to within CubicTolerance at the end of a
+//   block (the neglected fourth difference).
+// - Geometric (logarithmic law that bends faster): every difference of the law is
+//   the one below it times e^(8 rate) - 1, so d3 grows by the factor e^(8 rate)
+//   per step; v advances by u = e^(i x), x = 2 pi d3 (small: its series to the
+//   fourth power is exact in double precision), and x grows by that factor. Exact.
+// - Direct: a logarithmic law so fast that x exceeds LargestStepAngle (a sweep
+//   over a few thousand samples) is evaluated at every sample.
+// Rounding in the recurrences wanders by less than 1e-6 of a code over a block, so
+// a code differs from the code of the exact phase only where the level lies within
+// about 0.01 of a code of a rounding boundary.
 
 #include "signal/code_kernels.h"
 
@@ -24,13 +31,17 @@
 
 namespace chirp {
 
-// The most the block recurrence may move the phase from the law, in cycles.
-inline constexpr double PhaseTolerance = 1e-8;
-// Samples per block of the linear law (and the most for the logarithmic one).
-inline constexpr int64_t LongestBlock = 16384;
-// Shorter blocks cost more to start than to evaluate every sample directly.
-inline constexpr int64_t ShortestBlock = 32;
+// Samples per block: the exact quadratic recurrence's rounding drifts as the
+// square of the steps, the logarithmic ones' as the cube.
+inline constexpr int64_t QuadraticBlock = 65536;
+inline constexpr int64_t Block = 16384;
 inline constexpr int Lanes = 8;
+// The most the cubic recurrence may move the phase from the law, in cycles.
+inline constexpr double CubicTolerance = 1e-7;
+// The largest angle x (radians) whose series stays exact in double precision.
+inline constexpr double LargestStepAngle = 1e-3;
+
+enum class Recurrence { Quadratic, Cubic, Geometric, Direct };
 
 class PhaseLaw {
 public:
@@ -44,11 +55,14 @@ public:
     // Forward differences of g(m) = Cycles(n + stride x m) at m = 0.
     void Differences(int64_t n, int64_t stride, long double& d1, long double& d2,
                      long double& d3) const;
-    // Samples per block, a multiple of Lanes; 0 when every sample is evaluated
-    // directly (a logarithmic law that bends too fast for a block of
-    // ShortestBlock).
-    int64_t Block() const { return block_; }
-    bool Cubic() const { return logarithmic_; }
+    // Phase and differences (step Lanes) of samples b .. b + Lanes - 1 at once.
+    void LaneStarts(int64_t b, long double* cycles, long double* d1, long double* d2,
+                    long double* d3) const;
+    // The factor by which the differences of a logarithmic law grow per Lanes.
+    double Growth() const { return growth_; }
+    Recurrence Kind() const { return kind_; }
+    // Samples per block of the recurrence.
+    int64_t BlockLength() const { return kind_ == Recurrence::Quadratic ? QuadraticBlock : Block; }
 
 private:
     bool logarithmic_;
@@ -56,7 +70,12 @@ private:
     long double curvature_; // linear: (stop - start) / (2 length)
     long double rate_;      // logarithmic: ln(stop / start) / length
     long double phase_;
-    int64_t block_ = LongestBlock;
+    Recurrence kind_ = Recurrence::Quadratic;
+    double growth_ = 1;
+    // Logarithmic lane starts: expm1(rate j), and d1 = start e^(rate n) x lanePeriod.
+    long double laneRise_[Lanes] = {};
+    long double lanePeriod_ = 0; // Lanes x expm1(rate Lanes) / (rate Lanes)
+    long double laneStep_ = 0;   // expm1(rate Lanes)
 };
 
 // Levels scale x sin + offset (the sine's polarity scaling) and their codes.
@@ -70,14 +89,15 @@ struct Coding {
 int32_t CodeAt(const PhaseLaw& law, const Coding& coding, int64_t n);
 
 // Which instructions write the blocks. Every path writes the same codes (the same
-// operations in the same order); Best takes the widest the processor has.
-enum class Path { Best, Plain, Sse2, Avx2 };
+// operations in the same order, without fused multiply-add); Best takes the widest
+// the processor has.
+enum class Path { Best, Plain, Sse2, Avx2, Avx512 };
 bool PathAvailable(Path path);
 
 using Stopped = std::function<bool()>;
 
 // Codes of samples [from, to) into out[0 .. to - from); each code is added to
-// `extremes` (which must start from codes of the bit range). Checks `stopped`
+// `extremes` (whose two codes must lie in the 16-bit range). Checks `stopped`
 // after every block and returns false when it said so.
 bool Write(const PhaseLaw& law, const Coding& coding, int64_t from, int64_t to, int16_t* out,
            codes::Extremes& extremes, const Stopped& stopped, Path path = Path::Best);

@@ -103,6 +103,8 @@ const LawCase kLaws[] = {
     {"LinearUp1kTo10kOver1s", SpacingLinear, 1000, 10000, 1, 1 << 20, false, true},
     // 3908.65 cycles, scaled to 3909 (by 9e-5).
     {"LogUp1kTo10kOver1s", SpacingLogarithmic, 1000, 10000, 1, 1 << 20, false, true},
+    // An octave over a second bends slowly enough for the cubic recurrence.
+    {"LogSlowOctave", SpacingLogarithmic, 500, 1000, 1, 1 << 20, false, true},
     {"LinearDown5kTo500Hz", SpacingLinear, 5000, 500, 0.25, 65536, false, true},
     // 211.4 cycles: a whole number would move the frequencies by 2e-3.
     {"LogDown8kTo200HzEven", SpacingLogarithmic, 8000, 200, 0.1, 65536, true, false},
@@ -444,7 +446,7 @@ TEST(SweepStop, AStopEndsTheGenerationWithinABlock) {
     const auto written =
         std::count_if(buffer.begin(), buffer.end(), [](int16_t c) { return c != Untouched; });
     EXPECT_GT(written, 0);
-    EXPECT_LE(written, 2 * chirp::LongestBlock);
+    EXPECT_LE(written, 2 * chirp::QuadraticBlock); // a block on each thread
     sweep.ClearStop();
     EXPECT_EQ(sweep.Generate(buffer.data(), 0, 14, 0), 1);
     EXPECT_EQ(std::count(buffer.begin(), buffer.end(), Untouched), 0);
@@ -458,18 +460,23 @@ TEST(SweepKernel, EveryPathWritesTheSameCodes) {
         double start;
         double stop;
         int64_t length;
+        chirp::Recurrence kind;
     };
     const chirp::Coding coding{3000.5, -2.25, codes::LevelCoder(17, -8192, 8191)};
-    for (const Law law : {Law{false, 0.001, 0.3, 200000}, Law{true, 0.0004, 0.2, 200000},
-                          Law{true, 1e-5, 0.1, 3000}}) {
+    for (const Law law : {Law{false, 0.001, 0.3, 200000, chirp::Recurrence::Quadratic},
+                          Law{true, 0.001, 0.002, 10000000, chirp::Recurrence::Cubic},
+                          Law{true, 0.0004, 0.2, 200000, chirp::Recurrence::Geometric},
+                          Law{true, 1e-5, 0.1, 3000, chirp::Recurrence::Direct}}) {
         const chirp::PhaseLaw phase(law.logarithmic, law.start, law.stop, law.length, 0.125);
+        ASSERT_EQ(phase.Kind(), law.kind); // so that every recurrence is covered
         const int64_t from = 37;
-        const int64_t to = law.length - 5;
+        const int64_t to = std::min<int64_t>(law.length, 200000) - 5;
         std::vector<int16_t> plain(static_cast<size_t>(to - from));
         codes::Extremes plainExtremes{8191, -8192};
         ASSERT_TRUE(chirp::Write(phase, coding, from, to, plain.data(), plainExtremes, {},
                                  chirp::Path::Plain));
-        for (const chirp::Path path : {chirp::Path::Sse2, chirp::Path::Avx2, chirp::Path::Best}) {
+        for (const chirp::Path path :
+             {chirp::Path::Sse2, chirp::Path::Avx2, chirp::Path::Avx512, chirp::Path::Best}) {
             if (!chirp::PathAvailable(path))
                 continue;
             std::vector<int16_t> codes(plain.size());

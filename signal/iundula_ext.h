@@ -37,47 +37,63 @@
 //   frequency field and, for the pulse, the realised pulse duration (pulse points
 //   / clock) into the duration field. The frequency field is never overwritten.
 // - Start takes the base code, bit count and phase as for every kind: codes are
-//   clamp(base + round(level)) in the bit count's range, the sine's polarity
-//   scaling applies (0: levels 0..A, 1: -A..0, 2: -A..A with A the amplitude code),
-//   and the phase (radians) is added to a sweep's and a sine burst's phase.
+//   clamp(base + round(level)) in the bit count's range (rounded half away from
+//   zero). A sweep and a sine burst scale as the sine does (polarity 0: levels
+//   0..A, 1: -A..0, 2: -A..A, A the amplitude code) and add the phase (radians) to
+//   their own; the periods of the other kinds take that kind's levels.
 //
 // Planning (Prepare):
-// - Clock: from the clock table; in generation mode 3 (Query 100 for the request's
-//   kind) from the synthesiser's clocks s / 2^k (s = 50..100 MHz in 250 kHz steps,
-//   k = 0..14). A usable clock gives at least `minPointsPerPeriod` points per period
-//   at the highest frequency (sweep: the larger of start and stop; burst: the
-//   periods' frequency, each period being a whole number of points P = round(clock
-//   / frequency)) and a buffer that fits into the memory.
-//   Sweep: the highest usable clock. Burst: the highest usable clock at which the
-//   N periods fit into the burst period; in modes 0 and 3 instead the one whose
-//   frequency clock / P is nearest the request's (on a tie the higher clock).
-// - Lengths: sweep points L = round(sweep time x clock), burst points B =
-//   round(burst period x clock); with the even flag an odd length takes one point
-//   more where that fits, else one less. Realised sweep time = L / clock, burst
-//   period = B / clock, frequency of the burst's periods = clock / P.
+// - Candidate clocks: the clock table; in generation mode 3 (Query 100 for the
+//   request's kind) the synthesiser's clocks s / 2^k (s = 50..100 MHz in 250 kHz
+//   steps, k = 0..14). A clock c is usable when it keeps at least Pmin =
+//   minPointsPerPeriod points per period at the highest frequency (sweep:
+//   c / max(start, stop) >= Pmin; burst: P = round(c / frequency) >= Pmin, P the
+//   points of one period).
+// - Room: the most points the sweep or the burst period may take: the memory; in
+//   single play the memory less three (two lead points and a pad point); with the
+//   even flag outside single play the largest even count.
+// - Lengths at a clock c: sweep L = round(sweep time x c), burst B = round(burst
+//   period x c); with the even flag outside single play an odd count takes one
+//   point more where that fits the room, else one less. A length above the room
+//   does not fit.
+// - Sweep: the highest usable clock at which L fits. Burst: among the usable
+//   clocks at which B fits and N x P <= B, the one whose frequency c / P is
+//   nearest the request's in modes 0 and 3 (on a tie the higher clock), the
+//   highest in every other mode.
+// - Realised values: sweep time L / c, burst period B / c, frequency of the
+//   burst's periods c / P; sweep frequencies as asked, or scaled for the wrap
+//   (below).
 // - Sweep law, with f1, f2 the realised start and stop frequencies and t in
-//   [0, T), T = L / clock: linear f(t) = f1 + (f2 - f1) t / T; logarithmic
-//   f(t) = f1 (f2 / f1)^(t / T). Phase = 2 pi x integral of f, 0 at t = 0.
-// - Wrap: outside single play the sweep is repeated, and its phase runs on across
-//   the wrap when the sweep holds a whole number of cycles. The planner scales
-//   both frequencies by the same factor to the nearest whole number of cycles when
-//   that moves them by at most 1/1000 (and keeps the highest within the points
-//   per period); otherwise the frequencies stay and the wrap steps the phase by
-//   the fraction of a cycle left (wrapContinuous 0). In single play nothing is
-//   scaled (there is no wrap).
-// - Single play: the buffer holds the delay's leading points, two lead points,
-//   one sweep or burst period and one pad point when that makes the count even
-//   (the lead, pad and leading points take the sweep's first code, or the burst's
-//   rest level). The body is planned to leave room for three points.
+//   [0, T), T = L / c: linear f(t) = f1 + (f2 - f1) t / T; logarithmic
+//   f(t) = f1 (f2 / f1)^(t / T). Phase = 2 pi x the integral of f, 0 at t = 0
+//   (plus Start's phase).
+// - Wrap: outside single play the board repeats the sweep, and its phase runs on
+//   across the wrap when the sweep holds a whole number of cycles K = T x (mean
+//   frequency). The planner scales both frequencies by round(K) / K (or floor(K) /
+//   K when the rounded one would take the highest frequency past c / Pmin) when that
+//   moves them by at most 1/1000 and leaves at least one cycle: wrapContinuous 1.
+//   Otherwise the frequencies stay and the wrap steps the phase by the fraction of
+//   a cycle left: wrapContinuous 0. In single play nothing is scaled (there is no
+//   wrap; wrapContinuous 0).
+// - Single play: the buffer holds the delay's leading points (trunc(c x delay),
+//   limited to what the memory leaves), two lead points, the sweep or burst
+//   period, and one pad point when the count would be odd. Lead, pad and leading
+//   points take the sweep's first code, or the burst's rest level.
 // - Results of Prepare (also in `result` of the result record): 1 planned; 0 no
 //   request; -1 invalid input (a frequency, time or count that is not a positive
-//   finite number, a spacing or mode outside the list, a wrong kind, a
-//   minPointsPerPeriod of 1 or less than 0, a record whose size field is wrong, or
-//   a sweep time shorter than two points at the highest usable clock); -2 nothing
-//   fits: no clock gives enough points at the highest frequency, or none fits the
-//   memory, or (burst) the N periods do not fit into the burst period at any
-//   usable clock. The limits in the result record say what would fit.
-//
+//   finite number, a spacing outside the list, a wrong kind, a minPointsPerPeriod
+//   of 1 or below 0, a record whose size field is wrong, a sweep time shorter than
+//   two points at the highest usable clock, an invalid clock table or memory);
+//   -2 nothing fits: no clock is usable, or none fits the memory, or (burst) the N
+//   periods do not fit into the burst period at any usable clock that fits. The
+//   point count written is then 0, and the limits of the result record say what
+//   would fit. The specified kinds keep their results (-1 for every failure).
+// - Limits (result record, from every Prepare that reached the clock choice):
+//   longestTime = room / the slowest usable clock (the longest sweep time or burst
+//   period that fits); highestFrequency = the fastest candidate clock / Pmin;
+//   largestCycles (burst) = the largest floor(B / P) over the usable clocks at
+//   which B fits (the largest N that fits into the burst period).
+
 // Queries while an extension mode is set: 5, 10, 20 to 24 and 30 answer for the
 // sweep or burst (30: points per period: the sweep's L, the burst's P; 24: 1 for a
 // sweep, N for a burst). Queries 100 and 102 still set the mode and pulse option of
@@ -91,7 +107,8 @@
 
 // Query codes of the extension. Neither needs a request.
 enum UndulaExtensionQuery : int32_t {
-    // data: const UndulaExtension*; copied into the object. A null address turns
+    // data: the address of an UndulaExtension, copied into the object (the address
+    // is not kept; the record is not written). A null address turns
     // the extension off (as mode ExtensionOff does). Returns 1, or -1 for a record
     // whose size field is not sizeof(UndulaExtension) or whose mode is unknown.
     QuerySetExtension = 200,
@@ -140,8 +157,9 @@ static_assert(offsetof(UndulaExtension, minPointsPerPeriod) == 48);
 static_assert(offsetof(UndulaExtension, reserved) == 52);
 static_assert(sizeof(UndulaExtension) == 56);
 
-// What the last Prepare planned. Fields that do not belong to the planned mode are
-// 0. After a failed Prepare the plan fields are 0 and the limits are set.
+// What the last Prepare of this object planned; all 0 before the first Prepare.
+// Fields that do not belong to the planned mode are 0. After a failed Prepare the
+// plan fields are 0 and the limits are set.
 struct UndulaExtensionResult {
     int32_t size;           // in: sizeof(UndulaExtensionResult)
     int32_t mode;           // the extension mode of the last Prepare (0: none)

@@ -16,10 +16,10 @@
 //   block (the neglected fourth difference).
 // - Geometric (logarithmic law that bends faster): every difference of the law is
 //   the one below it times e^(8 rate) - 1, so d3 grows by the factor e^(8 rate)
-//   per step; v advances by u = e^(i x), x = 2 pi d3 (small: its series to the
-//   fourth power is exact in double precision), and x grows by that factor. Exact.
-// - Direct: a logarithmic law so fast that x exceeds LargestStepAngle (a sweep
-//   over a few thousand samples) is evaluated at every sample.
+//   per step; v advances by u = e^(i x), x = 2 pi d3 (small enough for an exact
+//   series, LargestStepAngle), and x grows by that factor. Exact.
+// - Direct: a logarithmic law so fast that x exceeds LargestStepAngle (a wide
+//   sweep over some ten thousand samples or fewer) is evaluated at every sample.
 // Rounding in the recurrences wanders by less than 1e-6 of a code over a block, so
 // a code differs from the code of the exact phase only where the level lies within
 // about 0.01 of a code of a rounding boundary.
@@ -38,8 +38,10 @@ inline constexpr int64_t Block = 16384;
 inline constexpr int Lanes = 8;
 // The most the cubic recurrence may move the phase from the law, in cycles.
 inline constexpr double CubicTolerance = 1e-7;
-// The largest angle x (radians) whose series stays exact in double precision.
-inline constexpr double LargestStepAngle = 1e-3;
+// The largest angle x (radians) at which the series cos x = 1 - x^2/2 + x^4/24,
+// sin x = x - x^3/6 is exact in double precision (the next terms stay below a
+// hundredth of the last bit).
+inline constexpr double LargestStepAngle = 1e-4;
 
 enum class Recurrence { Quadratic, Cubic, Geometric, Direct };
 

@@ -79,11 +79,12 @@
 //   limited to what the memory leaves), two lead points, the sweep or burst
 //   period, and one pad point when the count would be odd. Lead, pad and leading
 //   points take the sweep's first code, or the burst's rest level.
-// - Results of Prepare (also in `result` of the result record): 1 planned; 0 no
-//   request; -1 invalid input (a frequency, time or count that is not a positive
-//   finite number, a spacing outside the list, a wrong kind, a minPointsPerPeriod
-//   of 1 or below 0, a record whose size field is wrong, a sweep time shorter than
-//   two points at the highest usable clock, an invalid clock table or memory);
+// - Results of Prepare (also in `result` of the result record): 1 planned; -1 no
+//   request (as for every kind) or invalid input (a frequency, time or count that
+//   is not a positive finite number, a spacing outside the list, a wrong kind, a
+//   minPointsPerPeriod of 1 or below 0, a record whose size field is wrong, a
+//   sweep time shorter than two points at the highest usable clock, an invalid
+//   clock table or memory);
 //   -2 nothing fits: no clock is usable, or none fits the memory, or (burst) the N
 //   periods do not fit into the burst period at any usable clock that fits. The
 //   point count written is then 0, and the limits of the result record say what

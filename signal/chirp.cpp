@@ -26,8 +26,10 @@ long double Relative(long double x) {
     return x == 0 ? 1.0L : std::expm1(x) / x;
 }
 
-// The series of cos x and sin x for |x| <= LargestStepAngle, in this order of
-// operations in every path: 1 - x^2 (1/2 - x^2 / 24) and x (1 - x^2 / 6).
+// The series of cos x and sin x for |x| <= LargestStepAngle: 1 - x^2 (1/2 - x^2 /
+// 24) and x (1 - x^2 / 6). The recurrences leave out the x^4 term (below 1/20 of
+// the last bit there) and compute 1 - x^2 / 2 and x (1 - x^2 / 6) in this order of
+// operations in every path.
 constexpr double Sixth = 1.0 / 6;
 constexpr double TwentyFourth = 1.0 / 24;
 
@@ -103,7 +105,7 @@ void StepsPlain(LaneState& l, int64_t groups, const Coding& c, int16_t* out,
                 rotate(l.vr[j], l.vi[j], l.ur[j], l.ui[j]);
             if constexpr (R == Recurrence::Geometric) {
                 const double x2 = l.x[j] * l.x[j];
-                const double ur = 1 - x2 * (0.5 - x2 * TwentyFourth);
+                const double ur = 1 - x2 * 0.5;
                 const double ui = l.x[j] * (1 - x2 * Sixth);
                 rotate(l.vr[j], l.vi[j], ur, ui);
                 l.x[j] = l.x[j] * l.growth;
@@ -156,9 +158,7 @@ inline void Rotate(__m128d& ar, __m128d& ai, __m128d br, __m128d bi) {
 inline void TurnBySeries(__m128d& vr, __m128d& vi, __m128d& x, __m128d growth) {
     const __m128d one = _mm_set1_pd(1);
     const __m128d x2 = _mm_mul_pd(x, x);
-    const __m128d ur = _mm_sub_pd(
-        one,
-        _mm_mul_pd(x2, _mm_sub_pd(_mm_set1_pd(0.5), _mm_mul_pd(x2, _mm_set1_pd(TwentyFourth)))));
+    const __m128d ur = _mm_sub_pd(one, _mm_mul_pd(x2, _mm_set1_pd(0.5)));
     const __m128d ui = _mm_mul_pd(x, _mm_sub_pd(one, _mm_mul_pd(x2, _mm_set1_pd(Sixth))));
     Rotate(vr, vi, ur, ui);
     x = _mm_mul_pd(x, growth);
@@ -188,7 +188,7 @@ struct Sse2Lanes {
 };
 
 template <Recurrence R>
-void StepsSse2(LaneState& l, int64_t groups, const Coding& c, int16_t* out,
+void StepsSse2(LaneState& l, int64_t groups, const Coding& c, int16_t* out, bool stream,
                codes::Extremes& extremes) {
     const Sse2Coder coder(c);
     Sse2Lanes z, w, v, u;
@@ -205,7 +205,10 @@ void StepsSse2(LaneState& l, int64_t groups, const Coding& c, int16_t* out,
         const __m128i c01 = _mm_unpacklo_epi64(coder.Codes(z.i0), coder.Codes(z.i1));
         const __m128i c23 = _mm_unpacklo_epi64(coder.Codes(z.i2), coder.Codes(z.i3));
         const __m128i eight = _mm_packs_epi32(c01, c23);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * Lanes), eight);
+        if (stream)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + g * Lanes), eight);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * Lanes), eight);
         lowest = _mm_min_epi16(lowest, eight);
         highest = _mm_max_epi16(highest, eight);
         z.RotateBy(w);
@@ -259,9 +262,7 @@ struct Avx2Coder {
                                                                      __m256d& x, __m256d growth) {
     const __m256d one = _mm256_set1_pd(1);
     const __m256d x2 = _mm256_mul_pd(x, x);
-    const __m256d ur = _mm256_sub_pd(
-        one, _mm256_mul_pd(x2, _mm256_sub_pd(_mm256_set1_pd(0.5),
-                                             _mm256_mul_pd(x2, _mm256_set1_pd(TwentyFourth)))));
+    const __m256d ur = _mm256_sub_pd(one, _mm256_mul_pd(x2, _mm256_set1_pd(0.5)));
     const __m256d ui =
         _mm256_mul_pd(x, _mm256_sub_pd(one, _mm256_mul_pd(x2, _mm256_set1_pd(Sixth))));
     Rotate(vr, vi, ur, ui);
@@ -270,7 +271,7 @@ struct Avx2Coder {
 
 template <Recurrence R>
 [[gnu::target("avx2")]] void StepsAvx2(LaneState& l, int64_t groups, const Coding& c, int16_t* out,
-                                       codes::Extremes& extremes) {
+                                       bool stream, codes::Extremes& extremes) {
     const Avx2Coder coder = MakeAvx2Coder(c);
     // Lanes 0-3 and 4-7, each register a variable of its own so that the
     // recurrences stay in registers.
@@ -288,7 +289,10 @@ template <Recurrence R>
     __m128i highest = _mm_set1_epi16(static_cast<int16_t>(extremes.highest));
     for (int64_t g = 0; g < groups; ++g) {
         const __m128i eight = _mm_packs_epi32(Avx2Codes(coder, zi0), Avx2Codes(coder, zi1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * Lanes), eight);
+        if (stream)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + g * Lanes), eight);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * Lanes), eight);
         lowest = _mm_min_epi16(lowest, eight);
         highest = _mm_max_epi16(highest, eight);
         Rotate(zr0, zi0, wr0, wi0);
@@ -328,7 +332,8 @@ template <Recurrence R>
 #endif
 template <Recurrence R>
 [[gnu::target("avx512f,avx2")]] void StepsAvx512(LaneState& l, int64_t groups, const Coding& c,
-                                                 int16_t* out, codes::Extremes& extremes) {
+                                                 int16_t* out, bool stream,
+                                                 codes::Extremes& extremes) {
     const __m512d scale = _mm512_set1_pd(c.scale);
     const __m512d offset = _mm512_set1_pd(c.offset);
     const __m512i half = _mm512_castpd_si512(_mm512_set1_pd(0.5));
@@ -352,7 +357,10 @@ template <Recurrence R>
         const __m256i codes = _mm256_add_epi32(_mm512_cvttpd_epi32(y), base);
         const __m128i eight =
             _mm_packs_epi32(_mm256_castsi256_si128(codes), _mm256_extracti128_si256(codes, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * Lanes), eight);
+        if (stream)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + g * Lanes), eight);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * Lanes), eight);
         lowest = _mm_min_epi16(lowest, eight);
         highest = _mm_max_epi16(highest, eight);
         Rotate(zr, zi, wr, wi);
@@ -362,10 +370,7 @@ template <Recurrence R>
         if constexpr (R == Recurrence::Geometric) {
             const __m512d one = _mm512_set1_pd(1);
             const __m512d x2 = _mm512_mul_pd(x, x);
-            const __m512d sr = _mm512_sub_pd(
-                one,
-                _mm512_mul_pd(x2, _mm512_sub_pd(_mm512_set1_pd(0.5),
-                                                _mm512_mul_pd(x2, _mm512_set1_pd(TwentyFourth)))));
+            const __m512d sr = _mm512_sub_pd(one, _mm512_mul_pd(x2, _mm512_set1_pd(0.5)));
             const __m512d si =
                 _mm512_mul_pd(x, _mm512_sub_pd(one, _mm512_mul_pd(x2, _mm512_set1_pd(Sixth))));
             Rotate(vr, vi, sr, si);
@@ -406,38 +411,45 @@ Path Resolve(Path path, const Coding& coding) {
 #endif
 }
 
+// With `stream` the codes go around the caches (out must be 16-byte aligned); the
+// stores are fenced before Steps returns.
 template <Recurrence R>
-void Steps(Path path, LaneState& lanes, int64_t groups, const Coding& c, int16_t* out,
+void Steps(Path path, LaneState& lanes, int64_t groups, const Coding& c, int16_t* out, bool stream,
            codes::Extremes& extremes) {
 #if defined(__SSE2__)
     switch (path) {
     case Path::Avx512:
-        StepsAvx512<R>(lanes, groups, c, out, extremes);
-        return;
-    case Path::Avx2:
-        StepsAvx2<R>(lanes, groups, c, out, extremes);
-        return;
-    case Path::Sse2:
-        StepsSse2<R>(lanes, groups, c, out, extremes);
-        return;
-    default:
+        StepsAvx512<R>(lanes, groups, c, out, stream, extremes);
         break;
+    case Path::Avx2:
+        StepsAvx2<R>(lanes, groups, c, out, stream, extremes);
+        break;
+    case Path::Sse2:
+        StepsSse2<R>(lanes, groups, c, out, stream, extremes);
+        break;
+    default:
+        StepsPlain<R>(lanes, groups, c, out, extremes);
+        return;
     }
-#endif
+    if (stream)
+        _mm_sfence();
+#else
+    (void)stream;
     StepsPlain<R>(lanes, groups, c, out, extremes);
+#endif
 }
 
 void Steps(Recurrence kind, Path path, LaneState& lanes, int64_t groups, const Coding& c,
-           int16_t* out, codes::Extremes& extremes) {
+           int16_t* out, bool stream, codes::Extremes& extremes) {
     switch (kind) {
     case Recurrence::Cubic:
-        Steps<Recurrence::Cubic>(path, lanes, groups, c, out, extremes);
+        Steps<Recurrence::Cubic>(path, lanes, groups, c, out, stream, extremes);
         return;
     case Recurrence::Geometric:
-        Steps<Recurrence::Geometric>(path, lanes, groups, c, out, extremes);
+        Steps<Recurrence::Geometric>(path, lanes, groups, c, out, stream, extremes);
         return;
     default:
-        Steps<Recurrence::Quadratic>(path, lanes, groups, c, out, extremes);
+        Steps<Recurrence::Quadratic>(path, lanes, groups, c, out, stream, extremes);
         return;
     }
 }
@@ -561,13 +573,17 @@ bool Write(const PhaseLaw& law, const Coding& coding, int64_t from, int64_t to, 
     }
     const Path chosen = Resolve(path, coding);
     const int64_t block = law.BlockLength();
+    // Codes far beyond the caches are written around them (as long fills are).
+    const bool long_ = to - from >= codes::StreamFill;
     for (int64_t b = from; b < to;) {
         const int64_t end = std::min(to, (b / block + 1) * block);
         const int64_t groups = (end - b) / Lanes;
         if (groups > 0) {
             LaneState lanes;
             StartLanes(law, b, lanes);
-            Steps(law.Kind(), chosen, lanes, groups, coding, out + (b - from), extremes);
+            int16_t* const at = out + (b - from);
+            const bool stream = long_ && reinterpret_cast<uintptr_t>(at) % 16 == 0;
+            Steps(law.Kind(), chosen, lanes, groups, coding, at, stream, extremes);
         }
         for (int64_t n = b + groups * Lanes; n < end; ++n) {
             const int32_t code = CodeAt(law, coding, n);

@@ -14,8 +14,10 @@
 namespace chirp {
 namespace {
 
-// Stretches at least this long are written on two threads.
-constexpr int64_t TwoThreadsFrom = int64_t{1} << 20;
+// Stretches at least this long are written on two threads. A shorter one takes
+// about a millisecond on one, less than a second thread can cost to start and, on
+// a busy machine, to be scheduled.
+constexpr int64_t TwoThreadsFrom = int64_t{1} << 21;
 // Stop checks of the direct evaluation, in samples.
 constexpr int64_t DirectChunk = 4096;
 // Bases this far from zero keep the sums of the vector paths inside 32 bits.

@@ -23,6 +23,7 @@ inline constexpr int Exception = 206;       // "Exception"
 inline constexpr int TransferError = 209;   // "Error occurred when transferring data to the board."
 inline constexpr int FlashFileOnly = 242;   // only a loaded data file's block goes to the flash
 inline constexpr int StopUnconfirmed = 243; // the board answered no StopOutput with success
+inline constexpr int Starting = 244;        // "Starting...": the start button while a start runs
 } // namespace gen_text
 
 // Texts that are not in the text table.

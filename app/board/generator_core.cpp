@@ -302,6 +302,8 @@ bool GeneratorCore::CloseQuery() {
         output_->StopBoard();
         return true;
     default:
+        // Yes: the board goes on playing, so a start still under way is let finish.
+        output_->CompleteStart();
         return true;
     }
 }
@@ -312,10 +314,7 @@ void GeneratorCore::FormDestroy() {
     }
     destroyed_ = true;
     output_->EndTransfer();
-    if (IUndula* signal = signal_.Object()) {
-        signal->Cancel();
-        signal_.Forget();
-    }
+    signal_.Forget(); // both signal objects cancelled
     tuner_.Setup(nullptr);
     if (!output_->TransferFinished()) {
         host_.HideProgressBar();

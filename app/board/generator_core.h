@@ -188,6 +188,8 @@ public:
     BoardSession& Board() { return board_; }
     const BoardSession& Board() const { return board_; }
     IUndula* Signal() const { return signal_.Object(); }
+    // The second signal object, for planning and previews (null without one).
+    IUndula* Planner() const { return signal_.Planner(); }
     bool ViewingAvailable() const { return viewer_.Available(); }
     ILUPEX* Viewer() const { return viewer_.Object(); }
     // The viewer's display record and working area (the preview window hands the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -191,6 +192,14 @@ void ParameterModel::ShowLabelsAgain() {
             break; // no words of a language in it
         }
     }
+    // The hints of the realised values in the new language too.
+    for (const auto& [label, k] : {std::pair{ParameterLabel::FreqRez, kind::Frequency},
+                                   std::pair{ParameterLabel::PerRez, kind::Period},
+                                   std::pair{ParameterLabel::DurRez, kind::Duration}}) {
+        if (Shown(label).form == ShownLabel::Form::Value) {
+            ShowRealised(k);
+        }
+    }
 }
 
 void ParameterModel::Restart() {
@@ -317,6 +326,11 @@ void ParameterModel::ShowOutputRange(double x) {
     }
     Shown(ParameterLabel::AmpRez) = {ShownLabel::Form::OutputRange, x, 0, {}};
     view_.SetLabel(ParameterLabel::AmpRez, text);
+    // The realised amplitude against the entered one (a data file has no such).
+    view_.MarkDeviation(ParameterLabel::AmpRez,
+                        params_.type == signal_type::File
+                            ? std::string()
+                            : DeviationHint(params_.amplitude, params_.realisedAmplitude, volt));
     params_.withinVoltageLimits = lo >= settings_.minVolts && hi <= settings_.maxVolts;
 }
 
@@ -581,21 +595,53 @@ void ParameterModel::ShowAll() {
     SetBlockSize(-1);
 }
 
+std::string ParameterModel::DeviationHint(double entered, double realised, std::string_view unit,
+                                          bool moved) {
+    if (entered == 0 || !std::isfinite(entered) || !std::isfinite(realised)) {
+        return {};
+    }
+    const double off = (realised - entered) / std::fabs(entered);
+    if (!moved && std::fabs(off) <= kDeviationTolerance) {
+        return {};
+    }
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%+.3g", 100 * off);
+    std::string number(percent);
+    std::replace(number.begin(), number.end(), ',', '.'); // whatever the locale
+    return FillText(Text(text_id::RealisedDeviation), {Format(realised, unit), number});
+}
+
 void ParameterModel::ShowRealised(ParameterKind k) {
+    const bool periodic =
+        params_.type != signal_type::Constant && params_.type != signal_type::File;
     switch (k) {
     case kind::Amplitude:
         ShowOutputRange(params_.realisedAmplitude);
         break;
     case kind::Frequency:
         Show(ParameterLabel::FreqRez, params_.realisedFrequency, text_id::Hertz);
+        view_.MarkDeviation(ParameterLabel::FreqRez,
+                            periodic ? DeviationHint(params_.frequency, params_.realisedFrequency,
+                                                     Text(text_id::Hertz), params_.frequencyMoved)
+                                     : std::string());
         break;
     case kind::Period: {
         const double f = params_.realisedFrequency;
         Show(ParameterLabel::PerRez, f != 0 ? 1 / f : 0, text_id::Second);
+        view_.MarkDeviation(ParameterLabel::PerRez,
+                            periodic && f != 0
+                                ? DeviationHint(params_.period, 1 / f, Text(text_id::Second),
+                                                params_.frequencyMoved)
+                                : std::string());
         break;
     }
     case kind::Duration:
         Show(ParameterLabel::DurRez, params_.realisedDuration, text_id::Second);
+        view_.MarkDeviation(
+            ParameterLabel::DurRez,
+            params_.type == signal_type::Pulse
+                ? DeviationHint(params_.duration, params_.realisedDuration, Text(text_id::Second))
+                : std::string());
         break;
     default:
         if (additional_ != nullptr) {

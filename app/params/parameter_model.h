@@ -35,6 +35,13 @@ struct ModelSettings {
     double rLoad = 50;     // load impedance, ohms
 };
 
+// A realised value further than this from the entered one (relative) is marked.
+inline constexpr double kDeviationTolerance = 1e-3;
+
+namespace text_id {
+inline constexpr int RealisedDeviation = 245; // "The board plays %1: %2 % from the entered value"
+} // namespace text_id
+
 // What the board reports, as read when the driver is opened.
 struct BoardValues {
     double maxVoltage = 0; // Control 28: volts without load
@@ -139,9 +146,15 @@ public:
     void RealiseAmplitude();
     // AmpRez and WithinVoltageLimits; for the file type also the file attenuator.
     void ShowOutputRange(double x);
-    // After a computation: 0 output range, 1 FreqRez, 2 PerRez, 3 DurRez, other kinds
-    // the extended parameters window's realised value.
+    // After a plan or a computation: 0 output range, 1 FreqRez, 2 PerRez, 3 DurRez,
+    // other kinds the extended parameters window's realised value. Each realised
+    // value that differs from the entered one by more than kDeviationTolerance (or
+    // a frequency the plan moved) is marked with a hint of how much.
     void ShowRealised(ParameterKind kind);
+    // The hint for a realised value against the entered one: empty when they agree
+    // within kDeviationTolerance (and not `moved`) or nothing was entered (0).
+    std::string DeviationHint(double entered, double realised, std::string_view unit,
+                              bool moved = false);
 
     // The language changed: every value label shows its value again with the new
     // language's prefixes and units (nothing is stored, nothing restarts).

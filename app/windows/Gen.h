@@ -124,9 +124,14 @@ public:
     QTimer tunerTimer;       // 9, 500 ms: after a file start with the tuner
     QTimer progressTimer;    // 99, 160 ms: transfer progress
     QTimer tunerPauseTimer;  // 10: a start waiting for the tuner's pause after a stop
+    QTimer planTimer;        // 11, 0 ms: the realised values planned after changes
 
     // --- ParameterView ---
     void SetLabel(ParameterLabel label, const std::string& text) override;
+    // A deviating realised value: coloured, its hint in the tooltip and status bar.
+    void MarkDeviation(ParameterLabel label, const std::string& hint) override;
+    // The deviation hint a label shows now (empty: none).
+    QString DeviationOf(ParameterLabel label) const;
     // --- EntryView ---
     void ShowBox(int position, const std::string& text) override;
     void ShowSign(bool negative) override;
@@ -236,6 +241,7 @@ private:
 
     std::unique_ptr<Ui::TForm1> ui_;
     QLabel* statusPanels_[2] = {nullptr, nullptr};
+    std::array<QString, 10> deviations_{}; // by ParameterLabel
     std::unique_ptr<board::GeneratorCore> core_;
     AuxiliaryWindows windows_;
     GenerationControl* generation_ = nullptr;

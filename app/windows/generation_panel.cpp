@@ -18,8 +18,9 @@ namespace {
 GenerationContext ContextOf(TForm1& main, const BoardLink& link, GenerationView& view,
                             GenerationTimers& timers) {
     board::GeneratorCore& core = main.Core();
-    return GenerationContext{*core.Model(), core.Settings(), link, core.Signal(), core.Dialogs(),
-                             core.Report(), core.Texts(),    view, timers,        main.FileData()};
+    return GenerationContext{*core.Model(),  core.Settings(), link,          core.Signal(),
+                             core.Dialogs(), core.Report(),   core.Texts(),  view,
+                             timers,         main.FileData(), core.Planner()};
 }
 
 } // namespace
@@ -86,6 +87,8 @@ QTimer* GenerationPanel::TimerOf(int id) const {
         return &main_.progressTimer;
     case timer_id::TunerPause:
         return &main_.tunerPauseTimer;
+    case timer_id::Plan:
+        return &main_.planTimer;
     default:
         return nullptr;
     }
@@ -132,9 +135,9 @@ void GenerationPanel::SetProgressPosition(int32_t position) {
     main_.Form().ProgressBar1->setValue(position);
 }
 
-void GenerationPanel::SetRealisedOffset(double volts) {
+void GenerationPanel::SetRealisedOffset(double volts, const std::string& deviation) {
     if (TForm4* additional = main_.Windows().additional) {
-        additional->ShowRealisedOffset(volts);
+        additional->ShowRealisedOffset(volts, deviation);
     }
 }
 
@@ -159,6 +162,12 @@ void GenerationPanel::KillTimer(int id) {
 bool GenerationPanel::IsTimerSet(int id) const {
     const QTimer* timer = TimerOf(id);
     return timer != nullptr && timer->isActive();
+}
+
+void GenerationPanel::Wake(int id) {
+    // Queued to the panel's (the main) thread; dropped if the panel is gone by then.
+    QMetaObject::invokeMethod(
+        this, [this, id] { generation_.OnTimer(id); }, Qt::QueuedConnection);
 }
 
 // --- Handlers ---

@@ -208,7 +208,7 @@ TEST(FileSinglePlay, PlaysOnceAndTheWatchWaitsForTheTransfer) {
 
 // Stop while the transfer thread sends: the thread is aborted and joined, the board
 // does not start, and the progress bar is hidden.
-TEST(FileTransfer, StopAbortsTheTransfer) {
+TEST(FileTransfer, StopAbortsTheTransferWithoutWaitingForIt) {
     Rig rig(Gated());
     rig.LoadFile(Bytes(RampWords(6000)), 0, 5000, 1e6);
     rig.gate->Close();
@@ -216,17 +216,19 @@ TEST(FileTransfer, StopAbortsTheTransfer) {
     ASSERT_TRUE(rig.gate->WaitForLoads(1));
     EXPECT_TRUE(rig.control->TransferRunning());
 
-    // Open the gate only once the stop has set the abort byte: the stop waits for the
-    // thread without time limit.
-    std::thread opener([&rig] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        rig.gate->Open();
-    });
+    // The stop returns while the thread is still held inside LoadSamples: the window
+    // never waits for the board.
     rig.control->StartButtonClick();
-    opener.join();
     EXPECT_FALSE(rig.control->Running());
-    EXPECT_FALSE(rig.control->TransferRunning());
     EXPECT_FALSE(rig.view.progressVisible);
+    EXPECT_TRUE(rig.control->TransferRunning());
+    EXPECT_FALSE(rig.control->Starting()) << "no longer a start: a stop is pending";
+    EXPECT_TRUE(rig.control->BoardStopped());
+
+    // Let the thread go: it sees the abort, starts nothing, and is collected.
+    rig.gate->Open();
+    ASSERT_TRUE(rig.FinishTransfer());
+    EXPECT_FALSE(rig.control->TransferRunning());
     EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::Progress));
     EXPECT_LE(LoadCounts(rig).size(), 1u);
     EXPECT_TRUE(rig.Calls("StartOutput").empty());

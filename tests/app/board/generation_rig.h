@@ -51,9 +51,12 @@ public:
         history.push_back("kill " + std::to_string(id));
     }
     bool IsTimerSet(int id) const override { return set.count(id) != 0; }
+    // From the transfer thread: counted only; the rig collects the job itself.
+    void Wake(int /*id*/) override { ++wakes; }
 
     std::map<int, int> set;
     std::vector<std::string> history;
+    std::atomic<int> wakes{0};
 };
 
 // The window's controls. StartButton is enabled while `startEnabled` says so (the
@@ -75,7 +78,10 @@ public:
     }
     void SetProgressRange(int32_t maximum) override { progressMaximum = maximum; }
     void SetProgressPosition(int32_t position) override { progressPositions.push_back(position); }
-    void SetRealisedOffset(double volts) override { realisedOffset = volts; }
+    void SetRealisedOffset(double volts, const std::string& deviation) override {
+        realisedOffset = volts;
+        offsetDeviation = deviation;
+    }
     FileLoadResult RunFileLoad() override {
         ++fileLoads;
         return fileLoad ? fileLoad() : FileLoadResult::None;
@@ -93,6 +99,7 @@ public:
     int32_t progressMaximum = -1;
     std::vector<int32_t> progressPositions;
     std::optional<double> realisedOffset;
+    std::string offsetDeviation;
     int fileLoads = 0;
     std::function<FileLoadResult()> fileLoad;
 };
@@ -275,6 +282,50 @@ inline RigOptions Driver(const std::string& name, const std::string& simConfig =
     return options;
 }
 
+// Generation control whose starts of a computed signal (and replays) end before the
+// call returns, as far as the tests are concerned: each handler that may start one
+// waits for its job on the transfer thread and collects it, as the window does when
+// the thread tells it. (A file block's transfer is left running: tests hold it at a
+// gate and finish it with Rig::FinishTransfer.)
+class SettlingControl final : public GenerationControl {
+public:
+    using GenerationControl::GenerationControl;
+
+    void StartButtonClick() {
+        GenerationControl::StartButtonClick();
+        Settle();
+    }
+    void StartGeneration() {
+        GenerationControl::StartGeneration();
+        Settle();
+    }
+    void OnTimer(int id) {
+        GenerationControl::OnTimer(id);
+        if (id != timer_id::Progress) {
+            Settle();
+        }
+    }
+    void FileLoadAccepted() {
+        GenerationControl::FileLoadAccepted();
+        Settle();
+    }
+    // Waits (20 s at most) for a computed or replay job and collects it.
+    bool Settle() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (TransferRunning() && TransferKind() != TransferJob::FileBlock) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            if (TransferDone()) {
+                GenerationControl::OnTimer(timer_id::Progress);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return true;
+    }
+};
+
 // The whole rig. Member order is destruction order reversed: generation control
 // goes before the driver and the libraries.
 class Rig {
@@ -307,7 +358,7 @@ public:
         if (!board.limits.synthesiser) {
             model.DropSynthesiserQuality();
         }
-        control = std::make_unique<GenerationControl>(Context());
+        control = std::make_unique<SettlingControl>(Context());
         flash = std::make_unique<FlashMemory>(*control, Context());
         model.restartIfRunning = [this] { control->RestartIfRunning(); };
         control->AllocateBuffer(board.limits.memory);
@@ -364,7 +415,7 @@ public:
                 return false;
             }
             if (control->TransferDone()) {
-                control->OnTimer(timer_id::Progress);
+                control->GenerationControl::OnTimer(timer_id::Progress);
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -465,7 +516,7 @@ public:
     FakeView view;
     FakeTimers timers;
     std::vector<uint8_t> fileData;
-    std::unique_ptr<GenerationControl> control;
+    std::unique_ptr<SettlingControl> control;
     std::unique_ptr<FlashMemory> flash;
 };
 

@@ -5,6 +5,7 @@
 // every window, and the About tab's link. Screenshots of the auxiliary windows in
 // both languages go to aux_screens/ beside the test program.
 
+#include "app/board/generation_control.h"
 #include "app/params/signal_types.h"
 #include "app/params/version_text.h"
 #include "app/windows/Extendedparamwindow.h"
@@ -598,6 +599,7 @@ void AuxOptionsTest::valuesFollowTheLanguageAtOnce() {
     QTest::mouseClick(form.IsFreqChoose, Qt::LeftButton);
     QTest::mouseClick(form.StartButton, Qt::LeftButton);
     QVERIFY(run.Main().OutputRunning());
+    QTRY_VERIFY(!run.Main().Generation()->Starting());
     QCOMPARE(form.FreqMain->text(), QStringLiteral("1.00000 кГц"));
     QCOMPARE(form.FreqRez->text(), QStringLiteral("1.00000 кГц"));
     QCOMPARE(form.AmpMain->text(), QStringLiteral("500.000 мВ"));

@@ -174,8 +174,13 @@ std::vector<int16_t> ConvertedBlock(Run& run) {
         FileConversionOf(Model(run), FileLayoutOf(run.Main().Core().Settings())), false);
 }
 
-void ClickStart(Run& run) {
+// Clicks Start/Stop and waits until a start it made has ended on the transfer
+// thread (the button says "Starting..." meanwhile); false when it did not in time.
+bool ClickStart(Run& run) {
     QTest::mouseClick(run.Form().StartButton, Qt::LeftButton);
+    const GenerationControl* generation = run.Main().Generation();
+    return generation != nullptr &&
+           QTest::qWaitFor([generation] { return !generation->Starting(); }, kWaitMs);
 }
 
 bool ShowsStart(Run& run) {
@@ -524,13 +529,16 @@ void GenerationWindowTest::fileBlockIsSentInChunksAndPlayed() {
     }
     run.env.ClearJournal();
 
-    ClickStart(run);
-    QVERIFY(ShowsStop(run));
+    // Clicked, not waited for: the transfer runs while the window goes on.
+    QTest::mouseClick(run.Form().StartButton, Qt::LeftButton);
+    QCOMPARE(run.Form().StartButton->text(), QStringLiteral("Starting..."));
+    QVERIFY(ShowsPicture(run.Form().StartButton, pictures::kStop));
     QVERIFY(run.Form().ProgressBar1->isVisible());
     QCOMPARE(run.Form().ProgressBar1->maximum(), blockSize);
     QVERIFY(run.Main().progressTimer.isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!run.Main().progressTimer.isActive(), kWaitMs);
     QVERIFY(!run.Form().ProgressBar1->isVisible());
+    QVERIFY(ShowsStop(run) || singlePlay);
     QCOMPARE(run.Shown().size(), size_t{0});
 
     QCOMPARE(LoadCounts(run), chunks);

@@ -469,6 +469,7 @@ void MainWindowTest::driverReloadFromPciToUsb() {
                              });
             ++ended;
         }
+        void CompleteStart() override {}
         bool AllocateBuffer(int32_t) override { return true; }
         int ended = 0;
         bool releasedBefore = false;

@@ -165,7 +165,6 @@ void GenerationControl::ShowPlannedValues() {
     // As a Start shows them: the board realises the library's clock as a float.
     p.realisedFrequency = RealisedFrequency(static_cast<float>(plan_.clock), plan_.perPeriod);
     p.realisedDuration = planRequest_.request.duration;
-    p.frequencyMoved = plan_.moved;
     ShowRealisedValues(planRequest_.realisedOffset);
 }
 
@@ -407,7 +406,6 @@ void GenerationControl::ComputedPath(IADCDevice& device) {
     // What is computed now is what the parameters are now: a change from here on
     // asks for a new computation.
     p.recomputeNeeded = false;
-    p.frequencyMoved = plan.moved;
 
     // The wait for the library, the load and the start run on the transfer thread.
     BeginProgress(kComputedPhases);

@@ -128,6 +128,9 @@ public:
     bool Running() const { return running_; }
     // A start is under way: its job (computation, load, start) has not ended yet.
     bool Starting() const { return transfer_.Exists() && !stopPending_; }
+    // A start was asked for and has not ended yet: waiting for the tuner's pause or
+    // for a job to end, or its own job under way.
+    bool StartUnderWay() const { return startWaitsForTuner_ || startPending_ || Starting(); }
     // No start, stop or transfer is under way (remote *OPC, tests).
     bool Idle() const { return !transfer_.Exists() && !startWaitsForTuner_; }
     bool BoardStopped() const { return boardStopped_; }

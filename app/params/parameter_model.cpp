@@ -596,12 +596,15 @@ void ParameterModel::ShowAll() {
 }
 
 std::string ParameterModel::DeviationHint(double entered, double realised, std::string_view unit,
-                                          bool moved) {
+                                          bool exact) {
     if (entered == 0 || !std::isfinite(entered) || !std::isfinite(realised)) {
         return {};
     }
     const double off = (realised - entered) / std::fabs(entered);
-    if (!moved && std::fabs(off) <= kDeviationTolerance) {
+    // Within the tolerance a value is marked only where it must be exact and the
+    // two read differently.
+    if (std::fabs(off) <= kDeviationTolerance &&
+        (!exact || Format(realised, unit) == Format(entered, unit))) {
         return {};
     }
     char percent[32];
@@ -622,7 +625,7 @@ void ParameterModel::ShowRealised(ParameterKind k) {
         Show(ParameterLabel::FreqRez, params_.realisedFrequency, text_id::Hertz);
         view_.MarkDeviation(ParameterLabel::FreqRez,
                             periodic ? DeviationHint(params_.frequency, params_.realisedFrequency,
-                                                     Text(text_id::Hertz), params_.frequencyMoved)
+                                                     Text(text_id::Hertz), true)
                                      : std::string());
         break;
     case kind::Period: {
@@ -630,8 +633,7 @@ void ParameterModel::ShowRealised(ParameterKind k) {
         Show(ParameterLabel::PerRez, f != 0 ? 1 / f : 0, text_id::Second);
         view_.MarkDeviation(ParameterLabel::PerRez,
                             periodic && f != 0
-                                ? DeviationHint(params_.period, 1 / f, Text(text_id::Second),
-                                                params_.frequencyMoved)
+                                ? DeviationHint(params_.period, 1 / f, Text(text_id::Second), true)
                                 : std::string());
         break;
     }

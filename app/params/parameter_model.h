@@ -148,13 +148,16 @@ public:
     void ShowOutputRange(double x);
     // After a plan or a computation: 0 output range, 1 FreqRez, 2 PerRez, 3 DurRez,
     // other kinds the extended parameters window's realised value. Each realised
-    // value that differs from the entered one by more than kDeviationTolerance (or
-    // a frequency the plan moved) is marked with a hint of how much.
+    // value that differs from the entered one by more than kDeviationTolerance is
+    // marked with a hint of how much; the frequency and the period are marked too
+    // whenever the board plays another value than the one entered (their labels
+    // then read differently).
     void ShowRealised(ParameterKind kind);
     // The hint for a realised value against the entered one: empty when they agree
-    // within kDeviationTolerance (and not `moved`) or nothing was entered (0).
+    // within kDeviationTolerance (for `exact` values: and read the same) or nothing
+    // was entered (0).
     std::string DeviationHint(double entered, double realised, std::string_view unit,
-                              bool moved = false);
+                              bool exact = false);
 
     // The language changed: every value label shows its value again with the new
     // language's prefixes and units (nothing is stored, nothing restarts).

@@ -29,7 +29,6 @@ struct SignalParameters {
     double realisedAmplitude = 0;
     double realisedFrequency = 0;
     double realisedDuration = 0;
-    bool frequencyMoved = false; // the plan moved the frequency to one the board can play
     double realisedSampleClock = 0; // the clock shown in FreqRez for type 7
     int32_t amplitudeCode = 0;
     int32_t attenuator = 0;     // stage of the last amplitude realisation

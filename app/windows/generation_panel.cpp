@@ -23,6 +23,10 @@ GenerationContext ContextOf(TForm1& main, const BoardLink& link, GenerationView&
                              timers,         main.FileData(), core.Planner()};
 }
 
+// Every timer of the main window that generation control uses.
+constexpr int kPanelTimers[] = {timer_id::Restart,  timer_id::SinglePlayWatch, timer_id::Tuner,
+                                timer_id::Progress, timer_id::TunerPause,      timer_id::Plan};
+
 } // namespace
 
 GenerationPanel::GenerationPanel(TForm1& main)
@@ -34,8 +38,7 @@ GenerationPanel::GenerationPanel(TForm1& main)
     Ui::TForm1& form = main_.Form();
 
     // Each timer fires into generation control on the main thread.
-    for (const int id : {timer_id::Restart, timer_id::SinglePlayWatch, timer_id::Tuner,
-                         timer_id::Progress, timer_id::TunerPause}) {
+    for (const int id : kPanelTimers) {
         connections_.push_back(
             connect(TimerOf(id), &QTimer::timeout, this, [this, id] { generation_.OnTimer(id); }));
     }
@@ -60,8 +63,7 @@ GenerationPanel::~GenerationPanel() {
     for (const QMetaObject::Connection& connection : connections_) {
         disconnect(connection);
     }
-    for (const int id : {timer_id::Restart, timer_id::SinglePlayWatch, timer_id::Tuner,
-                         timer_id::Progress, timer_id::TunerPause}) {
+    for (const int id : kPanelTimers) {
         TimerOf(id)->stop();
     }
     // The transfer ends and the signal object is forgotten while the signal library

@@ -341,6 +341,7 @@ public:
             throw std::runtime_error("no signal object: " + undulan_.Reason());
         }
         signal = std::make_unique<CountingSignal>(realSignal_);
+        planner = static_cast<IUndula*>(undulan_.Create("IUndula"));
         driverLibrary_ = quorvel::OpenComponent(quorvel::CategoryDrivers, options.driver);
         realDevice_ = static_cast<IADCDevice*>(driverLibrary_.Create("IADCDevice"));
         if (realDevice_ == nullptr) {
@@ -377,8 +378,8 @@ public:
     Rig& operator=(const Rig&) = delete;
 
     GenerationContext Context() {
-        return GenerationContext{model,  settings,     board, signal.get(), dialogs,
-                                 report, EnglishTexts, view,  timers,       fileData};
+        return GenerationContext{model,        settings, board,  signal.get(), dialogs, report,
+                                 EnglishTexts, view,     timers, fileData,     planner};
     }
 
     // Chooses a synthesised signal: type, polarity, offset, frequency, duration,
@@ -504,6 +505,7 @@ private:
 
 public:
     std::unique_ptr<CountingSignal> signal;
+    IUndula* planner = nullptr; // the second object, for the realised values
     std::unique_ptr<GatedDevice> gate;
     RigBoard board;
     BoardValues values;

@@ -29,11 +29,19 @@ public:
         labels[label] = text;
         ++writes;
     }
+    void MarkDeviation(ParameterLabel label, const std::string& hint) override {
+        deviations[label] = hint;
+    }
     std::string Label(ParameterLabel label) const {
         const auto it = labels.find(label);
         return it == labels.end() ? std::string("<unset>") : it->second;
     }
+    std::string Deviation(ParameterLabel label) const {
+        const auto it = deviations.find(label);
+        return it == deviations.end() ? std::string() : it->second;
+    }
     std::map<ParameterLabel, std::string> labels;
+    std::map<ParameterLabel, std::string> deviations;
     int writes = 0;
 };
 

@@ -10,6 +10,7 @@
 
 #include "app/board/generator_core.h"
 #include "app/windows/Gen.h"
+#include "app/windows/generator_application.h"
 #include "app/windows/program_windows.h"
 #include "app/windows/qt_dialogs.h"
 #include "app/windows/termination_signals.h"
@@ -78,19 +79,32 @@ int main(int argc, char** argv) {
     if (AnsweredInformationOption(argc, argv)) {
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    QApplication application(argc, argv);
+    GeneratorApplication application(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Signal generator"));
     // Only closing the main window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
     QtDialogs dialogs;
-    // Before the start-up: SIGTERM during it still closes the program in order.
+    // An exception a handler let through: its text in a box titled with the
+    // program's name; the program goes on.
+    application.showException = [&dialogs](const std::string& text) { dialogs.Warn(text, ""); };
+    // Before the start-up: SIGTERM during it (also while a box waits) still closes
+    // the program in order.
     TerminationSignals closeOnSignal;
-    ProgramWindows windows(board::StartupOptions::ForRunningProgram(dialogs));
-    if (windows.TerminationRequested()) {
+    closeOnSignal.onSignal = [&dialogs] { dialogs.EndForTermination(); };
+    try {
+        ProgramWindows windows(board::StartupOptions::ForRunningProgram(dialogs));
+        if (windows.TerminationRequested()) {
+            return 1;
+        }
+        closeOnSignal.beforeClose = [&windows] { windows.Main().Core().RequestTermination(); };
+        closeOnSignal.Attach(windows.Main());
+        ScheduleScreenshot(windows.Main());
+        return QApplication::exec();
+    } catch (...) {
+        // Thrown while the windows were made or destroyed: said, and the program
+        // ends (the windows made so far were destroyed, the settings saved).
+        application.ShowCurrentException();
         return 1;
     }
-    closeOnSignal.Attach(windows.Main());
-    ScheduleScreenshot(windows.Main());
-    return QApplication::exec();
 }

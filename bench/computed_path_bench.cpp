@@ -1,21 +1,28 @@
-// The computed path of a full-memory sine on the simulated PCI board with 16,777,216
-// samples of memory: from the Start action (GenerationControl::StartButtonClick) to
-// StartOutput, all on the calling (main) thread, as the window runs it. The signal
-// object and the driver are wrapped to time their calls; the generation of the
-// same plan by a waveform object of its own, in the same iteration, splits the
-// worker's time into generation and copies.
+// Starts of a full-memory sine on the simulated PCI board with 16,777,216 samples
+// of memory, as the window runs them: the Start action on the main thread, the
+// library's wait, LoadSamples and StartOutput on the transfer thread, and the
+// collection of the ended job on the main thread again. The signal object and the
+// driver are wrapped to time their calls; the generation of the same plan by a
+// waveform object of its own, in the same iteration, splits the worker's time into
+// generation and copies.
 //
-// Counters (milliseconds, medians over the iterations):
-//   blocked_ms     the whole Start action: the time the main thread is blocked
-//   plan_ms        from the action to the signal object's Start: amplitude, plan
-//                  (Prepare), board settings
+// computed_path/sine_16M, milliseconds, medians over the iterations:
+//   stall_ms       the longest time the main thread was busy for the start: the
+//                  Start action or the collection of the ended job
+//   action_ms      the Start action alone (plan, board settings, computation begun)
+//   collect_ms     the collection (realised values shown, watch set)
+//   to_start_ms    from the click to the beginning of StartOutput
 //   generation_ms  the waveform's Generate of the same plan alone
-//   copies_ms      the rest of the wait for the worker: the signal object's copy
-//                  into the program's buffer, the completion's copy, thread start
+//   copies_ms      the rest of the library's work: its copy into the program's
+//                  buffer, the completion's copy, the thread's start
 //   completion_ms  of which the completion's copy
 //   load_ms        LoadSamples of the buffer into the board
 //   start_ms       StartOutput
-//   rest_ms        everything else (cancelling, settings applied again, results)
+// realised_values/sine_16M: a parameter changed and the realised values planned
+//   and shown (latency_ms, the whole on the main thread).
+// typing/sine_16M_autostart: 20 digits typed with auto start while the board
+//   plays, each restarting the output at once (the worst case; the window waits
+//   160 ms for more digits): longest_stall_ms, the longest main-thread call of all.
 
 #include "bench/summary_reporter.h"
 #include "signal/sine.h"
@@ -28,6 +35,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -136,36 +144,66 @@ double Median(std::vector<double> values) {
     return *middle;
 }
 
+// A rig on the 16M board whose generation control is timed here, not settled.
+struct BigBoard {
+    BigBoard()
+        : rig(gentest::Driver("KORD77PCI", "memory = 16777216\n")), device(rig.board.device),
+          signal(rig.signal.get()) {
+        rig.board.device = &device;
+        GenerationContext context = rig.Context();
+        context.signal = &signal;
+        control = std::make_unique<GenerationControl>(context);
+        control->AllocateBuffer(rig.board.limits.memory);
+        rig.model.restartIfRunning = [this] { control->RestartIfRunning(); };
+        rig.model.Params().quality = QualityWholeMemory;
+        rig.Synthesised(signal_type::Sine, 1000, 4.0, 0.0, polarity::Bipolar);
+    }
+    ~BigBoard() { control->Shutdown(); }
+
+    bool Usable() const { return rig.board.limits.memory == 16777216; }
+    // Waits for the job on the transfer thread, then collects it as the window does;
+    // the collection's time on the main thread.
+    double Collect() {
+        while (control->TransferRunning() && !control->TransferDone()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        const auto begin = Clock::now();
+        control->OnTimer(timer_id::Progress);
+        return Ms(Clock::now() - begin);
+    }
+
+    gentest::Rig rig;
+    TimedDevice device;
+    TimedSignal signal;
+    std::unique_ptr<GenerationControl> control;
+};
+
 void ComputedPath(benchmark::State& state) {
-    using gentest::Rig;
-    Rig rig(gentest::Driver("KORD77PCI", "memory = 16777216\n"));
-    if (rig.board.limits.memory != 16777216) {
+    BigBoard board;
+    if (!board.Usable()) {
         state.SkipWithError("the simulated board did not take 16M samples of memory");
         return;
     }
-    TimedDevice device(rig.board.device);
-    rig.board.device = &device;
-    TimedSignal signal(rig.signal.get());
-    GenerationContext context = rig.Context();
-    context.signal = &signal;
-    auto control = std::make_unique<GenerationControl>(context);
-    control->AllocateBuffer(rig.board.limits.memory);
-    rig.model.Params().quality = QualityWholeMemory;
-    rig.Synthesised(signal_type::Sine, 1000, 4.0, 0.0, polarity::Bipolar);
+    GenerationControl& control = *board.control;
+    TimedDevice& device = board.device;
+    TimedSignal& signal = board.signal;
+    gentest::Rig& rig = board.rig;
 
-    std::vector<double> blocked, plan, generation, copies, completion, load, start, rest;
+    std::vector<double> stall, action, collect, toStart, generation, copies, completion, load,
+        start;
     std::vector<int16_t> generated;
     int32_t loaded = 0;
     for (auto _ : state) {
         rig.model.Params().recomputeNeeded = true;
         device.loadedCount = 0;
         const auto begin = Clock::now();
-        control->StartButtonClick();
-        const auto end = Clock::now();
+        control.StartButtonClick();
+        const double actionMs = Ms(Clock::now() - begin);
+        const double collectMs = board.Collect();
         // The whole-memory plan holds whole periods: nearly all of the memory.
-        if (control->BoardStopped() || device.loadedCount < rig.board.limits.memory / 2) {
+        if (control.BoardStopped() || device.loadedCount < rig.board.limits.memory / 2) {
             std::fprintf(stderr, "running %d, loaded %d samples, boxes shown: %zu\n",
-                         control->BoardStopped() ? 0 : 1, device.loadedCount, rig.Shown().size());
+                         control.BoardStopped() ? 0 : 1, device.loadedCount, rig.Shown().size());
             for (const std::string& text : rig.Shown())
                 std::fprintf(stderr, "  %s\n", text.c_str());
             state.SkipWithError("the start did not load the memory and start the output");
@@ -176,7 +214,7 @@ void ComputedPath(benchmark::State& state) {
         // The same plan generated alone.
         __MSine2 sine;
         sine.SetMode(QualityWholeMemory);
-        UndulaRequest request = control->Request();
+        UndulaRequest request = control.Request();
         const auto tables = rig.board.Tables();
         int32_t points = 0;
         sine.Prepare(&request, tables.minClock, tables.maxClock, tables.clocks,
@@ -184,32 +222,102 @@ void ComputedPath(benchmark::State& state) {
                      request.singlePlay);
         generated.resize(static_cast<size_t>(points) + 2);
         const auto generateBegin = Clock::now();
-        sine.Generate(generated.data(), control->OffsetCode(), rig.model.Scale().codeBits, 0.0);
+        sine.Generate(generated.data(), control.OffsetCode(), rig.model.Scale().codeBits, 0.0);
         const double generateMs = Ms(Clock::now() - generateBegin);
 
-        blocked.push_back(Ms(end - begin));
-        plan.push_back(Ms(signal.started - begin));
+        stall.push_back(std::max(actionMs, collectMs));
+        action.push_back(actionMs);
+        collect.push_back(collectMs);
+        toStart.push_back(Ms(device.startBegun - begin));
         generation.push_back(generateMs);
         copies.push_back(Ms(signal.waited - signal.started) - generateMs);
         completion.push_back(Ms(signal.completionEnded - signal.completionBegun));
         load.push_back(Ms(device.loadEnded - device.loadBegun));
         start.push_back(Ms(device.startEnded - device.startBegun));
-        rest.push_back(Ms(end - begin) - Ms(signal.waited - begin) -
-                       Ms(device.loadEnded - device.loadBegun) -
-                       Ms(device.startEnded - device.startBegun));
-        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
-        control->StartButtonClick(); // Stop
+        state.SetIterationTime(std::max(actionMs, collectMs) / 1000);
+        control.StartButtonClick(); // Stop
+        board.Collect();
     }
-    control->Shutdown();
     state.counters["points"] = loaded;
-    state.counters["blocked_ms"] = Median(blocked);
-    state.counters["plan_ms"] = Median(plan);
+    state.counters["stall_ms"] = Median(stall);
+    state.counters["action_ms"] = Median(action);
+    state.counters["collect_ms"] = Median(collect);
+    state.counters["to_start_ms"] = Median(toStart);
     state.counters["generation_ms"] = Median(generation);
     state.counters["copies_ms"] = Median(copies);
     state.counters["completion_ms"] = Median(completion);
     state.counters["load_ms"] = Median(load);
     state.counters["start_ms"] = Median(start);
-    state.counters["rest_ms"] = Median(rest);
+}
+
+void RealisedValues(benchmark::State& state) {
+    BigBoard board;
+    if (!board.Usable()) {
+        state.SkipWithError("the simulated board did not take 16M samples of memory");
+        return;
+    }
+    std::vector<double> latency;
+    double frequency = 1000;
+    for (auto _ : state) {
+        frequency = frequency < 9e6 ? frequency * 1.37 : 1000;
+        const auto begin = Clock::now();
+        board.rig.model.SetFrequency(frequency);
+        board.control->OnTimer(timer_id::Plan);
+        const double ms = Ms(Clock::now() - begin);
+        if (board.rig.labels.Label(ParameterLabel::FreqRez) == "<unset>") {
+            state.SkipWithError("no realised frequency shown");
+            break;
+        }
+        latency.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["latency_ms"] = Median(latency);
+    state.counters["longest_ms"] =
+        latency.empty() ? 0 : *std::max_element(latency.begin(), latency.end());
+}
+
+void Typing(benchmark::State& state) {
+    BigBoard board;
+    if (!board.Usable()) {
+        state.SkipWithError("the simulated board did not take 16M samples of memory");
+        return;
+    }
+    board.rig.settings.autoStart = true;
+    GenerationControl& control = *board.control;
+    std::vector<double> longest;
+    for (auto _ : state) {
+        control.StartButtonClick();
+        board.Collect();
+        double worst = 0;
+        const auto timed = [&worst](const auto& call) {
+            const auto begin = Clock::now();
+            call();
+            worst = std::max(worst, Ms(Clock::now() - begin));
+        };
+        double frequency = 1000;
+        for (int digit = 0; digit < 20; ++digit) {
+            frequency += 1 + digit;
+            timed([&] { board.rig.model.SetFrequency(frequency); });
+            timed([&] { control.OnTimer(timer_id::Plan); });
+            timed([&] { control.OnTimer(timer_id::Restart); });
+            if (control.TransferDone()) {
+                timed([&] { control.OnTimer(timer_id::Progress); });
+            }
+        }
+        while (control.TransferRunning()) {
+            const double collectMs = board.Collect();
+            worst = std::max(worst, collectMs);
+        }
+        if (!control.Running() || control.BoardStopped()) {
+            state.SkipWithError("the board does not play after the typing");
+            break;
+        }
+        longest.push_back(worst);
+        state.SetIterationTime(worst / 1000);
+        control.StartButtonClick(); // Stop
+        board.Collect();
+    }
+    state.counters["longest_stall_ms"] = Median(longest);
 }
 
 } // namespace
@@ -219,21 +327,33 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
+    benchmark::RegisterBenchmark("realised_values/sine_16M", RealisedValues)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    benchmark::RegisterBenchmark("typing/sine_16M_autostart", Typing)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     bench::SummaryReporter reporter(
-        "Computed path, Start to StartOutput, full-memory sine on a 16M-sample simulated board: "
-        "main thread blocked (target 50 ms)",
+        "Starts on a 16M-sample simulated board: the main thread's longest stall per start "
+        "(target 20 ms), click to StartOutput, realised values after a change (target 20 ms), "
+        "typing 20 digits with auto start (target 50 ms)",
         {{"points", "points", 0},
-         {"blocked_ms", "blocked ms", 1},
-         {"plan_ms", "plan", 1},
+         {"stall_ms", "stall ms", 1},
+         {"action_ms", "action", 1},
+         {"collect_ms", "collect", 1},
+         {"to_start_ms", "click to start", 1},
          {"generation_ms", "generation", 1},
          {"copies_ms", "copies", 1},
-         {"completion_ms", "of which completion", 1},
          {"load_ms", "load", 1},
          {"start_ms", "StartOutput", 1},
-         {"rest_ms", "rest", 1}});
+         {"latency_ms", "realised ms", 3},
+         {"longest_ms", "realised max", 3},
+         {"longest_stall_ms", "typing stall ms", 1}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -14,10 +14,19 @@
 //   gen_x_memset   memset time / Generate time
 //   gen_x_reference reference time / Generate time
 //   mismatches     codes of the Undula path that differ from the reference
+//
+// Sweeps (sweep_vs_sine/...): a sweep of the whole memory and the sine of the same
+// size above (whole memory, 4096 points per period), both through Undula and both
+// generated alone, in the same iterations:
+//   x_sine         sine time / sweep time through Undula (above 1: the sweep is faster)
+//   gen_x_sine     the same for the generation alone
+//   sweep_ms, sine_ms  median times through Undula
 
 #include "bench/summary_reporter.h"
 #include "bench/synthesis_reference.h"
+#include "signal/iundula_ext.h"
 #include "signal/noise.h"
+#include "signal/sweep.h"
 #include "signal/undula.h"
 #include "signal/waveforms.h"
 
@@ -260,6 +269,122 @@ void Synthesis(benchmark::State& state, const KindCase& c, int64_t size) {
         state.counters["mismatches"] = static_cast<double>(mismatches);
 }
 
+struct SweepCase {
+    const char* name;
+    int32_t spacing;
+    double start; // Hz
+    double stop;
+};
+
+const SweepCase kSweeps[] = {
+    {"linear_20Hz_20kHz", SpacingLinear, 20, 20000},
+    {"log_20Hz_20kHz", SpacingLogarithmic, 20, 20000},
+    {"log_100Hz_1MHz", SpacingLogarithmic, 100, 1e6},
+};
+
+// One computation through Undula with an optional extension; the points, or -1.
+int32_t ThroughUndula(Undula& undula, const UndulaRequest& pattern, UndulaRequest& request,
+                      const std::vector<double>& clocks, int32_t capacity) {
+    request = pattern;
+    int32_t points = 0;
+    if (undula.Prepare(&request, MinClock, MaxClock, clocks.data(),
+                       static_cast<int32_t>(clocks.size()), capacity, 0, &points, 0) < 1)
+        return -1;
+    request.sampleCount = points;
+    if (undula.Start(&request, 0, bench::Bits, 0.0, nullptr, nullptr, 0) != 1)
+        return -1;
+    undula.Query(QueryWait, nullptr);
+    int32_t result = 0;
+    undula.Query(QueryResult, &result);
+    return result == 1 ? points : -1;
+}
+
+// A sweep that fills the memory (the sweep time is the memory at the clock one
+// below the highest, so that the planner takes that clock) against the sine case
+// of the same size, side by side in every iteration.
+void SweepVsSine(benchmark::State& state, const SweepCase& c, int64_t size) {
+    const std::vector<double> clocks = BoardClocks();
+    const auto capacity = static_cast<int32_t>(size);
+    std::vector<int16_t> client(static_cast<size_t>(size) + 2);
+
+    const UndulaRequest sinePattern = CaseRequest(kCases[0], size, client.data());
+    Undula sine;
+    int32_t sineMode = ModeWholeMemoryAlways;
+    UndulaRequest sineRequest = sinePattern;
+    sine.Query(QuerySetRequest, &sineRequest);
+    sine.Query(QuerySetMode, &sineMode);
+
+    UndulaExtension extension{};
+    extension.size = sizeof extension;
+    extension.mode = ExtensionSweep;
+    extension.spacing = c.spacing;
+    extension.startFrequency = c.start;
+    extension.stopFrequency = c.stop;
+    extension.sweepTime = static_cast<double>(size) / (TopClock / 2);
+    UndulaRequest sweepPattern = sinePattern;
+    sweepPattern.frequency = 0;
+    Undula sweep;
+    UndulaRequest sweepRequest = sweepPattern;
+    sweep.Query(QuerySetExtension, &extension);
+
+    const int32_t sinePoints = ThroughUndula(sine, sinePattern, sineRequest, clocks, capacity);
+    const int32_t sweepPoints = ThroughUndula(sweep, sweepPattern, sweepRequest, clocks, capacity);
+    if (sinePoints != capacity || sweepPoints != capacity) {
+        state.SkipWithError("the sine or the sweep does not fill the memory");
+        return;
+    }
+
+    // The generation alone, on waveform objects of their own.
+    std::unique_ptr<__MSignal> sineWave = MakeWaveform(KindSine);
+    sineWave->SetMode(sineMode);
+    __MSweep sweepWave;
+    sweepWave.SetExtension(extension);
+    UndulaRequest waveRequest = sinePattern;
+    int32_t points = 0;
+    sineWave->Prepare(&waveRequest, MinClock, MaxClock, clocks.data(),
+                      static_cast<int32_t>(clocks.size()), capacity, 0, &points, 0);
+    waveRequest = sweepPattern;
+    sweepWave.Prepare(&waveRequest, MinClock, MaxClock, clocks.data(),
+                      static_cast<int32_t>(clocks.size()), capacity, 0, &points, 0);
+    std::vector<int16_t> generated(static_cast<size_t>(size) + 2);
+
+    std::vector<double> sineTimes;
+    std::vector<double> sweepTimes;
+    std::vector<double> xSine;
+    std::vector<double> genXSine;
+    double sweepTotal = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const int32_t a = ThroughUndula(sine, sinePattern, sineRequest, clocks, capacity);
+        const auto t1 = Clock::now();
+        const int32_t b = ThroughUndula(sweep, sweepPattern, sweepRequest, clocks, capacity);
+        const auto t2 = Clock::now();
+        sineWave->Generate(generated.data(), 0, bench::Bits, 0.0);
+        benchmark::ClobberMemory();
+        const auto t3 = Clock::now();
+        sweepWave.Generate(generated.data(), 0, bench::Bits, 0.0);
+        benchmark::ClobberMemory();
+        const auto t4 = Clock::now();
+        if (a != capacity || b != capacity) {
+            state.SkipWithError("Undula failed during the run");
+            return;
+        }
+        sineTimes.push_back(Seconds(t0, t1));
+        sweepTimes.push_back(Seconds(t1, t2));
+        sweepTotal += Seconds(t1, t2);
+        xSine.push_back(Seconds(t0, t1) / Seconds(t1, t2));
+        genXSine.push_back(Seconds(t2, t3) / Seconds(t3, t4));
+        state.SetIterationTime(Seconds(t1, t2));
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["points"] = static_cast<double>(size);
+    state.counters["Msamples_s"] = iterations * static_cast<double>(size) / sweepTotal / 1e6;
+    state.counters["x_sine"] = Median(xSine);
+    state.counters["gen_x_sine"] = Median(genXSine);
+    state.counters["sweep_ms"] = Median(sweepTimes) * 1e3;
+    state.counters["sine_ms"] = Median(sineTimes) * 1e3;
+}
+
 int64_t IterationsFor(int64_t size) {
     if (size <= 65536)
         return 200;
@@ -282,6 +407,17 @@ int main(int argc, char** argv) {
                 ->Iterations(IterationsFor(size));
         }
     }
+    for (const SweepCase& c : kSweeps) {
+        for (const int64_t size : {int64_t{1048576}, int64_t{16777216}}) {
+            const std::string name =
+                std::string("sweep_vs_sine/") + c.name + "/" + std::to_string(size);
+            benchmark::RegisterBenchmark(
+                name.c_str(), [&c, size](benchmark::State& state) { SweepVsSine(state, c, size); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(size > 1048576 ? 7 : 30);
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -293,7 +429,11 @@ int main(int argc, char** argv) {
          {"x_reference", "x reference", 2},
          {"gen_x_memset", "gen x memset", 3},
          {"gen_x_reference", "gen x ref", 2},
-         {"mismatches", "mismatches", 0}});
+         {"mismatches", "mismatches", 0},
+         {"x_sine", "x sine", 2},
+         {"gen_x_sine", "gen x sine", 2},
+         {"sweep_ms", "sweep ms", 1},
+         {"sine_ms", "sine ms", 1}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

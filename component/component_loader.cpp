@@ -1,5 +1,6 @@
 #include "component/component_loader.h"
 
+#include "component/file_trust.h"
 #include "component/registry_file.h"
 
 #include <dlfcn.h>
@@ -85,6 +86,8 @@ ComponentLibrary OpenComponentLibrary(const std::string& path) {
     if (path.front() != '/')
         return ComponentLibrary::Failed(ComponentError::NotLoadable,
                                         "library path " + path + " is not absolute");
+    if (std::string why = UntrustedFileReason(path, "component library"); !why.empty())
+        return ComponentLibrary::Failed(ComponentError::Untrusted, std::move(why));
     ::dlerror();
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
@@ -115,6 +118,8 @@ ComponentLibrary OpenComponent(const std::string& registryFile, std::string_view
     case RegistryStatus::Unreadable:
     case RegistryStatus::Damaged:
         return ComponentLibrary::Failed(ComponentError::RegistryUnavailable, path.message);
+    case RegistryStatus::Untrusted:
+        return ComponentLibrary::Failed(ComponentError::Untrusted, path.message);
     case RegistryStatus::NoKey:
         return ComponentLibrary::Failed(ComponentError::NoKey, path.message);
     case RegistryStatus::NoValue:

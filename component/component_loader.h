@@ -6,12 +6,15 @@
 //   3. dlsym("StaticFactory"): the component's IFactory;
 //   4. IFactory::Create(interface, argument).
 // Every failure leaves the component unavailable with a reason; nothing throws.
+// A registry file or a library that anyone but root or the running user could
+// change is refused before it is read or loaded (file_trust.h).
 //
 //   quorvel::ComponentLibrary undulan =
 //       quorvel::OpenComponent(quorvel::CategoryBaseLibrary, "UndulaN");
 //   auto* signal = static_cast<IUndula*>(undulan.Create("IUndula"));
 //   if (signal == nullptr)
-//       log(undulan.Reason());      // why: no key, not a string, dlopen's text, ...
+//       log(undulan.Reason());      // why: no key, not a string, dlopen's text,
+//                                   // refused for its permissions, ...
 //   ...
 //   undulan.Unload();               // or let it go out of scope
 //
@@ -40,6 +43,9 @@ enum class ComponentError {
     NoPath,              // the key has no value "path"
     PathNotString,       // "path" is of another type
     NotLoadable,         // dlopen failed, or the path is empty or not absolute
+    Untrusted,           // the registry file, the library or a folder of theirs may
+                         // be changed by someone other than root or the running user
+                         // (file_trust.h)
     NoFactory,           // the library exports no StaticFactory
     NoObject,            // Create returned null
 };
@@ -90,7 +96,8 @@ ComponentLibrary OpenComponent(std::string_view category, std::string_view name)
 // Steps 1-3 with a given registry file.
 ComponentLibrary OpenComponent(const std::string& registryFile, std::string_view category,
                                std::string_view name);
-// Steps 2-3 for a library file (an absolute path).
+// Steps 2-3 for a library file (an absolute path): refused unless the library and
+// its folder pass UntrustedFileReason.
 ComponentLibrary OpenComponentLibrary(const std::string& path);
 
 } // namespace quorvel

@@ -1,7 +1,9 @@
 #include "component/registry_file.h"
 
+#include "component/file_trust.h"
 #include "component/registry_default.h"
 #include "component/registry_location.h"
+#include "component/regular_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -21,9 +23,31 @@ namespace {
 constexpr off_t MaxRegistrySize = 4 * 1024 * 1024;
 // Attempts to lock a file that other writers keep replacing under us.
 constexpr int LockAttempts = 1000;
+// A new registry file and the folders made for it, whatever the umask: everyone
+// reads them, only their owner writes.
+constexpr mode_t NewFileMode = 0644;
+constexpr mode_t NewFolderMode = 0755;
 
 std::string Errno() {
     return std::strerror(errno);
+}
+
+// Creates `folder` and its missing parents with NewFolderMode (set explicitly, so
+// the umask does not matter). Empty on success, else why not.
+std::string CreateFolders(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (folder.empty() || std::filesystem::is_directory(folder, error))
+        return {};
+    if (std::string why = CreateFolders(folder.parent_path()); !why.empty())
+        return why;
+    if (::mkdir(folder.c_str(), NewFolderMode) != 0) {
+        if (errno == EEXIST && std::filesystem::is_directory(folder, error))
+            return {};
+        return "cannot create the folder " + folder.string() + ": " + Errno();
+    }
+    if (::chmod(folder.c_str(), NewFolderMode) != 0)
+        return "cannot set the mode of " + folder.string() + ": " + Errno();
+    return {};
 }
 
 // Closes a descriptor (and with it, releases its flock) when it goes out of scope.
@@ -156,25 +180,36 @@ std::string RegistryPath() {
 
 RegistryLoad LoadRegistry(const std::string& file) {
     RegistryLoad load;
-    // Non-blocking, so that a FIFO in its place does not hang the reader.
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.Get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            load.status = RegistryStatus::NoFile;
-            load.message = "registry file " + file + " does not exist";
-        } else {
-            load.status = RegistryStatus::Unreadable;
-            load.message = "cannot open registry file " + file + ": " + Errno();
-        }
-        return load;
-    }
-    std::string text;
-    if (std::string why = ReadAll(fd.Get(), file, text); !why.empty()) {
-        load.status = RegistryStatus::Unreadable;
+    // Whoever can change the registry chooses the code the program loads.
+    if (std::string why = UntrustedFileReason(file, "registry file"); !why.empty()) {
+        load.status = RegistryStatus::Untrusted;
         load.message = std::move(why);
         return load;
     }
-    RegistryParse parse = ParseRegistry(text);
+    // Only a regular file is opened, without blocking: a FIFO in its place does not
+    // hang the reader.
+    FileRead read = ReadRegularFile(file, MaxRegistrySize);
+    switch (read.status) {
+    case FileStatus::Ok:
+        break;
+    case FileStatus::Missing:
+        load.status = RegistryStatus::NoFile;
+        load.message = "registry file " + file + " does not exist";
+        return load;
+    case FileStatus::NotRegular:
+        load.status = RegistryStatus::Unreadable;
+        load.message = "registry file " + file + " is not a regular file";
+        return load;
+    case FileStatus::TooLarge:
+        load.status = RegistryStatus::Unreadable;
+        load.message = "registry file " + file + " is too large to be a registry";
+        return load;
+    case FileStatus::Unreadable:
+        load.status = RegistryStatus::Unreadable;
+        load.message = "cannot read registry file " + file + ": " + read.reason;
+        return load;
+    }
+    RegistryParse parse = ParseRegistry(read.bytes);
     if (!parse.ok) {
         load.status = RegistryStatus::Damaged;
         load.message = DamageMessage(file, parse);
@@ -235,10 +270,8 @@ RegistryWrite UpdateRegistry(const std::string& file, const RegistryChange& chan
     std::string folder = std::filesystem::path(target).parent_path().string();
     if (folder.empty())
         folder = ".";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return fail("cannot create the folder " + folder + ": " + error.message());
+    if (std::string why = CreateFolders(folder); !why.empty())
+        return fail(why);
 
     // Lock the file that is at `target` now. Another writer may replace it between
     // our open and our lock; then the lock is on an old file and we try again.
@@ -251,10 +284,15 @@ RegistryWrite UpdateRegistry(const std::string& file, const RegistryChange& chan
         created = false;
         fd.Reset(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (fd.Get() < 0 && errno == ENOENT) {
-            fd.Reset(::open(target.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+            fd.Reset(::open(target.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode));
             if (fd.Get() < 0 && errno == EEXIST)
                 continue;
             created = fd.Get() >= 0;
+            if (created && ::fchmod(fd.Get(), NewFileMode) != 0) {
+                const std::string why = "cannot set the mode of " + target + ": " + Errno();
+                ::unlink(target.c_str());
+                return fail(why);
+            }
         }
         if (fd.Get() < 0)
             return fail("cannot open registry file " + target + ": " + Errno());
@@ -270,13 +308,19 @@ RegistryWrite UpdateRegistry(const std::string& file, const RegistryChange& chan
             now.st_ino == locked.st_ino)
             break;
     }
-    RemoveStaleTemporaries(target, folder);
     // A file this call created and then did not fill goes away again, so that a
     // failed change leaves things as they were.
     auto dropCreated = [&] {
         if (created)
             ::unlink(target.c_str());
     };
+    // A registry that others could change is not written either: it would be
+    // refused when read.
+    if (std::string why = UntrustedFileReason(target, "registry file"); !why.empty()) {
+        dropCreated();
+        return fail(why);
+    }
+    RemoveStaleTemporaries(target, folder);
 
     std::string text;
     if (std::string why = ReadAll(fd.Get(), target, text); !why.empty()) {

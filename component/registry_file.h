@@ -7,7 +7,9 @@
 // were asked to, write a temporary file in the same folder, flush it and rename it
 // over the old one. A writer that dies half-way leaves the old file behind (its
 // hidden temporary file is removed by the next writer). A file that does not parse is reported
-// and never overwritten.
+// and never overwritten. A file (or folder) that anyone but root or the running
+// user could change is neither read nor written (file_trust.h). A new file is made
+// with mode 0644 and new folders with 0755, whatever the umask.
 
 #include "component/registry_text.h"
 
@@ -28,6 +30,8 @@ enum class RegistryStatus {
     Ok,
     NoFile,     // the file does not exist (no component is registered)
     Unreadable, // it exists but cannot be read, or is not a regular file
+    Untrusted,  // someone other than root or the running user could change it
+                // (file_trust.h); it is not read
     Damaged,    // it does not parse; `message` says where and why
     NoKey,
     NoValue,

@@ -1,10 +1,10 @@
 #include "component/registry_location.h"
 
 #include "component/module_path.h"
+#include "component/regular_file.h"
 
 #include <dlfcn.h>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <sys/auxv.h>
 #include <system_error>
@@ -44,11 +44,14 @@ bool InMainProgram(const void* address) {
 std::string RegistryLocationIn(const std::string& folder) {
     if (folder.empty())
         return {};
-    std::ifstream in(std::filesystem::path(folder) / RegistryLocationFileName);
-    std::string line;
-    if (!in || !std::getline(in, line))
+    // One line; anything larger is not such a file (and a FIFO is never opened).
+    constexpr std::size_t Limit = 65536;
+    const FileRead read =
+        ReadRegularFile((std::filesystem::path(folder) / RegistryLocationFileName).string(), Limit);
+    if (read.status != FileStatus::Ok)
         return {};
-    const std::string_view path = Trimmed(line);
+    const std::string_view text = read.bytes;
+    const std::string_view path = Trimmed(text.substr(0, text.find('\n')));
     if (path.empty())
         return {};
     if (path.front() == '/')

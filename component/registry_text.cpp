@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_map>
 
 namespace quorvel {
 
 namespace {
 
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
+// From this many values on, a key's values are found through an index.
+constexpr size_t IndexedValues = 16;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -19,6 +22,14 @@ bool IsHexDigit(char c) {
 
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The form in which names compare: ASCII letters in lower case.
+std::string LowerName(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower)
+        c = Lower(c);
+    return lower;
 }
 
 std::string_view TrimRight(std::string_view s) {
@@ -48,21 +59,23 @@ bool ParseQuoted(std::string_view s, size_t& pos, std::string& out, std::string&
     out.clear();
     ++pos;
     while (pos < s.size()) {
-        const char c = s[pos++];
-        if (c == '"')
+        // The plain run up to the next quote or backslash in one piece.
+        const size_t special = std::min(s.find_first_of("\"\\", pos), s.size());
+        out.append(s, pos, special - pos);
+        pos = special;
+        if (pos >= s.size())
+            break;
+        if (s[pos++] == '"')
             return true;
-        if (c == '\\') {
-            if (pos >= s.size())
-                break;
-            const char next = s[pos++];
-            if (next != '\\' && next != '"') {
-                why = std::string("unknown escape \\") + next + " in a quoted text";
-                return false;
-            }
-            out += next;
-            continue;
+        // A backslash: it escapes the next character.
+        if (pos >= s.size())
+            break;
+        const char next = s[pos++];
+        if (next != '\\' && next != '"') {
+            why = std::string("unknown escape \\") + next + " in a quoted text";
+            return false;
         }
-        out += c;
+        out += next;
     }
     why = "unterminated quoted text";
     return false;
@@ -149,12 +162,17 @@ void AppendComments(std::string& out, const std::vector<std::string>& comments) 
     }
 }
 
+// A value named again: the later data win; the comments of both stay.
+void Overwrite(RegistryValue& old, RegistryValue value) {
+    old.isString = value.isString;
+    old.data = std::move(value.data);
+    old.comments.insert(old.comments.end(), value.comments.begin(), value.comments.end());
+}
+
 void PutValue(RegistryKey& key, RegistryValue value) {
     for (RegistryValue& old : key.values) {
         if (SameRegistryName(old.name, value.name)) {
-            old.isString = value.isString;
-            old.data = std::move(value.data);
-            old.comments.insert(old.comments.end(), value.comments.begin(), value.comments.end());
+            Overwrite(old, std::move(value));
             return;
         }
     }
@@ -203,6 +221,17 @@ RegistryParse ParseRegistry(std::string_view text) {
     }
 
     RegistryDocument& doc = result.document;
+    // Where each key is, by its name in lower case; and for a key with many values,
+    // where each value is, by its key's place and its name in lower case (a line
+    // break, which no name holds, between them). So the parse takes time in
+    // proportion to the text however many names it holds; a key with a few values
+    // is searched directly, which is faster than any index.
+    std::unordered_map<std::string, size_t> keyIndex;
+    std::unordered_map<std::string, size_t> valueIndex;
+    keyIndex.reserve(lines.size() / 2);
+    const auto valueName = [](size_t key, std::string_view name) {
+        return std::to_string(key) + '\n' + LowerName(name);
+    };
     std::vector<std::string> pending; // comments waiting for the next key or value
     size_t current = 0;               // index + 1 of the open key; 0 before any key
     bool seenContent = false;
@@ -231,16 +260,14 @@ RegistryParse ParseRegistry(std::string_view text) {
                 return fail(lineNumber, "empty key name");
             if (name.front() == '-')
                 return fail(lineNumber, "a key deletion entry [-...] is not a stored key");
-            auto same = std::find_if(doc.keys.begin(), doc.keys.end(), [&](const RegistryKey& k) {
-                return SameRegistryName(k.name, name);
-            });
-            if (same == doc.keys.end()) {
+            const auto [same, added] = keyIndex.try_emplace(LowerName(name), doc.keys.size());
+            if (added) {
                 doc.keys.push_back(RegistryKey{std::string(name), {}, std::move(pending)});
-                current = doc.keys.size();
             } else {
-                same->comments.insert(same->comments.end(), pending.begin(), pending.end());
-                current = static_cast<size_t>(same - doc.keys.begin()) + 1;
+                RegistryKey& key = doc.keys[same->second];
+                key.comments.insert(key.comments.end(), pending.begin(), pending.end());
             }
+            current = same->second + 1;
             pending.clear();
             continue;
         }
@@ -286,7 +313,21 @@ RegistryParse ParseRegistry(std::string_view text) {
             }
             value.comments = std::move(pending);
             pending.clear();
-            PutValue(doc.keys[current - 1], std::move(value));
+            RegistryKey& key = doc.keys[current - 1];
+            if (key.values.size() < IndexedValues) {
+                PutValue(key, std::move(value));
+                if (key.values.size() == IndexedValues) {
+                    for (size_t v = 0; v < key.values.size(); ++v)
+                        valueIndex.emplace(valueName(current, key.values[v].name), v);
+                }
+                continue;
+            }
+            const auto [same, added] =
+                valueIndex.try_emplace(valueName(current, value.name), key.values.size());
+            if (added)
+                key.values.push_back(std::move(value));
+            else
+                Overwrite(key.values[same->second], std::move(value));
             continue;
         }
         return fail(lineNumber, "neither a [key], a value nor a comment");

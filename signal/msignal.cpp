@@ -40,6 +40,23 @@ double __MSignal::LookupClock(const double* clocks, int32_t clockCount, double r
     return clocks[0];
 }
 
+void __MSignal::AdoptPlan(double clock, int32_t perPeriod, int32_t periods, int32_t span,
+                          int32_t field1, int32_t field2) {
+    clock_ = clock;
+    periods_ = periods;
+    perPeriod_ = perPeriod;
+    points_ = static_cast<int32_t>(int64_t{perPeriod} * periods);
+    capacity_ = points_;
+    span_ = span;
+    leading_ = 0;
+    singlePlay_ = 0;
+    field1_ = field1;
+    field2_ = field2;
+    requested_ = clock / perPeriod;
+    realised_ = requested_;
+    prepared_ = 1;
+}
+
 void __MSignal::SetAllowedRange(int32_t bits) {
     // Codes are signed 16-bit: more than 16 bits cannot be stored, fewer than 1 is
     // no range at all.

@@ -85,6 +85,16 @@ public:
     // The stop flag may be set from another thread while Generate runs.
     void RequestStop() { stop_.store(1, std::memory_order_relaxed); }
     void ClearStop() { stop_.store(0, std::memory_order_relaxed); }
+    // Generate also stops while `owner`'s stop flag is set (a burst's periods stop
+    // with the burst). `owner` must outlive this object's generation.
+    void FollowStop(const __MSignal* owner) { stopOwner_ = owner; }
+
+    // The periods of a burst: a plan of `periods` periods of `perPeriod` points at
+    // `clock`, no leading points, repeated play, prepared. `span` is twice the
+    // amplitude; the two kind fields hold what this kind's Prepare would put there
+    // (polarity, saw direction, pulse width: see the kind's header).
+    void AdoptPlan(double clock, int32_t perPeriod, int32_t periods, int32_t span, int32_t field1,
+                   int32_t field2);
 
     // Shared rules, public so that every kind and the tests use the same ones.
     static int32_t LowestCode(int32_t bits);
@@ -96,7 +106,10 @@ public:
     static double LookupClock(const double* clocks, int32_t clockCount, double rate);
 
 protected:
-    bool Stopped() const { return stop_.load(std::memory_order_relaxed) != 0; }
+    bool Stopped() const {
+        return stop_.load(std::memory_order_relaxed) != 0 ||
+               (stopOwner_ != nullptr && stopOwner_->stop_.load(std::memory_order_relaxed) != 0);
+    }
 
     // Sets the allowed code range from the bit count.
     void SetAllowedRange(int32_t bits);
@@ -215,4 +228,5 @@ protected:
     int32_t field1_ = 0; // kind fields: meaning given by each kind
     int32_t field2_ = 0;
     uint8_t singlePlay_ = 0;
+    const __MSignal* stopOwner_ = nullptr; // not copied by a clone
 };

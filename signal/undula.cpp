@@ -20,23 +20,48 @@ Undula::~Undula() {
 int32_t Undula::Prepare(UndulaRequest* request, float minClock, float maxClock,
                         const double* clocks, int32_t clockCount, int32_t capacity,
                         uint8_t evenFlag, int32_t* pointCount, uint8_t singlePlay) {
+    UndulaExtension extension{};
     {
         std::lock_guard lock(lock_);
         request_ = request;
+        extension = extension_;
     }
+    const bool extended = extension.mode != ExtensionOff;
+    std::lock_guard waveLock(waveLock_);
+    report_ = UndulaExtensionResult{};
+    report_.size = static_cast<int32_t>(sizeof(UndulaExtensionResult));
+    report_.mode = extension.mode;
+    report_.result = -1;
     if (request == nullptr || request->kind < 0 || request->kind >= WaveformKindCount)
         return -1;
-    __MSignal* wave = waves_[request->kind].get();
+    __MSignal* wave = WaveFor(request->kind, extension.mode);
     if (wave == nullptr)
         return -1;
+    if (extended) {
+        // The sweep and the burst plan with the mode and pulse option of the
+        // request's kind.
+        const __MSignal& kindWave = *waves_[request->kind];
+        wave->SetMode(kindWave.Mode());
+        wave->SetPulseOption(kindWave.PulseOption());
+        if (extension.mode == ExtensionSweep)
+            sweep_.SetExtension(extension);
+        else
+            burst_.SetExtension(extension);
+    }
 
     int32_t local = 0;
     int32_t* count = pointCount != nullptr ? pointCount : &local;
-    std::lock_guard waveLock(waveLock_);
     const int32_t result = wave->Prepare(request, minClock, maxClock, clocks, clockCount, capacity,
                                          evenFlag, count, singlePlay);
+    report_.result = result;
+    if (extension.mode == ExtensionSweep)
+        sweep_.Report(report_);
+    else if (extension.mode == ExtensionBurst)
+        burst_.Report(report_);
+    // The specified kinds fail with -1 whatever the reason; a sweep or burst says
+    // why (0 no request, -1 invalid, -2 nothing fits).
     if (result < 1)
-        return -1;
+        return extended ? result : -1;
     // Room for the plan and for the two lead points of a single play.
     const size_t needed = static_cast<size_t>(std::max(capacity, *count)) + 2;
     if (work_.size() < needed) {
@@ -50,6 +75,7 @@ int32_t Undula::Prepare(UndulaRequest* request, float minClock, float maxClock,
         }
     }
     points_ = *count;
+    report_.points = points_;
     return result;
 }
 
@@ -63,6 +89,11 @@ int32_t Undula::Start(UndulaRequest* request, int32_t base, int32_t bits, double
     if (request->sampleCount < 0 || bits < 1 || bits > 16 || request->kind < 0 ||
         request->kind >= WaveformKindCount || waves_[request->kind] == nullptr)
         return -1;
+    int32_t mode = ExtensionOff;
+    {
+        std::lock_guard lock(lock_);
+        mode = extension_.mode;
+    }
 
     // No two computations ever share the work buffer: stop and join every earlier
     // one, cancelled ones included, before this one begins.
@@ -82,7 +113,7 @@ int32_t Undula::Start(UndulaRequest* request, int32_t base, int32_t bits, double
         context_ = context;
     }
     auto job = std::make_unique<Computation>();
-    job->wave = waves_[request->kind].get();
+    job->wave = WaveFor(request->kind, mode);
     job->destination = request->samples;
     job->count = request->sampleCount;
     job->base = base;
@@ -92,7 +123,8 @@ int32_t Undula::Start(UndulaRequest* request, int32_t base, int32_t bits, double
     job->context = context;
     // These kinds write exactly the planned points, the lead points included.
     const bool fillKind =
-        request->kind == KindMeander || request->kind == KindPulse || request->kind == KindConstant;
+        mode == ExtensionOff && (request->kind == KindMeander || request->kind == KindPulse ||
+                                 request->kind == KindConstant);
     job->direct = fillKind && request->sampleCount == job->wave->Points();
     job->wave->ClearStop();
     Computation& running = *job;
@@ -165,7 +197,45 @@ __MSignal* Undula::CurrentWave() {
     std::lock_guard lock(lock_);
     if (request_ == nullptr || request_->kind < 0 || request_->kind >= WaveformKindCount)
         return nullptr;
+    return WaveFor(request_->kind, extension_.mode);
+}
+
+__MSignal* Undula::KindWave() {
+    std::lock_guard lock(lock_);
+    if (request_ == nullptr || request_->kind < 0 || request_->kind >= WaveformKindCount)
+        return nullptr;
     return waves_[request_->kind].get();
+}
+
+__MSignal* Undula::WaveFor(int32_t kind, int32_t mode) {
+    if (mode == ExtensionSweep)
+        return &sweep_;
+    if (mode == ExtensionBurst)
+        return &burst_;
+    return waves_[kind].get();
+}
+
+int32_t Undula::SetExtension(const UndulaExtension* extension) {
+    UndulaExtension copy{};
+    if (extension != nullptr) {
+        copy = *extension;
+        if (copy.size != static_cast<int32_t>(sizeof(UndulaExtension)) ||
+            (copy.mode != ExtensionOff && copy.mode != ExtensionSweep &&
+             copy.mode != ExtensionBurst))
+            return -1;
+    }
+    std::lock_guard lock(lock_);
+    extension_ = copy;
+    return 1;
+}
+
+int32_t Undula::ExtensionResult(UndulaExtensionResult* result) {
+    if (result == nullptr || result->size != static_cast<int32_t>(sizeof(UndulaExtensionResult)))
+        return -1;
+    std::lock_guard waveLock(waveLock_);
+    *result = report_;
+    result->size = static_cast<int32_t>(sizeof(UndulaExtensionResult));
+    return 1;
 }
 
 int32_t Undula::Query(int32_t code, void* data) {
@@ -194,6 +264,10 @@ int32_t Undula::Query(int32_t code, void* data) {
         request_ = static_cast<UndulaRequest*>(data);
         return 1;
     }
+    case QuerySetExtension:
+        return SetExtension(static_cast<const UndulaExtension*>(data));
+    case QueryExtensionResult:
+        return ExtensionResult(static_cast<UndulaExtensionResult*>(data));
     default:
         break;
     }
@@ -218,7 +292,10 @@ int32_t Undula::Query(int32_t code, void* data) {
         break;
     }
 
-    __MSignal* wave = CurrentWave();
+    // The mode and the pulse option belong to the request's kind, also while a
+    // sweep or burst plans with them.
+    __MSignal* wave =
+        code == QuerySetMode || code == QuerySetPulseOption ? KindWave() : CurrentWave();
     if (wave == nullptr || data == nullptr)
         return -1;
     std::lock_guard waveLock(waveLock_);

@@ -23,10 +23,20 @@
 // Prepare returns what the waveform returned (1, or 2 when the request was moved),
 // not always 1: callers test for less than 1, and 2 tells them the realised values
 // were written back.
+//
+// Sweeps and bursts (iundula_ext.h): the extension record set by Query 200 lives in
+// the object (under `lock_`, like the request address); while its mode is a sweep
+// or a burst, Prepare, Start and the plan queries use the object's __MSweep or
+// __MBurst instead of the request kind's waveform, which keeps its mode and pulse
+// option (Queries 100 and 102). Their computations take the same path as the sine:
+// generation into the work buffer, copy under `lock_`, completion, Cancel.
 
+#include "signal/burst.h"
 #include "signal/iundula.h"
+#include "signal/iundula_ext.h"
 #include "signal/manual_reset_event.h"
 #include "signal/msignal.h"
+#include "signal/sweep.h"
 
 #include <array>
 #include <atomic>
@@ -75,10 +85,20 @@ private:
     void Forget();
     // Joins every computation this object started.
     void JoinAll();
-    // The waveform of the remembered request's kind, or null.
+    // The waveform that answers for the remembered request: the sweep or burst
+    // while the extension names one, else the request kind's; null without a
+    // request of a valid kind.
     __MSignal* CurrentWave();
+    // The waveform of the remembered request's kind, or null.
+    __MSignal* KindWave();
+    // The waveform that plans and generates `kind` under extension mode `mode`.
+    __MSignal* WaveFor(int32_t kind, int32_t mode);
+    int32_t SetExtension(const UndulaExtension* extension);
+    int32_t ExtensionResult(UndulaExtensionResult* result);
 
     std::array<std::unique_ptr<__MSignal>, WaveformKindCount> waves_;
+    __MSweep sweep_;
+    __MBurst burst_;
     std::vector<int16_t> work_;
     int32_t points_ = 0;
 
@@ -91,8 +111,11 @@ private:
     double phase_ = 0;
     UndulaCompletion completion_ = nullptr;
     void* context_ = nullptr;
+    UndulaExtension extension_{}; // mode ExtensionOff until Query 200
 
     std::mutex waveLock_;
+    // Guarded by waveLock_: what the last Prepare planned (Query 201).
+    UndulaExtensionResult report_{};
     std::atomic<int32_t> result_{0};
     ManualResetEvent done_;
     // Prepare, Start, Cancel and destruction come from one client thread at a time;

@@ -11,7 +11,7 @@
 // so that index is also the index into the list.
 
 #include "app/board/device_kind.h"
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 
 #include <cstdint>
 #include <vector>

@@ -13,7 +13,7 @@
 // (1 and 5 are a generic board, found and not found; the display does not use them.)
 
 #include "app/board/device_kind.h"
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 
 #include <optional>
 

@@ -94,7 +94,12 @@ void ReadDriverInformation(IADCDevice* driver, BoardInformation& info) {
     second.name = AskText(driver, ctl::SecondName);
     own.name = AskText(driver, ctl::Name);
 
-    Ask(driver, ctl::Resolution, info.codeBits);
+    // A driver that does not tell its converter width (or tells one no converter
+    // has) is taken to have the usual 14 bits: with 0 bits no code could be made.
+    if (!Ask(driver, ctl::Resolution, info.codeBits) || info.codeBits < kMinCodeBits ||
+        info.codeBits > kMaxCodeBits) {
+        info.codeBits = kDefaultCodeBits;
+    }
     Ask(driver, ctl::MinClock, info.minClock);
     Ask(driver, ctl::MaxClock, info.maxClock);
     Ask(driver, ctl::Memory, info.memory);

@@ -9,7 +9,7 @@
 // Tables stay owned by the driver: their addresses are valid while the driver
 // object lives.
 
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 #include "app/params/parameter_model.h"
 #include "signal/iundula.h"
 
@@ -38,13 +38,18 @@ enum class BoardDataProblem {
 
 // At most this many ids of a board list are taken.
 inline constexpr int32_t kMaxBoardIds = 1024;
+// Converter widths a board may report (Control 31), and the width taken when it
+// reports none or another.
+inline constexpr int32_t kMinCodeBits = 8;
+inline constexpr int32_t kMaxCodeBits = 16;
+inline constexpr int32_t kDefaultCodeBits = 14;
 
 struct BoardInformation {
     ModuleVersion signalLibrary;
     ModuleVersion secondModule;
     ModuleVersion driver;
 
-    int32_t codeBits = 0;           // 31
+    int32_t codeBits = 0;           // 31; kDefaultCodeBits when not told
     float minClock = 0;             // 25, Hz
     float maxClock = 0;             // 26, Hz
     int32_t memory = 0;             // 48, samples

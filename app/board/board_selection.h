@@ -19,7 +19,7 @@
 #include "app/board/board_information.h"
 #include "app/board/board_session.h"
 #include "app/board/device_kind.h"
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 #include "app/params/dialogs.h"
 #include "app/params/error_report.h"
 #include "app/params/options_logic.h"

@@ -2,6 +2,7 @@
 
 #include "app/board/report_message.h"
 
+#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -19,6 +20,10 @@ bool BoardSession::LoadDriver(const std::string& deviceName) {
     if (driver_.Load(deviceName)) {
         return true;
     }
+    // Why, as the loader knows it: in the box and on standard error.
+    std::fprintf(stderr, "generator: driver %s not loaded: %s\n", deviceName.c_str(),
+                 driver_.Reason().c_str());
+    report_.SetDetail(driver_.Reason());
     Report(__LINE__, error_code::Driver, message::NoDriver);
     return false;
 }

@@ -7,11 +7,25 @@ bool SignalLibrarySlot::Load() {
     library_ = quorvel::OpenComponent(quorvel::CategoryBaseLibrary, kSignalLibraryName);
     object_ = static_cast<IUndula*>(library_.Create(kSignalInterface));
     reason_ = library_.Reason();
+    if (object_ != nullptr) {
+        planner_ = static_cast<IUndula*>(library_.Create(kSignalInterface));
+    }
     return object_ != nullptr;
+}
+
+void SignalLibrarySlot::Forget() {
+    for (IUndula* object : {object_, planner_}) {
+        if (object != nullptr) {
+            object->Cancel();
+        }
+    }
+    object_ = nullptr;
+    planner_ = nullptr;
 }
 
 void SignalLibrarySlot::Unload() {
     object_ = nullptr;
+    planner_ = nullptr;
     library_.Unload();
 }
 

@@ -11,7 +11,7 @@
 //
 // Main thread only.
 
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 #include "app/params/ilupex.h"
 #include "component/component_loader.h"
 #include "signal/iundula.h"
@@ -33,17 +33,22 @@ inline constexpr const char* kTunerSetup = "SETUP";
 class SignalLibrarySlot {
 public:
     // Looks up "UndulaN" under "Base library" and creates its IUndula; true when an
-    // object came back.
+    // object came back. A second object, the planner, is made alongside: it plans
+    // (and computes previews) while the first may be generating. Without it the
+    // program still works; the realised values then appear only after a Start.
     bool Load();
     IUndula* Object() const { return object_; }
-    // Forgets the object without releasing it (the library's unload does that).
-    void Forget() { object_ = nullptr; }
+    IUndula* Planner() const { return planner_; }
+    // Cancels both objects and forgets them without releasing them (the library's
+    // unload does that).
+    void Forget();
     void Unload();
     const std::string& Reason() const { return reason_; }
 
 private:
     quorvel::ComponentLibrary library_;
     IUndula* object_ = nullptr;
+    IUndula* planner_ = nullptr;
     std::string reason_;
 };
 

@@ -40,6 +40,14 @@ void FlashMemory::WriteClick() {
 }
 
 void FlashMemory::WriteSteps() {
+    // Only a block of a loaded data file can be written: the operator is told so
+    // rather than asked for a write that would do nothing.
+    const SignalParameters& shown = context_.model.Params();
+    if (shown.type != signal_type::File || !shown.fileLoaded) {
+        context_.dialogs.Inform(Text(gen_text::FlashFileOnly), Text(gen_text::Attention),
+                                params::DialogIcon::Information);
+        return;
+    }
     const auto answer =
         context_.dialogs.Ask(Text(gen_text::AskWrite), Text(gen_text::Attention),
                              params::DialogButtons::YesNo, params::DialogIcon::Question);
@@ -53,6 +61,8 @@ void FlashMemory::WriteSteps() {
     generation_.AbortTransfer();
     // The transfer may have started the board before it saw the abort.
     generation_.StopBoard();
+    // The board is stopped now: the Start/Stop button must say so.
+    generation_.ReleaseButton();
 
     ParameterModel& model = context_.model;
     SignalParameters& p = model.Params();

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <exception>
 #include <new>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -19,8 +18,9 @@ double PeakOf(double off, double a) {
     return minus <= plus ? plus : minus;
 }
 
-// The tuner needs this long after timer 9 stops before the board is stopped.
-constexpr std::chrono::milliseconds kTunerPause{510};
+// With the tuner present, the board is started again no sooner than this after a
+// stop (timer 9 killed).
+constexpr std::chrono::milliseconds kTunerPause{timer_period::TunerPause};
 
 } // namespace
 
@@ -32,15 +32,20 @@ FileSampleLayout FileLayoutOf(const params::Settings& settings) {
     return FileSampleLayout{settings.data16, settings.nonSigned, settings.nullBits};
 }
 
-GenerationControl::GenerationControl(GenerationContext context) : context_(std::move(context)) {}
+GenerationControl::GenerationControl(GenerationContext context) : context_(std::move(context)) {
+    // The end of a job is told to the main thread at once (timer 99 would see it
+    // only at its next tick).
+    transfer_.ended = [&timers = context_.timers] { timers.Wake(timer_id::Progress); };
+}
 
 GenerationControl::~GenerationControl() {
+    // The library must not copy into the buffer once it is gone, and the job must
+    // not wait for a computation that nobody ends.
     transfer_.Abort();
-    transfer_.Join();
-    // The library must not copy into the buffer once it is gone.
     if (context_.signal != nullptr) {
         context_.signal->Cancel();
     }
+    transfer_.Join();
 }
 
 bool GenerationControl::AllocateBuffer(int32_t memory) {
@@ -95,9 +100,7 @@ void GenerationControl::StartButtonClick() {
             // The button is released either way; the operator must not take a board
             // that did not confirm the stop for a silent one.
             if (!stopConfirmed_) {
-                context_.dialogs.Warn(context_.settings.english ? gen_literal::StopErrorEnglish
-                                                                : gen_literal::StopErrorRussian,
-                                      Text(gen_text::Error));
+                context_.dialogs.Warn(Text(gen_text::StopUnconfirmed), Text(gen_text::Error));
             }
         }
         context_.view.SetFlashWriteEnabled(true);
@@ -119,9 +122,7 @@ void GenerationControl::StartButtonClick() {
 void GenerationControl::ButtonHandClick() {
     SignalParameters& p = context_.model.Params();
     p.playLoop = !p.playLoop;
-    if (running_ && context_.settings.autoStart) {
-        ScheduleRestart();
-    }
+    RestartIfRunning(); // a single play plans its own layout
 }
 
 void GenerationControl::FileLoadAccepted() {
@@ -135,14 +136,47 @@ void GenerationControl::FileLoadAccepted() {
 }
 
 void GenerationControl::RestartIfRunning() {
+    context_.timers.SetTimer(timer_id::Plan, timer_period::Plan);
     if (running_ && context_.settings.autoStart) {
         ScheduleRestart();
     }
 }
 
 void GenerationControl::ScheduleRestart() {
+    context_.timers.SetTimer(timer_id::Plan, timer_period::Plan);
     context_.timers.KillTimer(timer_id::Restart);
     context_.timers.SetTimer(timer_id::Restart, timer_period::Restart);
+}
+
+void GenerationControl::ShowPlannedValues() {
+    ParameterModel& model = context_.model;
+    SignalParameters& p = model.Params();
+    IUndula* planner = context_.planner;
+    if (planner == nullptr || p.type == signal_type::File || !model.AttenuatorsKnown() ||
+        !context_.board.Opened() || context_.board.Device() == nullptr) {
+        return;
+    }
+    planner->Cancel();
+    planRequest_ = MakeSignalRequest(model);
+    plan_ = PlanSignal(*planner, planRequest_, context_.board.Tables());
+    if (plan_.step != PlanStep::Planned) {
+        return;
+    }
+    // As a Start shows them: the board realises the library's clock as a float.
+    p.realisedFrequency = RealisedFrequency(static_cast<float>(plan_.clock), plan_.perPeriod);
+    p.realisedDuration = planRequest_.request.duration;
+    ShowRealisedValues(planRequest_.realisedOffset);
+}
+
+void GenerationControl::ShowRealisedValues(double realisedOffset) {
+    ParameterModel& model = context_.model;
+    model.ShowRealised(kind::Frequency);
+    model.ShowRealised(kind::Period);
+    model.ShowRealised(kind::Duration);
+    model.ShowRealised(kind::Amplitude);
+    context_.view.SetRealisedOffset(
+        realisedOffset, model.DeviationHint(model.Offset(), realisedOffset, Text(text_id::Volt)));
+    model.ShowRealised(kind::Offset);
 }
 
 void GenerationControl::OnTimer(int id) {
@@ -162,9 +196,35 @@ void GenerationControl::OnTimer(int id) {
     case timer_id::Progress:
         ShowProgress();
         break;
+    case timer_id::Plan:
+        context_.timers.KillTimer(timer_id::Plan);
+        ShowPlannedValues();
+        break;
+    case timer_id::TunerPause:
+        context_.timers.KillTimer(timer_id::TunerPause);
+        tunerPauseEnd_ = {};
+        if (startWaitsForTuner_) {
+            startWaitsForTuner_ = false;
+            if (running_) {
+                StartGeneration();
+            }
+        }
+        break;
     default:
         break; // timer 9 has no action of its own
     }
+}
+
+bool GenerationControl::DeferForTuner() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!context_.board.TunerPresent() || now >= tunerPauseEnd_) {
+        return false;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(tunerPauseEnd_ - now).count();
+    startWaitsForTuner_ = true;
+    context_.timers.KillTimer(timer_id::TunerPause);
+    context_.timers.SetTimer(timer_id::TunerPause, static_cast<int>(std::max<long long>(left, 1)));
+    return true;
 }
 
 void GenerationControl::ReportFailure(int line, int code, int textId) {
@@ -186,6 +246,20 @@ void GenerationControl::ReportOverflow() {
 }
 
 void GenerationControl::StartGeneration() {
+    // The tuner's pause after a stop runs on a timer: the window never waits for it.
+    if (DeferForTuner()) {
+        return;
+    }
+    // A job still under way is aborted and the start waits for its end, where the
+    // board's state is taken over first (never two jobs at once).
+    if (transfer_.Exists() && !transfer_.Done()) {
+        transfer_.Abort();
+        if (context_.signal != nullptr) {
+            context_.signal->Cancel();
+        }
+        startPending_ = true;
+        return;
+    }
     try {
         StartSteps();
     } catch (const std::exception&) {
@@ -205,7 +279,7 @@ void GenerationControl::StartSteps() {
     IUndula& signal = *context_.signal;
 
     signal.Cancel();
-    AbortTransfer();
+    AbortTransfer(); // a job that has ended: collected here
 
     if (!p.withinVoltageLimits) {
         ReportOverflow();
@@ -235,38 +309,21 @@ void GenerationControl::StartSteps() {
         return;
     }
 
-    const SignalTypeInfo& info = SignalTypeOf(p.type);
-    request_ = UndulaRequest{};
-    request_.kind = info.waveformCode;
-    if (info.waveformCode == KindConstant && p.frequency == 0) {
-        p.frequency = context_.model.Limits().frequencyMin;
-        if (p.frequency != 0) {
-            p.period = 1 / p.frequency;
-        }
-    }
-    if (info.waveformCode == KindSaw) {
-        request_.sawDirection = info.sawDirection;
-    }
-    p.attenuator = context_.model.SelectAttenuator(PeakOf(context_.model.Offset(), p.amplitude));
-    signal.Cancel();
-
     if (p.type == signal_type::File) {
+        request_ = SignalRequest{};
+        request_.request.kind = SignalTypeOf(p.type).waveformCode;
+        p.attenuator =
+            context_.model.SelectAttenuator(PeakOf(context_.model.Offset(), p.amplitude));
+        signal.Cancel();
         FilePath(*device);
     } else {
+        signal.Cancel();
         ComputedPath(*device);
     }
 }
 
 void GenerationControl::Replay(IADCDevice& device) {
-    const int32_t result = device.StartOutput();
-    boardStopped_ = false;
-    context_.timers.KillTimer(timer_id::SinglePlayWatch);
-    SetWatch();
-    if (result != 1) {
-        std::string text = gen_literal::ReplayError;
-        text.replace(text.find("%d"), 2, std::to_string(result));
-        context_.dialogs.Inform(text, gen_literal::ReplayCaption, params::DialogIcon::None);
-    }
+    transfer_.BeginReplay(device);
 }
 
 bool GenerationControl::WatchWanted() const {
@@ -277,6 +334,14 @@ void GenerationControl::SetWatch() {
     context_.timers.SetTimer(timer_id::SinglePlayWatch, timer_period::SinglePlayWatch);
 }
 
+void GenerationControl::BeginProgress(int32_t maximum) {
+    context_.view.ShowProgress(true);
+    context_.view.SetProgressRange(maximum);
+    context_.view.SetProgressPosition(0);
+    context_.timers.KillTimer(timer_id::Progress);
+    context_.timers.SetTimer(timer_id::Progress, timer_period::Progress);
+}
+
 void GenerationControl::ComputedPath(IADCDevice& device) {
     ParameterModel& model = context_.model;
     SignalParameters& p = model.Params();
@@ -284,52 +349,37 @@ void GenerationControl::ComputedPath(IADCDevice& device) {
     IUndula& signal = *context_.signal;
 
     // Stage, amplitude code and realised amplitude; the offset at the same stage.
-    model.RealiseAmplitude();
-    const int stage = p.attenuator;
-    offsetCode_ = model.Scale().Code(model.Offset(), stage);
-    realisedOffset_ = model.Scale().Volts(offsetCode_, stage);
-    context_.view.SetRealisedOffset(realisedOffset_);
+    request_ = MakeSignalRequest(model);
+    const int stage = request_.stage;
+    offsetCode_ = request_.offsetCode;
+    realisedOffset_ = request_.realisedOffset;
+    context_.view.SetRealisedOffset(
+        realisedOffset_, model.DeviationHint(model.Offset(), realisedOffset_, Text(text_id::Volt)));
 
     const std::size_t wanted = static_cast<std::size_t>(std::max(board.memory, 0)) + kTransferChunk;
     if (buffer_.size() < wanted) {
         buffer_.assign(wanted, 0);
     }
+    request_.request.samples = buffer_.data();
 
-    request_.frequency = p.frequency;
-    request_.amplitude = p.amplitudeCode;
-    request_.base = offsetCode_;
-    request_.singlePlay = p.playLoop ? 1 : 0;
-    request_.polarity = p.polarity;
-    request_.duration = p.duration != 0 ? p.duration : p.period / 2;
-    request_.delay = 0;
-    request_.samples = buffer_.data();
-
-    int32_t option = p.impulseOptimize;
-    int32_t mode = p.quality;
-    if (signal.Query(QuerySetRequest, &request_) < 1 ||
-        signal.Query(QuerySetPulseOption, &option) != 1 || signal.Query(QuerySetMode, &mode) != 1) {
-        ReportFailure(__LINE__, gen_code::Output, gen_text::UnknownError);
-        return;
-    }
-
-    int32_t points = 0;
-    if (signal.Prepare(&request_, board.minClock, board.maxClock, board.clocks,
-                       board.clockCount - 1, board.memory, board.evenLength ? 1 : 0, &points,
-                       request_.singlePlay) < 1) {
+    const SignalPlan plan = PlanSignal(signal, request_, board);
+    switch (plan.step) {
+    case PlanStep::Planned:
+        break;
+    case PlanStep::PrepareFailed:
         context_.dialogs.Warn(Text(gen_text::GenerateError), Text(gen_text::Error));
         return;
-    }
-
-    double clock = 0;
-    if (signal.Query(QuerySampleClock, &clock) != 1) {
+    case PlanStep::QueryFailed:
+    case PlanStep::ClockFailed:
         ReportFailure(__LINE__, gen_code::Output, gen_text::UnknownError);
         return;
     }
+    const int32_t points = plan.points;
     boardSettings_ = BoardSettings{
         BoardSettingsType,
         static_cast<int32_t>(sizeof(BoardSettings)),
         BoardModeOf(p.playLoop, context_.settings.dacUseExt, context_.settings.dacStartMode),
-        clock,
+        plan.clock,
         stage,
         p.filter ? 1 : 0};
     int32_t useSynthesiser = p.quality == QualitySynthesiser ? 1 : 0;
@@ -344,55 +394,23 @@ void GenerationControl::ComputedPath(IADCDevice& device) {
         ReportFailure(__LINE__, gen_code::Output, gen_text::UnknownError);
         return;
     }
-    request_.sampleCount = points;
+    request_.request.sampleCount = points;
     // The codes are as wide as the board's converter.
-    if (signal.Start(&request_, offsetCode_, model.Scale().codeBits, 0.0,
+    if (signal.Start(&request_.request, offsetCode_, model.Scale().codeBits, 0.0,
                      &CompletionCopy::Completion, &completion_, 0) < 1) {
         ReportFailure(__LINE__, gen_code::Output, gen_text::UnknownError);
         return;
     }
-    signal.Query(QueryWait, nullptr);
     pointCount_ = points;
-
+    startClock_ = boardClock;
+    // What is computed now is what the parameters are now: a change from here on
+    // asks for a new computation.
     p.recomputeNeeded = false;
-    double perPeriod = 0;
-    signal.Query(QueryPointsPerPeriod, &perPeriod);
-    p.realisedFrequency = perPeriod != 0 ? static_cast<double>(boardClock) / perPeriod : 0;
-    p.realisedDuration = request_.duration;
-    model.ShowRealised(kind::Frequency);
-    model.ShowRealised(kind::Period);
-    model.ShowRealised(kind::Duration);
-    model.ShowRealised(kind::Amplitude);
-    model.ShowRealised(kind::Offset);
 
-    LoadAndStart(device);
-}
-
-void GenerationControl::LoadAndStart(IADCDevice& device) {
-    IUndula& signal = *context_.signal;
-    // Into a local: the record's clock is a packed, possibly misaligned field.
-    double clock = boardSettings_.clock;
-    signal.Query(QuerySampleClock, &clock);
-    boardSettings_.clock = clock;
-    float boardClock = 0;
-    device.ApplySettings(1, &boardSettings_, &boardClock);
-    const int32_t loaded = device.LoadSamples(Format2, buffer_.data(), pointCount_, 0);
-    // A buffer that did not reach the board is not played, and the operator is told;
-    // the next start loads it again.
-    if (loaded < 1) {
-        context_.model.Params().recomputeNeeded = true;
-        ShowStartError(loaded);
-        return;
-    }
-    const int32_t started = device.StartOutput();
-    boardStopped_ = false;
-    if (started != 1) {
-        ShowStartError(started);
-        return;
-    }
-    if (WatchWanted()) {
-        SetWatch();
-    }
+    // The wait for the library, the load and the start run on the transfer thread.
+    BeginProgress(kComputedPhases);
+    context_.view.SetStartButton(StartFace::Stop, Text(gen_text::Starting));
+    transfer_.BeginComputed(device, signal, boardSettings_, buffer_.data(), points);
 }
 
 void GenerationControl::FilePath(IADCDevice& device) {
@@ -425,12 +443,9 @@ void GenerationControl::FilePath(IADCDevice& device) {
     }
     const auto count = static_cast<int32_t>(block.size());
 
-    context_.view.ShowProgress(true);
-    context_.view.SetProgressRange(count);
-    context_.view.SetProgressPosition(0);
-    context_.timers.KillTimer(timer_id::Progress);
-    context_.timers.SetTimer(timer_id::Progress, timer_period::Progress);
+    BeginProgress(count);
     pointCount_ = count;
+    context_.view.SetStartButton(StartFace::Stop, Text(gen_text::Starting));
     transfer_.Begin(device, OutputFormat(layout), std::move(block), &completion_);
 
     if (WatchWanted()) {
@@ -440,10 +455,18 @@ void GenerationControl::FilePath(IADCDevice& device) {
 }
 
 void GenerationControl::StopGeneration() {
+    // A start still waiting for the tuner's pause, or for a job's end, is dropped:
+    // this stop supersedes it.
+    startWaitsForTuner_ = false;
+    startPending_ = false;
+    context_.timers.KillTimer(timer_id::TunerPause);
     if (context_.board.TunerPresent()) {
         context_.timers.KillTimer(timer_id::Tuner);
-        std::this_thread::sleep_for(kTunerPause);
+        tunerPauseEnd_ = std::chrono::steady_clock::now() + kTunerPause;
     }
+    // A stopped output has no single play to watch; a start sets the watch again
+    // when it plays once.
+    context_.timers.KillTimer(timer_id::SinglePlayWatch);
     transfer_.Abort();
     if (context_.signal != nullptr) {
         context_.signal->Cancel();
@@ -456,8 +479,14 @@ void GenerationControl::StopGeneration() {
     }
     if (transfer_.Exists()) {
         context_.view.ShowProgress(false);
-        CollectAborted();
-        context_.timers.KillTimer(timer_id::Progress);
+        if (transfer_.Done()) {
+            Collect();
+        } else {
+            // No wait: the job ends soon (it was aborted and its computation
+            // cancelled); when it has, the board is stopped again if the job had
+            // started it meanwhile.
+            stopPending_ = true;
+        }
     }
     if (!boardStopped_ && device != nullptr) {
         confirmed = device->StopOutput() == 1 || confirmed;
@@ -467,29 +496,60 @@ void GenerationControl::StopGeneration() {
     context_.model.Params().recomputeNeeded = true;
 }
 
+void GenerationControl::ReleaseButton() {
+    if (!running_) {
+        return;
+    }
+    running_ = false;
+    SetFace(false);
+    context_.timers.KillTimer(timer_id::Restart);
+    context_.timers.KillTimer(timer_id::SinglePlayWatch);
+    context_.view.SetFlashWriteEnabled(true);
+}
+
 void GenerationControl::StopBoard() {
     IADCDevice* device = Device();
+    if (transfer_.Exists() && transfer_.Done()) {
+        // A job that has ended but was not collected yet: its board state first.
+        context_.view.ShowProgress(false);
+        Collect();
+    }
+    if (transfer_.Exists() && !stopPending_) {
+        transfer_.Abort();
+        if (context_.signal != nullptr) {
+            context_.signal->Cancel();
+        }
+        startPending_ = false;
+        stopPending_ = true;
+        boardStopped_ = false; // the job may be starting it: stop it now, and again at the end
+    }
     if (!boardStopped_ && device != nullptr) {
         device->StopOutput();
         boardStopped_ = true;
     }
 }
 
+void GenerationControl::CompleteStart() {
+    if (!transfer_.Exists() || stopPending_) {
+        return;
+    }
+    Collect(); // joins without aborting
+}
+
 void GenerationControl::AbortTransfer() {
     if (!transfer_.Exists()) {
         return;
     }
-    transfer_.Abort();
-    context_.view.ShowProgress(false);
-    CollectAborted();
-    context_.timers.KillTimer(timer_id::Progress);
-}
-
-void GenerationControl::CollectAborted() {
-    const TransferOutcome outcome = transfer_.Join();
-    if (outcome.startAttempted) {
-        boardStopped_ = false; // the thread started the board before it saw the abort
+    if (!transfer_.Done()) {
+        transfer_.Abort();
+        if (context_.signal != nullptr) {
+            context_.signal->Cancel(); // ends the job's wait for the library
+        }
     }
+    context_.view.ShowProgress(false);
+    // A start asked for while the job ran is the caller's to make again.
+    startPending_ = false;
+    Collect();
 }
 
 void GenerationControl::ShowProgress() {
@@ -500,36 +560,101 @@ void GenerationControl::ShowProgress() {
     }
     if (transfer_.Done()) {
         context_.view.ShowProgress(false);
-        CollectFinished();
+        Collect();
     }
 }
 
-void GenerationControl::CollectFinished() {
+void GenerationControl::Collect() {
     const TransferOutcome outcome = transfer_.Join();
     context_.timers.KillTimer(timer_id::Progress);
     if (outcome.startAttempted) {
-        boardStopped_ = false;
-        if (outcome.startResult == 1 && context_.board.TunerPresent()) {
-            context_.timers.SetTimer(timer_id::Tuner, timer_period::Tuner);
+        boardStopped_ = false; // the board was started (perhaps after a stop)
+    }
+    if (stopPending_) {
+        // Stopped while the job ran: whatever it started is stopped now.
+        stopPending_ = false;
+        StopBoard();
+    } else if (!outcome.aborted) {
+        switch (outcome.job) {
+        case TransferJob::Computed:
+            CollectComputed(outcome);
+            break;
+        case TransferJob::FileBlock:
+            CollectFile(outcome);
+            break;
+        case TransferJob::Replay:
+            CollectReplay(outcome);
+            break;
+        case TransferJob::None:
+            break;
         }
     }
-    if (!outcome.aborted && (outcome.sendException || outcome.sendResult < 1)) {
+    if (running_ && !transfer_.Exists()) {
+        SetFace(true); // "Stop" again instead of "Starting..."
+    }
+    if (startPending_) {
+        startPending_ = false;
+        if (running_) {
+            StartGeneration();
+        }
+    }
+}
+
+void GenerationControl::CollectComputed(const TransferOutcome& outcome) {
+    ParameterModel& model = context_.model;
+    SignalParameters& p = model.Params();
+    IUndula& signal = *context_.signal;
+    double perPeriod = 0;
+    signal.Query(QueryPointsPerPeriod, &perPeriod);
+    p.realisedFrequency = RealisedFrequency(startClock_, perPeriod);
+    p.realisedDuration = request_.request.duration;
+    ShowRealisedValues(realisedOffset_);
+
+    // A buffer that did not reach the board is not played, and the operator is
+    // told; the next start loads it again.
+    if (outcome.sendException || outcome.sendResult < 1) {
+        p.recomputeNeeded = true;
+        ShowStartError(outcome.sendResult);
+        return;
+    }
+    if (outcome.startResult != 1) {
+        ShowStartError(outcome.startResult);
+        return;
+    }
+    if (WatchWanted()) {
+        SetWatch();
+    }
+}
+
+void GenerationControl::CollectFile(const TransferOutcome& outcome) {
+    if (outcome.startAttempted && outcome.startResult == 1 && context_.board.TunerPresent()) {
+        context_.timers.SetTimer(timer_id::Tuner, timer_period::Tuner);
+    }
+    if (outcome.sendException || outcome.sendResult < 1) {
         context_.model.Params().recomputeNeeded = true; // the block must be sent again
     }
-    if (!outcome.aborted) {
-        // The watch runs again from the start of the play.
-        context_.timers.KillTimer(timer_id::SinglePlayWatch);
-        if (WatchWanted()) {
-            SetWatch();
-        }
+    // The watch runs again from the start of the play.
+    context_.timers.KillTimer(timer_id::SinglePlayWatch);
+    if (WatchWanted()) {
+        SetWatch();
     }
     // Messages last: a message box lets the timers run.
     if (outcome.sendException) {
         ReportFailure(__LINE__, gen_code::Transfer, gen_text::TransferError);
-    } else if (!outcome.aborted && outcome.sendResult < 1) {
+    } else if (outcome.sendResult < 1) {
         ShowStartError(outcome.sendResult);
     } else if (outcome.startAttempted && outcome.startResult != 1) {
         ShowStartError(outcome.startResult);
+    }
+}
+
+void GenerationControl::CollectReplay(const TransferOutcome& outcome) {
+    context_.timers.KillTimer(timer_id::SinglePlayWatch);
+    SetWatch();
+    if (outcome.startResult != 1) {
+        std::string text = gen_literal::ReplayError;
+        text.replace(text.find("%d"), 2, std::to_string(outcome.startResult));
+        context_.dialogs.Inform(text, gen_literal::ReplayCaption, params::DialogIcon::None);
     }
 }
 
@@ -566,5 +691,9 @@ void GenerationControl::Shutdown() {
     if (context_.signal != nullptr) {
         context_.signal->Cancel();
         context_.signal = nullptr;
+    }
+    if (context_.planner != nullptr) {
+        context_.planner->Cancel();
+        context_.planner = nullptr;
     }
 }

@@ -4,11 +4,25 @@
 //
 // A synthesised waveform is planned and computed by the signal library into the
 // sample buffer, which is then loaded and played (the computed path). A block of a
-// loaded data file is converted and sent by the transfer thread in chunks of 1024
-// samples, which then starts the output (the file path). A parameter change while
-// the output runs with auto start on restarts it through timer 2; timer 3 watches
-// a single play and releases the Start/Stop button when the board has finished;
-// timer 99 shows the transfer progress and collects the finished transfer.
+// loaded data file is converted and sent in chunks of 1024 samples, which then
+// starts the output (the file path). A parameter change while the output runs with
+// auto start on restarts it through timer 2; timer 3 watches a single play and
+// releases the Start/Stop button when the board has finished; timer 99 shows the
+// transfer progress and collects the finished transfer.
+//
+// The window never waits for the board or the library: the main thread plans,
+// hands the board its settings and starts the computation, and the transfer thread
+// does the rest (the library's wait, LoadSamples, StartOutput; see
+// transfer_thread.h), for every kind. While a start is under way the Start/Stop
+// button says so. A Stop, a restart or a new start meanwhile aborts it without
+// waiting: the board is stopped again when the job has ended (if it had started it
+// by then), and a start asked for meanwhile runs after that. Only the board change,
+// a flash write and the end of the program wait for a job, since the driver must
+// not be called after them. Never two jobs at once, never a stale buffer played.
+//
+// The realised values of the current parameters are planned on a second signal
+// object (the planner) whenever a parameter changes, and shown at once: the same
+// request and the same plan as a Start, without a driver call.
 //
 // It owns no widgets: the window implements GenerationView and GenerationTimers,
 // calls the handlers below from its controls and timers, and keeps BoardLink
@@ -21,6 +35,7 @@
 
 #include "app/board/completion_copy.h"
 #include "app/board/generation_host.h"
+#include "app/board/signal_plan.h"
 #include "app/board/transfer_thread.h"
 #include "app/params/convert_samples.h"
 #include "app/params/dialogs.h"
@@ -29,6 +44,7 @@
 #include "app/params/settings.h"
 #include "signal/iundula.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +61,7 @@ struct GenerationContext {
     GenerationView& view;
     GenerationTimers& timers;
     const std::vector<uint8_t>& fileData; // the loaded data file, as read
+    IUndula* planner = nullptr; // the second signal object for the realised values; optional
 };
 
 // BoardSettings mode: continuous unless single play, with the external start and
@@ -74,8 +91,14 @@ public:
     void FileLoadAccepted();
     // Timers 2, 3, 9 and 99 fired.
     void OnTimer(int id);
-    // ParameterModel::restartIfRunning: restart when running with auto start.
+    // ParameterModel::restartIfRunning: the realised values planned again; restart
+    // when running with auto start.
     void RestartIfRunning();
+    // Plans the current parameters on the planner and shows the realised values
+    // (timer 11 does it once for any number of changes).
+    void ShowPlannedValues();
+    // The last plan of the planner (for the preview and remote queries).
+    const SignalPlan& LastPlan() const { return plan_; }
 
     void StartGeneration();
     void StopGeneration();
@@ -83,11 +106,19 @@ public:
     void ScheduleRestart();
 
     // --- For the flash menu, the board state display and shut-down. ---
-    // StopOutput unless the board is stopped already.
+    // StopOutput unless the board is stopped already. A start under way is aborted
+    // and the board stopped at once; should the job start it after all, it is
+    // stopped again when the job has ended.
     void StopBoard();
+    // The board was stopped by something else than the Start/Stop button (a flash
+    // write): the button shows Start again, nothing is left to restart or watch.
+    void ReleaseButton();
     // A running transfer: abort it, hide the progress bar, wait for it, kill the
     // progress timer and forget it.
     void AbortTransfer();
+    // A start under way is waited for and collected, not aborted (the board is left
+    // playing when the program closes).
+    void CompleteStart();
     // The range check failed: releases the Start/Stop button when it is pressed,
     // kills timer 2 and shows "Owerflow".
     void ReportOverflow();
@@ -95,6 +126,13 @@ public:
     void Shutdown();
 
     bool Running() const { return running_; }
+    // A start is under way: its job (computation, load, start) has not ended yet.
+    bool Starting() const { return transfer_.Exists() && !stopPending_; }
+    // A start was asked for and has not ended yet: waiting for the tuner's pause or
+    // for a job to end, or its own job under way.
+    bool StartUnderWay() const { return startWaitsForTuner_ || startPending_ || Starting(); }
+    // No start, stop or transfer is under way (remote *OPC, tests).
+    bool Idle() const { return !transfer_.Exists() && !startWaitsForTuner_; }
     bool BoardStopped() const { return boardStopped_; }
     bool StartAfterLoad() const { return startAfterLoad_; }
     bool TransferRunning() const { return transfer_.Exists(); }
@@ -102,10 +140,11 @@ public:
     bool TransferFinished() const { return transfer_.Finished(); }
     int32_t TransferProgress() const { return transfer_.Progress(); }
     bool TransferDone() const { return transfer_.Done(); }
+    TransferJob TransferKind() const { return transfer_.Job(); }
 
     const std::vector<int16_t>& Buffer() const { return buffer_; }
     int32_t PointCount() const { return pointCount_; }
-    const UndulaRequest& Request() const { return request_; }
+    const UndulaRequest& Request() const { return request_.request; }
     const BoardSettings& LastSettings() const { return boardSettings_; }
     int32_t OffsetCode() const { return offsetCode_; }
     double RealisedOffset() const { return realisedOffset_; }
@@ -116,16 +155,26 @@ private:
     void Replay(IADCDevice& device);
     void ComputedPath(IADCDevice& device);
     void FilePath(IADCDevice& device);
-    void LoadAndStart(IADCDevice& device);
+    // Shows the progress bar for `maximum` steps and sets timer 99.
+    void BeginProgress(int32_t maximum);
     void WatchSinglePlay();
     void ShowProgress();
-    // Joins an aborted transfer: only the board state is taken over.
-    void CollectAborted();
-    // Joins a finished transfer and shows what went wrong.
-    void CollectFinished();
+    // Joins the job and takes over what it did: the board state always; for a job
+    // not aborted its messages, realised values and watch; then a stop or a start
+    // asked for while it ran.
+    void Collect();
+    void CollectComputed(const TransferOutcome& outcome);
+    void CollectFile(const TransferOutcome& outcome);
+    void CollectReplay(const TransferOutcome& outcome);
+    // FreqRez, PerRez, DurRez, the output range and the realised offset, each
+    // marked when it differs from the entered value.
+    void ShowRealisedValues(double realisedOffset);
     void SetWatch();
     bool WatchWanted() const;
     void SetFace(bool running);
+    // Within the tuner's pause after a stop: sets the pause timer for the rest of it
+    // and returns true (the start runs when it fires).
+    bool DeferForTuner();
 
     void ReportFailure(int line, int code, int textId);
     void ShowStartError(int32_t result);
@@ -133,7 +182,10 @@ private:
     IADCDevice* Device() const { return context_.board.Device(); }
 
     GenerationContext context_;
-    UndulaRequest request_{};
+    SignalRequest request_;     // the generating object keeps its address
+    SignalRequest planRequest_; // the planner keeps its address
+    SignalPlan plan_;
+    float startClock_ = 0; // the board's clock of the computation under way
     std::vector<int16_t> buffer_;
     int32_t pointCount_ = 0;
     BoardSettings boardSettings_{BoardSettingsType, sizeof(BoardSettings), 1, 0, 0, 0};
@@ -147,4 +199,10 @@ private:
     bool startAfterLoad_ = false;
     bool watchErrorShown_ = false;
     bool stopConfirmed_ = true; // the last StopGeneration had a StopOutput answer 1
+    // The tuner's pause: the earliest time of the next start, and a start waiting for it.
+    std::chrono::steady_clock::time_point tunerPauseEnd_{};
+    bool startWaitsForTuner_ = false;
+    // Asked for while a job ran, carried out when it has ended.
+    bool stopPending_ = false;
+    bool startPending_ = false;
 };

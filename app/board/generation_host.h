@@ -4,7 +4,7 @@
 // and the file-load command, and the board as the start-up read it. Each behind a
 // small interface (or record) that the window implements with Qt and tests fake.
 
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 
 #include <cstdint>
 #include <string>
@@ -15,6 +15,11 @@ inline constexpr int Restart = 2;         // delayed restart after a parameter c
 inline constexpr int SinglePlayWatch = 3; // single play: release the button at the end
 inline constexpr int Tuner = 9;           // set after a file start when the tuner exists
 inline constexpr int Progress = 99;       // transfer progress
+// The tuner's pause: a start asked for within this time after a stop waits for it.
+inline constexpr int TunerPause = 10;
+// The realised values of the current parameters are planned again (0 ms: at the
+// next turn of the event loop, once for any number of changes).
+inline constexpr int Plan = 11;
 } // namespace timer_id
 
 // Periods in milliseconds.
@@ -23,6 +28,8 @@ inline constexpr int Restart = 160;
 inline constexpr int SinglePlayWatch = 10;
 inline constexpr int Tuner = 500;
 inline constexpr int Progress = 160;
+inline constexpr int TunerPause = 510;
+inline constexpr int Plan = 0;
 } // namespace timer_period
 
 // One repeating timer per identifier; when one fires, the window calls
@@ -33,6 +40,9 @@ public:
     virtual void SetTimer(int id, int periodMs) = 0;
     virtual void KillTimer(int id) = 0;
     virtual bool IsTimerSet(int id) const = 0;
+    // OnTimer(id) once, soon, on the main thread, whether the timer is set or not.
+    // Any thread may call it (the transfer thread tells so that its job ended).
+    virtual void Wake(int id) = 0;
 
 protected:
     GenerationTimers() = default;
@@ -65,8 +75,9 @@ public:
     virtual void ShowProgress(bool visible) = 0;
     virtual void SetProgressRange(int32_t maximum) = 0; // minimum 0
     virtual void SetProgressPosition(int32_t position) = 0;
-    // The realised offset, volts, for the extended parameters window.
-    virtual void SetRealisedOffset(double volts) = 0;
+    // The realised offset, volts, for the extended parameters window; `deviation`
+    // is empty, or a hint that it differs from the entered offset and by how much.
+    virtual void SetRealisedOffset(double volts, const std::string& deviation) = 0;
     // The file-load command of the main window.
     virtual FileLoadResult RunFileLoad() = 0;
 

@@ -43,6 +43,7 @@ public:
     void StartStop() override { generation_.StartButtonClick(); }
     void StopBoard() override { generation_.StopBoard(); }
     void EndTransfer() override { generation_.AbortTransfer(); }
+    void CompleteStart() override { generation_.CompleteStart(); }
     bool AllocateBuffer(int32_t memory) override { return generation_.AllocateBuffer(memory); }
 
 private:

@@ -94,6 +94,22 @@ std::string GeneratorCore::SettingsPath() const {
         .value_or(std::string());
 }
 
+void GeneratorCore::TellAboutFiles() {
+    const auto tell = [this](params::FileNotice kind, const std::string& file,
+                             const std::string& detail) {
+        const std::string text = params::FileNoticeText(kind, settings_.english, file, detail);
+        std::fprintf(stderr, "generator: %s\n", text.c_str());
+        options_.dialogs->Warn(text, Text(message::Attention));
+    };
+    if (const auto& notice = settingsFile_.Notice()) {
+        tell(notice->kind, notice->file, notice->detail);
+    }
+    const auto folder = params::FolderOfPath(settingsFile_.Path());
+    if (folder && !instance_.Acquire(*folder) && instance_.OtherInstance()) {
+        tell(params::FileNotice::AnotherInstance, *folder, {});
+    }
+}
+
 void GeneratorCore::Terminate() {
     terminated_ = true;
     host_.EndApplication();
@@ -105,7 +121,15 @@ void GeneratorCore::Fail(int line, int code, int messageId) {
 }
 
 void GeneratorCore::AttachOutput(OutputControl* output) {
-    output_ = output != nullptr ? output : &idle_;
+    if (output == nullptr) {
+        // Detached at the end: nothing plays any more, so no buffer is made again.
+        output_ = &idle_;
+        return;
+    }
+    output_ = output;
+    // One sample buffer at a time: the start-up's buffer goes before the attached
+    // output makes its own (a full board memory of 16-bit samples each).
+    idle_.FreeBuffer();
     if (started_ && !output_->AllocateBuffer(board_.Information().memory)) {
         Fail(__LINE__, error_code::OutOfMemory, message::CannotCreate);
     }
@@ -164,7 +188,7 @@ bool GeneratorCore::Start() {
     settings_ = params::DefaultSettings(frame);
     texts_.Load(TextTable::kRussian);
     if (!options_.programPath.empty()) {
-        params::LoadProgramSettings(settings_, frame, options_.programPath, options_.files);
+        settingsFile_.Load(settings_, frame, options_.programPath, options_.files);
         settingsRead_ = true;
     }
     if (settings_.english) {
@@ -172,6 +196,7 @@ bool GeneratorCore::Start() {
     }
     host_.MoveTo(settings_.mainWindow);
     host_.SetTexts();
+    TellAboutFiles();
 
     // Step 5.
     try {
@@ -185,24 +210,35 @@ bool GeneratorCore::Start() {
 
     // Step 6.
     if (!signal_.Load()) {
+        std::fprintf(stderr, "generator: signal library %s not loaded: %s\n", kSignalLibraryName,
+                     signal_.Reason().c_str());
+        report_.SetDetail(signal_.Reason());
         Fail(__LINE__, error_code::SignalLibrary, message::NoSignalLibrary);
         return false;
     }
 
-    // Steps 7 and 8.
+    // Steps 7 and 8. A device the program cannot use is said, and the program starts
+    // without a board: the operator chooses another in the options window. (Ending
+    // here would end every later start the same way, the name being in the file.)
     board_.LoadDriver(settings_.deviceName);
     const DeviceKind kind = DeviceKindOf(settings_.deviceName);
     if (kind == DeviceKind::Unknown) {
-        Fail(__LINE__, error_code::Driver, message::NoDriver);
-        return false;
+        ReportError(report_, Texts(), __LINE__, error_code::Driver, message::NoDriver);
+        board_.ReleaseDriver();
+    } else {
+        board_.SetKind(kind);
     }
-    board_.SetKind(kind);
     if (kind == DeviceKind::Usb) {
         host_.SetFlashWriteVisible(true);
     }
 
     // Step 9.
-    if (viewer_.Load() == ViewerSlot::LoadResult::NoFactory) {
+    const ViewerSlot::LoadResult viewer = viewer_.Load();
+    if (viewer != ViewerSlot::LoadResult::Loaded) {
+        std::fprintf(stderr, "generator: viewer %s not loaded: %s\n", kViewerName,
+                     viewer_.Reason().c_str());
+    }
+    if (viewer == ViewerSlot::LoadResult::NoFactory) {
         options_.dialogs->Inform(Text(message::ViewerMissing), Text(message::Attention),
                                  params::DialogIcon::None);
     }
@@ -210,11 +246,12 @@ bool GeneratorCore::Start() {
         PrepareViewer();
     }
 
-    // Step 10.
+    // Step 10. A board whose data cannot be used (its message was shown) is let go
+    // the same way: the program runs without it.
     if (board_.ReadInformation(signal_.Object(), settings_.baseNumber) ==
         BoardSession::ReadResult::Fatal) {
-        Terminate();
-        return false;
+        board_.ReleaseDriver();
+        board_.UpdateDisplay();
     }
 
     // Step 11.
@@ -249,12 +286,15 @@ bool GeneratorCore::Start() {
 }
 
 bool GeneratorCore::CloseQuery() {
-    if (!output_->Running()) {
+    if (!output_->Running() || terminationRequested_) {
         return true;
     }
     const params::DialogAnswer answer =
         options_.dialogs->Ask(Text(message::KeepPlaying), Text(message::Attention),
                               params::DialogButtons::YesNoCancel, params::DialogIcon::Question);
+    if (terminationRequested_) {
+        return true; // the signal came while the question was open: as "Yes"
+    }
     switch (answer) {
     case params::DialogAnswer::Cancel:
         return false;
@@ -262,6 +302,8 @@ bool GeneratorCore::CloseQuery() {
         output_->StopBoard();
         return true;
     default:
+        // Yes: the board goes on playing, so a start still under way is let finish.
+        output_->CompleteStart();
         return true;
     }
 }
@@ -272,10 +314,7 @@ void GeneratorCore::FormDestroy() {
     }
     destroyed_ = true;
     output_->EndTransfer();
-    if (IUndula* signal = signal_.Object()) {
-        signal->Cancel();
-        signal_.Forget();
-    }
+    signal_.Forget(); // both signal objects cancelled
     tuner_.Setup(nullptr);
     if (!output_->TransferFinished()) {
         host_.HideProgressBar();
@@ -297,9 +336,9 @@ void GeneratorCore::Shutdown() {
             CopyModelToSettings(*model_, settings_);
         }
         settings_.mainWindow = host_.Position();
-        if (params::SaveProgramSettings(settings_, options_.programPath, options_.files) != 0) {
-            std::fprintf(stderr, "generator: the settings could not be saved to %s\n",
-                         SettingsPath().c_str());
+        if (settingsFile_.Save(settings_) != 0) {
+            std::fprintf(stderr, "generator: the settings were not saved: %s\n",
+                         settingsFile_.Problem().c_str());
         }
     }
     tuner_.Unload();
@@ -333,7 +372,10 @@ void GeneratorCore::ReloadDriver(const std::string& deviceName) {
     }
     if (board_.ReadInformation(signal_.Object(), settings_.baseNumber) ==
         BoardSession::ReadResult::Fatal) {
-        Terminate();
+        // Its message was shown; the program goes on without a board, so that the
+        // operator can choose another (and the next start is not ended by it).
+        board_.ReleaseDriver();
+        board_.UpdateDisplay();
         return;
     }
     ApplyToDisplays();

@@ -11,10 +11,14 @@
 //   5  numeric-entry model (failure: -3, message 196, end)
 //   6  signal library "UndulaN" (failure: -7, message 199, end)
 //   7  driver <DeviceName> (failure: -8, message 200, go on without)
-//   8  device kind from DeviceName (unknown: -8, message 200, end); USB shows the
-//      flash item Write
+//   8  device kind from DeviceName (unknown: -8, message 200, go on without a
+//      driver); USB shows the flash item Write
 //   9  viewer "LUPEX" (no factory: message 2, viewing off)
-//   10 board information and discovery (201, 202 end; 226 goes on)
+//   10 board information and discovery (201, 202: go on without the driver; 226
+//      goes on)
+// A device that cannot be used never ends the program: its name stays in the
+// settings, and ending would end every later start alike. The operator chooses
+// another in the options window.
 //   11 the loaded values on the displays; the board's voltage limits in every record
 //   12 sample buffer: board memory + 1024 samples (failure: -3, message 196, end)
 //   13 the entry boxes' texts remembered (failure: 48, message 198, end)
@@ -26,7 +30,14 @@
 //
 // Shut-down: CloseQuery() (the question while the output runs), FormDestroy()
 // and Shutdown() (the destructor's order, settings saved). ReloadDriver() is the
-// options window's device change.
+// options window's device change. RequestTermination() (SIGTERM, SIGINT) makes the
+// next close go without the question, leaving the board as it plays, as "Yes"
+// does: nobody is there to answer, and no driver call can then delay the end.
+//
+// The settings file is read and written through params::SettingsFile (never
+// overwriting what another instance or an editor wrote meanwhile, nor a file that
+// cannot be read); step 3 also tells the operator once about a settings file that
+// could not be used and about another instance running on the same files.
 //
 // Main thread only.
 
@@ -37,10 +48,12 @@
 #include "app/params/entry_controller.h"
 #include "app/params/entry_view.h"
 #include "app/params/error_report.h"
+#include "app/params/file_locks.h"
 #include "app/params/parameter_model.h"
 #include "app/params/parameter_view.h"
 #include "app/params/program_files.h"
 #include "app/params/settings.h"
+#include "app/params/settings_file.h"
 #include "resources/strings/text_table.h"
 
 #include <array>
@@ -127,9 +140,10 @@ public:
     bool TerminationRequested() const { return terminated_; }
 
     // The output: IdleOutput until generation control is attached. `output` must
-    // outlive the core (or be detached with null, which returns to IdleOutput).
-    // After the start-up the attached output gets its sample buffer for the board
-    // memory at once (failure: -3, message 196, the program ends).
+    // outlive the core (or be detached with null, which returns to IdleOutput
+    // without a buffer). After the start-up the attached output gets its sample
+    // buffer for the board memory at once, after IdleOutput's is freed (failure:
+    // -3, message 196, the program ends).
     void AttachOutput(OutputControl* output);
     OutputControl& Output() { return *output_; }
     IdleOutput& Idle() { return idle_; }
@@ -139,8 +153,12 @@ public:
 
     // FormCloseQuery: true when the window may close. While the output runs the
     // operator is asked (text 13): Cancel keeps the window, Yes leaves the board
-    // playing, No stops it first.
+    // playing, No stops it first. After RequestTermination nobody is asked (a
+    // question already open counts as "Yes").
     bool CloseQuery();
+    // A termination signal: the program is to end in order without asking.
+    void RequestTermination() { terminationRequested_ = true; }
+    bool TerminationSignalled() const { return terminationRequested_; }
     // FormDestroy: the transfer ended, the signal object cancelled and forgotten,
     // the tuner told SETUP with no driver.
     void FormDestroy();
@@ -170,6 +188,8 @@ public:
     BoardSession& Board() { return board_; }
     const BoardSession& Board() const { return board_; }
     IUndula* Signal() const { return signal_.Object(); }
+    // The second signal object, for planning and previews (null without one).
+    IUndula* Planner() const { return signal_.Planner(); }
     bool ViewingAvailable() const { return viewer_.Available(); }
     ILUPEX* Viewer() const { return viewer_.Object(); }
     // The viewer's display record and working area (the preview window hands the
@@ -181,6 +201,9 @@ public:
     void SetupTuner(IADCDevice* driver) { tuner_.Setup(driver); }
     // Path of the settings file ("" when the program path is unknown).
     std::string SettingsPath() const;
+    const params::SettingsFile& SettingsFileState() const { return settingsFile_; }
+    // Whether another instance of the program was found using the same files.
+    bool OtherInstanceFound() const { return instance_.OtherInstance(); }
 
 private:
     void Terminate();
@@ -188,6 +211,8 @@ private:
     void ApplyToDisplays();
     void PrepareWindow();
     void PrepareViewer();
+    // Step 3's notices about the program's files, each shown once.
+    void TellAboutFiles();
 
     StartupOptions options_;
     MainWindowHost& host_;
@@ -196,7 +221,10 @@ private:
     TextTable texts_;
     params::ErrorReport report_;
     params::Settings settings_;
+    params::SettingsFile settingsFile_;
+    params::InstanceLock instance_;
     bool settingsRead_ = false;
+    bool terminationRequested_ = false;
     std::unique_ptr<ParameterModel> model_;
     std::unique_ptr<EntryController> entry_;
     SignalLibrarySlot signal_;

@@ -4,7 +4,7 @@
 // and the sample buffer. Generation control implements it; until it is attached,
 // GeneratorCore uses IdleOutput, whose state tests set directly.
 
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +23,9 @@ public:
     virtual void StopBoard() = 0;
     // Window destruction: abort a running transfer and wait for it.
     virtual void EndTransfer() = 0;
+    // Closing with the board left playing: a start still under way is let finish
+    // (waiting for it), so that the board plays what was started.
+    virtual void CompleteStart() = 0;
     // The sample buffer: `memory` + 1024 samples; false when it cannot be had.
     virtual bool AllocateBuffer(int32_t memory) = 0;
 
@@ -52,6 +55,7 @@ public:
     void StartStop() override;
     void StopBoard() override;
     void EndTransfer() override {}
+    void CompleteStart() override {}
     bool AllocateBuffer(int32_t memory) override;
 
     void FreeBuffer() { std::vector<int16_t>().swap(buffer_); }

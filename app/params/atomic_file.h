@@ -3,6 +3,14 @@
 // temporary file in the same folder; Commit flushes it to the disk and renames it
 // over the old file, so a crash or a failed write at any point keeps the previous
 // file. The temporary file takes the permissions of the file it replaces.
+//
+// A symbolic link is written through: the file it names (followed to the end of a
+// chain of links) is replaced, with the temporary file in that file's folder, and
+// the link stays a link.
+//
+// The temporary file is "<name>.tmp<pid>_<n>" beside the file. A process that is
+// killed while it saves leaves it behind; RemoveStaleTemporaries removes those of
+// processes that no longer run.
 
 #include <string>
 #include <string_view>
@@ -35,6 +43,8 @@ public:
     // True once a write has failed.
     bool Failed() const { return failed_; }
     const std::string& TemporaryPath() const { return tempPath_; }
+    // The file Commit replaces: `path`, or the file its links lead to.
+    const std::string& TargetPath() const { return path_; }
 
 private:
     int fd_ = -1;
@@ -42,5 +52,13 @@ private:
     std::string path_;
     std::string tempPath_;
 };
+
+// The file a write of `path` replaces: `path` itself, or for a symbolic link the
+// file at the end of its chain of links (which need not exist yet).
+std::string WriteTargetOf(const std::string& path);
+
+// Removes the temporary files "<name>.tmp<pid>_<n>" of `path`'s write target whose
+// process <pid> no longer exists (a save that was killed); returns how many went.
+int RemoveStaleTemporaries(const std::string& path);
 
 } // namespace params

@@ -2,48 +2,9 @@
 
 #include "app/params/config_number.h"
 #include "app/params/config_text.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "component/regular_file.h"
 
 namespace params {
-
-namespace {
-
-// Reads the whole file, or nothing when it is missing, empty, too large or reads
-// short.
-std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    std::optional<std::string> bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-        static_cast<std::size_t>(info.st_size) < limit) {
-        std::string buffer(static_cast<std::size_t>(info.st_size), '\0');
-        std::size_t done = 0;
-        while (done < buffer.size()) {
-            const ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        if (done == buffer.size()) {
-            bytes = std::move(buffer);
-        }
-    }
-    ::close(fd);
-    return bytes;
-}
-
-} // namespace
 
 std::string_view ConfigReader::ValueOf(const KeyMatch& match) const {
     return std::string_view(text_).substr(match.value, match.lineEnd - match.value);
@@ -51,10 +12,10 @@ std::string_view ConfigReader::ValueOf(const KeyMatch& match) const {
 
 bool ConfigReader::Open(const std::string& path) {
     Close();
-    if (auto bytes = ReadSmallFile(path, MaxFileSize)) {
-        return OpenBytes(*bytes);
-    }
-    return false;
+    // Only a regular file, opened without blocking, and never one of MaxFileSize
+    // bytes or more.
+    const quorvel::FileRead read = quorvel::ReadRegularFile(path, MaxFileSize - 1);
+    return read.status == quorvel::FileStatus::Ok && OpenBytes(read.bytes);
 }
 
 bool ConfigReader::OpenBytes(std::string_view bytes) {
@@ -100,7 +61,11 @@ std::optional<ConfigReader::KeyMatch> ConfigReader::FindKey(std::string_view key
         }
         if (text_[lineStart] != ';') {
             for (std::size_t p = lineStart; p < lineEnd; ++p) {
-                if (p != lineStart && !IsSeparator(text_[p - 1])) {
+                // A match tried from a blank skips the blanks and gives what a try
+                // from the next other byte gives (that byte follows a blank, so it
+                // is tried too). Trying blanks as well would make a long run of
+                // blanks (a long comment) cost its length squared.
+                if (text_[p] == ' ' || (p != lineStart && !IsSeparator(text_[p - 1]))) {
                     continue;
                 }
                 std::size_t i = 0;

@@ -2,7 +2,9 @@
 // Reads a whole configuration file of "name = value" lines once and answers
 // lookups by name. Names compare without regard to case and blanks; values outside
 // quotes read as upper case; ";" and ":" start a comment; a line holding exactly
-// one "\" or "/" outside quotes continues on the next line. Numbers are read in
+// one "\" or "/" outside quotes continues on the next line; lines end in LF, CR LF
+// or a lone CR. A key lookup takes time in proportion to the text (times the
+// key's length), however the blanks in it fall. Numbers are read in
 // the C locale whatever the user's locale.
 //
 // Results of the Get operations: -1 the reader holds no data (missing, empty,
@@ -27,8 +29,9 @@ public:
     ConfigReader() = default;
     explicit ConfigReader(const std::string& path) { Open(path); }
 
-    // Reads and normalises the file; returns HasData(). A missing, empty, short
-    // read or oversized file leaves the reader without data.
+    // Reads and normalises the file; returns HasData(). A missing, empty,
+    // unreadable or oversized file, or anything but a regular file (never opened,
+    // so a FIFO cannot block), leaves the reader without data.
     bool Open(const std::string& path);
     // The same from bytes already in memory (the same size limit applies).
     bool OpenBytes(std::string_view bytes);

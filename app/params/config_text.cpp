@@ -31,7 +31,11 @@ std::string NormaliseConfigText(std::string_view raw) {
     int slashes = 0;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const auto byte = static_cast<unsigned char>(raw[i]);
-        if (byte == '\n') {
+        // A carriage return that no line feed follows ends a line as a line feed
+        // does (a file with CR-only line ends); before a line feed it is a blank.
+        const bool lineEnd =
+            byte == '\n' || (byte == '\r' && (i + 1 == raw.size() || raw[i + 1] != '\n'));
+        if (lineEnd) {
             // Exactly one slash or backslash on a line joins it to the next one.
             text[i] = slashes == 1 ? ' ' : '\0';
             inQuotes = false;

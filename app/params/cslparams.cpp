@@ -1,64 +1,28 @@
 #include "app/params/cslparams.h"
 
 #include "app/params/atomic_file.h"
+#include "app/params/code_page.h"
+#include "app/params/file_locks.h"
+#include "app/params/program_files.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
+#include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace params {
 
 namespace {
 
-constexpr double kMaxAmplitude = 10; // volts
-constexpr double kMaxDuration = 40;  // seconds
-constexpr double kOffsetLimit = 20;  // volts, either sign
-constexpr int kLastSignalType = 7;   // data from a file
-constexpr int kLastPolarity = 2;     // bipolar
-// Count() is an int, and Append needs room for one more.
-constexpr std::size_t kMaxRecordCount = static_cast<std::size_t>(INT_MAX) - 1;
+constexpr double kMaxDuration = 40; // seconds
+constexpr double kOffsetLimit = 20; // volts, either sign
+constexpr int kLastSignalType = 7;  // data from a file
+constexpr int kLastPolarity = 2;    // bipolar
 
 // Written so that a value that is not a number fails.
 bool InRange(double value, double low, double high) {
     return value >= low && value <= high;
 }
-
-// Reads exactly `size` bytes; false on an error or an early end of the file.
-bool ReadExactly(int fd, char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::read(fd, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 } // namespace
 
@@ -70,15 +34,25 @@ SignalRecord EmptySignalRecord() {
 
 std::string RecordName(const SignalRecord& record) {
     const char* end = std::find(std::begin(record.name), std::end(record.name), '\0');
-    return std::string(std::begin(record.name), end);
+    const std::string_view stored(record.name, static_cast<std::size_t>(end - record.name));
+    return LooksLikeUtf8Text(stored) ? std::string(stored) : Cp1251ToUtf8(stored);
+}
+
+NameFit CheckRecordName(std::string_view name) {
+    const std::optional<std::string> stored = Utf8ToCp1251(name);
+    if (!stored) {
+        return NameFit::Unrepresentable;
+    }
+    return stored->size() > kMaxRecordNameLength ? NameFit::TooLong : NameFit::Fits;
 }
 
 bool SetRecordName(SignalRecord& record, std::string_view name) {
-    if (name.size() > kMaxRecordNameLength) {
+    const std::optional<std::string> stored = Utf8ToCp1251(name);
+    if (!stored || stored->size() > kMaxRecordNameLength) {
         return false;
     }
     std::memset(record.name, 0, sizeof record.name);
-    std::memcpy(record.name, name.data(), name.size());
+    std::memcpy(record.name, stored->data(), stored->size());
     return true;
 }
 
@@ -87,10 +61,10 @@ bool TypeAndFilter(const SignalRecord& r) {
     return r.type >= 0 && r.type <= kLastSignalType && r.filter <= 1;
 }
 bool Amplitude(const SignalRecord& r) {
-    return InRange(r.amplitude, 0, kMaxAmplitude);
+    return std::isfinite(r.amplitude) && r.amplitude >= 0;
 }
-bool Frequency(const SignalRecord& r, double maxClock) {
-    return InRange(r.frequency, 0, maxClock);
+bool Frequency(const SignalRecord& r) {
+    return std::isfinite(r.frequency) && r.frequency >= 0;
 }
 bool Duration(const SignalRecord& r) {
     return InRange(r.duration, 0, kMaxDuration);
@@ -106,10 +80,10 @@ bool Polarity(const SignalRecord& r) {
 }
 } // namespace record_check
 
-bool IsValidRecord(const SignalRecord& record, double maxClock) {
+bool IsValidRecord(const SignalRecord& record) {
     using namespace record_check;
-    return TypeAndFilter(record) && Amplitude(record) && Frequency(record, maxClock) &&
-           Duration(record) && Offset(record) && PlayOnce(record) && Polarity(record);
+    return TypeAndFilter(record) && Amplitude(record) && Frequency(record) && Duration(record) &&
+           Offset(record) && PlayOnce(record) && Polarity(record);
 }
 
 int SignalRecordStore::Open(std::string_view path) {
@@ -123,41 +97,37 @@ int SignalRecordStore::Load() {
     if (path_.empty()) {
         return -1;
     }
-    const FileHandle file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat status {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    quorvel::FileRead read = quorvel::ReadRegularFile(path_, kMaxSignalStoreSize);
+    fileState_ = read.status;
+    fileProblem_ = read.reason;
+    // What cannot be read is never replaced: the operator's records may be in it.
+    writeProtected_ =
+        read.status != quorvel::FileStatus::Ok && read.status != quorvel::FileStatus::Missing;
+    switch (read.status) {
+    case quorvel::FileStatus::Ok:
+        break;
+    case quorvel::FileStatus::Missing:
+        knownPresent_ = false;
+        knownBytes_.clear();
+        return -1;
+    case quorvel::FileStatus::TooLarge:
+        return -3;
+    case quorvel::FileStatus::NotRegular:
+    case quorvel::FileStatus::Unreadable:
         return -1;
     }
-    const auto size = static_cast<std::size_t>(status.st_size);
-    const std::size_t count = size / kSignalRecordSize;
-    if (count == 0) {
-        return 0;
-    }
-    Clear();
-    if (count > kMaxRecordCount) {
-        return -2;
-    }
-    std::vector<SignalRecord> records;
-    try {
-        records.resize(count);
-        records.reserve(count + 1);
-    } catch (const std::bad_alloc&) {
-        return -2;
-    }
-    if (!ReadExactly(file.Get(), reinterpret_cast<char*>(records.data()),
-                     count * kSignalRecordSize)) {
-        return -2;
-    }
-    records_ = std::move(records);
-    hasTable_ = true;
-    Select(1);
-    return 1;
+    knownPresent_ = true;
+    knownBytes_ = std::move(read.bytes);
+    return LoadBytes(knownBytes_);
 }
 
 int SignalRecordStore::LoadBytes(std::string_view bytes) {
     const std::size_t count = bytes.size() / kSignalRecordSize;
     if (count == 0) {
         return 0;
+    }
+    if (count > kMaxSignalRecords) {
+        return -3;
     }
     Clear();
     records_.resize(count);
@@ -171,18 +141,40 @@ int SignalRecordStore::Write() {
     if (path_.empty()) {
         return -1;
     }
+    if (writeProtected_) {
+        return -3;
+    }
+    // Two instances of the program take turns between the check and the rename.
+    const std::string target = WriteTargetOf(path_);
+    const FolderLock lock(FolderOfPath(target).value_or("."));
+    const quorvel::FileRead now = quorvel::ReadRegularFile(path_, kMaxSignalStoreSize);
+    if (now.status != quorvel::FileStatus::Missing) {
+        if (now.status != quorvel::FileStatus::Ok) {
+            return -3;
+        }
+        if (!knownPresent_ || now.bytes != knownBytes_) {
+            return -4; // someone else's records: theirs stay
+        }
+    }
     AtomicFile file;
     if (!file.Create(path_)) {
         return -1;
     }
     if (!hasTable_) {
-        return file.Commit() ? -1 : -2;
+        if (!file.Commit()) {
+            return -2;
+        }
+        knownPresent_ = true;
+        knownBytes_.clear();
+        return -1;
     }
     const std::string_view bytes(reinterpret_cast<const char*>(records_.data()),
                                  records_.size() * kSignalRecordSize);
     if (!file.Write(bytes) || !file.Commit()) {
         return -2;
     }
+    knownPresent_ = true;
+    knownBytes_.assign(bytes);
     return 1;
 }
 
@@ -215,7 +207,7 @@ int SignalRecordStore::InsertAt(const SignalRecord& record, int p) {
     if (p < 0 || p > Count() || (p > 0 && !hasTable_)) {
         return -1;
     }
-    if (static_cast<std::size_t>(Count()) >= kMaxRecordCount) {
+    if (static_cast<std::size_t>(Count()) >= kMaxSignalRecords) {
         return -1;
     }
     try {

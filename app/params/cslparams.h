@@ -9,10 +9,18 @@
 // file in the same folder, flush, rename), so a crash or a failed write keeps the
 // previous file whole.
 //
+// Nothing the operator keeps is overwritten by mistake: a file of more than
+// kMaxSignalRecords records is not read (memory and time stay bounded) and, like a
+// file that exists but cannot be read or is not a regular file, is never written;
+// and a write leaves the file alone when someone else (another instance of the
+// program, an editor) changed it since this store last read or wrote it.
+//
 // Positions are 1-based; 0 means "no record". Results: 1 success, -1 failure,
 // other values as stated.
 //
 // Main thread only.
+
+#include "component/regular_file.h"
 
 #include <bit>
 #include <cstddef>
@@ -58,9 +66,15 @@ static_assert(offsetof(SignalRecord, polarity) == 76);
 static_assert(offsetof(SignalRecord, playOnce) == 80);
 
 inline constexpr std::size_t kSignalRecordSize = sizeof(SignalRecord);
-// Longest name Rename accepts, in bytes of UTF-8 (a name of Latin letters: 29
-// characters; a Cyrillic letter takes two bytes).
+// Longest name Rename accepts, in characters. Names are stored in Windows-1251 (see
+// code_page.h), one byte a character, so 29 characters fit in any alphabet the code
+// page holds.
 inline constexpr std::size_t kMaxRecordNameLength = 29;
+// The most records the store reads and holds: a longer file (more than
+// kMaxSignalStoreSize bytes) is refused and kept as it is.
+inline constexpr std::size_t kMaxSignalRecords = 16384;
+inline constexpr std::size_t kMaxSignalStoreSize =
+    kMaxSignalRecords * kSignalRecordSize + (kSignalRecordSize - 1);
 // Longest file path the store keeps (PATH_MAX without the terminator); a longer
 // one leaves the store without a file.
 inline constexpr std::size_t kMaxStorePathLength = 4095;
@@ -69,26 +83,38 @@ inline constexpr std::string_view kSignalStoreFileName = "generator.sav";
 
 // A record with every byte zero.
 SignalRecord EmptySignalRecord();
-// The name up to its terminator, at most 32 bytes.
+// The name up to its terminator (at most 32 bytes), as UTF-8. The stored bytes are
+// Windows-1251; a name that is valid UTF-8 beyond ASCII was stored by an earlier
+// version of this program and is taken as it is.
 std::string RecordName(const SignalRecord& record);
-// Copies `name` and its terminator into the record and zeros the bytes after it;
-// false (record unchanged) when the name is longer than kMaxRecordNameLength.
+
+// Whether a UTF-8 name can be stored.
+enum class NameFit {
+    Fits,
+    TooLong,         // more than kMaxRecordNameLength characters
+    Unrepresentable, // a character Windows-1251 lacks, or not valid UTF-8
+};
+NameFit CheckRecordName(std::string_view name);
+// Stores the UTF-8 `name` in Windows-1251 with its terminator and zeros the bytes
+// after it; false (record unchanged) unless CheckRecordName(name) is Fits.
 bool SetRecordName(SignalRecord& record, std::string_view name);
 
-// Value ranges of a stored record. `maxClock` is the board's maximum sample clock
-// (driver Control code 26). Values that are not numbers are never in range.
+// Whether a stored record is whole: every field within the range a record of any
+// board can hold. Values that are not numbers are never in range. What depends on
+// the board (the amplitude it can reach, the highest frequency it can play) is no
+// reason to call a record damaged: Apply limits those to the board it applies to.
 namespace record_check {
 bool TypeAndFilter(const SignalRecord& r);
-bool Amplitude(const SignalRecord& r);
-bool Frequency(const SignalRecord& r, double maxClock);
-bool Duration(const SignalRecord& r);
-bool Offset(const SignalRecord& r);
+bool Amplitude(const SignalRecord& r); // 0 or more volts
+bool Frequency(const SignalRecord& r); // 0 or more hertz
+bool Duration(const SignalRecord& r);  // 0-40 s
+bool Offset(const SignalRecord& r);    // -20 to 20 V
 bool PlayOnce(const SignalRecord& r);
 bool Polarity(const SignalRecord& r);
 } // namespace record_check
 
 // Every field in range: the rule for showing and for applying a record.
-bool IsValidRecord(const SignalRecord& record, double maxClock);
+bool IsValidRecord(const SignalRecord& record);
 
 class SignalRecordStore {
 public:
@@ -98,17 +124,21 @@ public:
     // (else the store has no file) and returns Load's result.
     int Open(std::string_view path);
 
-    // Reads the file. -1: it cannot be opened; 0: it is shorter than one record
-    // (the store stays as it was); -2: a short read (the store is then empty);
-    // 1: the records were read, record 1 is current.
+    // Reads the file (only a regular file is opened, without blocking). -1: there
+    // is none, or it cannot be read (then it is never written: WriteProtected);
+    // 0: it is shorter than one record (the store stays as it was); -3: it holds
+    // more than kMaxSignalRecords records (not read, never written; the store stays
+    // as it was); 1: the records were read, record 1 is current.
     int Load();
-    // The same from bytes in memory (a file's content): 0 or 1 as above.
+    // The same from bytes in memory (a file's content): 0, -3 or 1 as above.
     int LoadBytes(std::string_view bytes);
 
     // Replaces the file by count x 88 bytes of records. Without a record table the
     // file is replaced by an empty one and the result is -1; -1 also when no file
     // is known or the temporary file cannot be made; -2 when writing, flushing or
-    // renaming failed (the previous file is then unchanged).
+    // renaming failed (the previous file is then unchanged). The file is left
+    // untouched with -3 when it could not be read (now or by Load) or is too large,
+    // and with -4 when it changed since this store last read or wrote it.
     int Write();
 
     int Count() const { return static_cast<int>(records_.size()); }
@@ -116,6 +146,11 @@ public:
     int CurrentPosition() const { return current_; }
     bool HasTable() const { return hasTable_; }
     const std::string& Path() const { return path_; }
+    // How the last Load found the file, and why it could not be read.
+    quorvel::FileStatus FileState() const { return fileState_; }
+    const std::string& FileProblem() const { return fileProblem_; }
+    // The file exists but could not be read or is too large: Write leaves it alone.
+    bool WriteProtected() const { return writeProtected_; }
 
     // Makes p current and copies record p; fails unless 1 <= p <= Count().
     int Select(int p);
@@ -126,7 +161,8 @@ public:
 
     // InsertAt(record, Count()).
     int Append(const SignalRecord& record);
-    // Fails unless 0 <= p <= Count() (and, when p > 0, a table exists). With
+    // Fails unless 0 <= p <= Count() < kMaxSignalRecords (and, when p > 0, a
+    // table exists). With
     // p = Count() the record goes after all others; with 1 <= p < Count() it takes
     // index p - 1 and the records from there move one place down; with p = 0 (and
     // records present) it goes first. The current position is not changed.
@@ -135,7 +171,7 @@ public:
     // record makes the previous one current, or for p = 1 the new first one (none
     // when the store is then empty).
     int RemoveAt(int p);
-    // Fails unless 1 <= p <= Count() and the name fits (see SetRecordName).
+    // Fails unless 1 <= p <= Count() and the UTF-8 name fits (see SetRecordName).
     int Rename(std::string_view name, int p);
 
     // Frees the table; count and current position become 0.
@@ -148,6 +184,12 @@ public:
 
 private:
     std::string path_;
+    quorvel::FileStatus fileState_ = quorvel::FileStatus::Missing;
+    std::string fileProblem_;
+    bool writeProtected_ = false;
+    // The file as this store last read or wrote it (absent: there was none).
+    bool knownPresent_ = false;
+    std::string knownBytes_;
     std::vector<SignalRecord> records_;
     bool hasTable_ = false;
     int current_ = 0;

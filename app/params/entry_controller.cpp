@@ -104,6 +104,24 @@ void EntryController::ShowKind(ParameterKind k) {
         return;
     }
     LoadAndShow(model_.ValueOf(k));
+    shownBoxes_ = boxes_;
+    shownNegative_ = entry_.Negative();
+    shownPoint_ = entry_.Point();
+}
+
+bool EntryController::EditPending() const {
+    return underflow_ || boxes_ != shownBoxes_ || entry_.Negative() != shownNegative_ ||
+           entry_.Point() != shownPoint_;
+}
+
+void EntryController::PositionBar(double v) {
+    if (v > maximum_) {
+        view_.SetBarPosition(bar_.highest);
+    } else if (v < minimum_) {
+        view_.SetBarPosition(bar_.lowest);
+    } else {
+        view_.SetBarPosition(bar_.PositionOf(v));
+    }
 }
 
 // --- Acting on the boxes ---
@@ -478,8 +496,10 @@ void EntryController::ChooseKind(ParameterKind k) {
         return;
     }
     // The period and the duration first take what was entered for the previous
-    // kind, read with the point position it was entered with.
-    if ((k == kind::Period || k == kind::Duration) && kind_ >= 0) {
+    // kind, read with the point position it was entered with. Only an edit is
+    // committed: the five digits of an untouched entry may be a rounded view of the
+    // stored value (1234.567 Hz shows 1234.5), and choosing never changes a value.
+    if ((k == kind::Period || k == kind::Duration) && kind_ >= 0 && EditPending()) {
         CommitEntry();
     }
     if (k == kind::BlockStart || k == kind::BlockSize) {
@@ -551,7 +571,7 @@ void EntryController::ChooseKind(ParameterKind k) {
     if (k != kind::Duration) {
         view_.SetBarVisible(false);
     }
-    ApplyEntry();
+    PositionBar(BoxValue()); // shows the stored value; nothing is committed
     SetFocusTo(1);
 }
 
@@ -582,6 +602,6 @@ void EntryController::ChooseAdditional(ParameterKind k) {
     view_.ShowUnit(unit);
     SetBar(BarMapping::Additional(minimum_, maximum_));
     view_.SetBarVisible(true);
-    ApplyEntry();
+    PositionBar(BoxValue()); // shows the stored value; nothing is committed
     view_.FocusBar();
 }

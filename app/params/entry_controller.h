@@ -37,12 +37,15 @@ public:
 
     // --- Choosing what the entry edits ---
     // Kinds 0-5 (a radio button of the main window): the period and the duration
-    // first commit the entry to the previous kind; whole-number mode for the block
-    // kinds; the kind's value, unit keys, limits, MinBar/MaxBar, unit and bar mapping;
-    // the bar is hidden except for the duration; ApplyEntry; focus to Num1.
+    // first commit an edit still pending in the entry to the previous kind;
+    // whole-number mode for the block kinds; the kind's value, unit keys, limits,
+    // MinBar/MaxBar, unit and bar mapping; the bar is hidden except for the
+    // duration and placed at the value; focus to Num1. Choosing commits nothing: the
+    // stored value stays exactly as it is until the operator edits it.
     void ChooseKind(ParameterKind k);
     // An additional parameter (6 and up), as the extended parameters window asks:
     // its limits, sign rule, unit keys and unit; linear bar, shown and focused.
+    // Commits nothing.
     void ChooseAdditional(ParameterKind k);
     // Shows the stored value of `k` (LoadValue): digits, sign and the exponent within
     // -9 .. 8 (0 .. 8 for the block kinds).
@@ -124,6 +127,10 @@ private:
     void Raise(int position);
     void Lower(int position);
     void LoadAndShow(double v);
+    // Whether the boxes hold an operator's change since the kind's value was shown.
+    bool EditPending() const;
+    // The bar at `v`, or at its end when `v` lies beyond a limit.
+    void PositionBar(double v);
     void SetFocusTo(int position);
     void EnterWholeNumberMode();
     void LeaveWholeNumberMode();
@@ -140,6 +147,10 @@ private:
     ParameterKind kind_ = -1;               // none chosen yet
     std::array<std::string, 7> boxes_{};    // index = position; 0 unused
     std::array<std::string, 7> previous_{}; // text before the last typed digit
+    // The boxes, sign and point as ShowKind left them.
+    std::array<std::string, 7> shownBoxes_{};
+    bool shownNegative_ = false;
+    int shownPoint_ = 2;
     int focus_ = 1;
     bool underflow_ = false;
     bool signed_ = false;

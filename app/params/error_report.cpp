@@ -30,11 +30,16 @@ std::string ErrorReport::ErrorText(std::string_view message) const {
     std::string text(message);
     text.append(" \n Файл: ").append(sourceFile_);
     text.append(" \n Строка: ").append(std::to_string(line_));
+    if (!detail_.empty()) {
+        text.append("\n").append(detail_);
+    }
     return text;
 }
 
 DialogAnswer ErrorReport::ShowError(std::string_view message, std::string_view caption) {
-    return dialogs_.Warn(ErrorText(message), caption);
+    const std::string text = ErrorText(message);
+    detail_.clear();
+    return dialogs_.Warn(text, caption);
 }
 
 } // namespace params

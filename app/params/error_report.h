@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace params {
 
@@ -31,7 +32,14 @@ public:
     // Stores the source position and the error code for the next ShowError.
     void SetLocation(int line, int code, std::string_view sourceFile);
 
-    // Shows "<message> \n Файл: <source> \n Строка: <line>" with the warning icon.
+    // What the failing step knows of the cause (the component loader's reason: the
+    // dynamic loader's text, a missing StaticFactory, a file refused for its
+    // permissions ...). The next ShowError shows it on a line of its own after the
+    // location and forgets it.
+    void SetDetail(std::string detail) { detail_ = std::move(detail); }
+
+    // Shows "<message> \n Файл: <source> \n Строка: <line>" with the warning icon,
+    // followed by "\n<detail>" when a detail was set.
     DialogAnswer ShowError(std::string_view message, std::string_view caption);
 
     // The text ShowError shows for `message` at the stored location.
@@ -48,6 +56,7 @@ private:
     int line_ = 0;
     int code_ = 0;
     std::string sourceFile_;
+    std::string detail_;
 };
 
 } // namespace params

@@ -105,6 +105,14 @@ void ExtendedParameters::SetReal(int index, double value) {
 void ExtendedParameters::ShowReal(int index) {
     if (IsOffset(index)) {
         view_.ShowRealised(FormatVolts(realised_));
+        realisedShown_ = true;
+    }
+}
+
+void ExtendedParameters::ShowValuesAgain() {
+    view_.ShowEntered(FormatVolts(entered_));
+    if (realisedShown_) {
+        view_.ShowRealised(FormatVolts(realised_));
     }
 }
 

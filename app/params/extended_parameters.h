@@ -87,6 +87,9 @@ public:
     bool SetEntered(int index, double value) override;
     void SetReal(int index, double value) override;
     void ShowReal(int index) override;
+    // The language changed: the entered and (when shown) the realised value again,
+    // with the new language's prefixes.
+    void ShowValuesAgain();
 
     // --- Events of the window. ---
     // ParamListClick: parameter 6 + the selected row becomes the entry's current
@@ -136,6 +139,7 @@ private:
 
     double entered_ = 0;
     double realised_ = 0;
+    bool realisedShown_ = false;
     std::array<int8_t, 3> exponents_{0, -3, -6};
     bool polarityControlsVisible_ = true;
     int selectedRow_ = -1;

@@ -7,6 +7,7 @@
 // point, whatever the process locale.
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -35,3 +36,7 @@ inline constexpr int Hertz = 170;
 // sets *failed when `failed` is given; *failed is never cleared here.
 std::string FormatValue(double value, std::string_view unit, const TextLookup& texts,
                         bool* failed = nullptr);
+
+// `pattern` with %1 .. %9 replaced by the arguments in order (a placeholder without
+// an argument is left as it is): the messages of the text table that carry values.
+std::string FillText(std::string_view pattern, std::initializer_list<std::string_view> args);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -166,7 +167,39 @@ std::string ParameterModel::Format(double value, std::string_view unit) {
 }
 
 void ParameterModel::Show(ParameterLabel label, double value, int unitId) {
+    Shown(label) = {ShownLabel::Form::Value, value, unitId, {}};
     view_.SetLabel(label, Format(value, Text(unitId)));
+}
+
+void ParameterModel::ShowText(ParameterLabel label, const std::string& text) {
+    Shown(label) = {ShownLabel::Form::Text, 0, 0, text};
+    view_.SetLabel(label, text);
+}
+
+void ParameterModel::ShowLabelsAgain() {
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        const auto label = static_cast<ParameterLabel>(i);
+        const ShownLabel shown = shown_[i];
+        switch (shown.form) {
+        case ShownLabel::Form::Value:
+            Show(label, shown.value, shown.unitId);
+            break;
+        case ShownLabel::Form::OutputRange:
+            ShowOutputRange(shown.value);
+            break;
+        case ShownLabel::Form::Text:
+        case ShownLabel::Form::Nothing:
+            break; // no words of a language in it
+        }
+    }
+    // The hints of the realised values in the new language too.
+    for (const auto& [label, k] : {std::pair{ParameterLabel::FreqRez, kind::Frequency},
+                                   std::pair{ParameterLabel::PerRez, kind::Period},
+                                   std::pair{ParameterLabel::DurRez, kind::Duration}}) {
+        if (Shown(label).form == ShownLabel::Form::Value) {
+            ShowRealised(k);
+        }
+    }
 }
 
 void ParameterModel::Restart() {
@@ -291,7 +324,13 @@ void ParameterModel::ShowOutputRange(double x) {
         hi = Limit(hi, vMin, vMax);
         text = Format(lo, volt) + " / " + Format(hi, volt);
     }
+    Shown(ParameterLabel::AmpRez) = {ShownLabel::Form::OutputRange, x, 0, {}};
     view_.SetLabel(ParameterLabel::AmpRez, text);
+    // The realised amplitude against the entered one (a data file has no such).
+    view_.MarkDeviation(ParameterLabel::AmpRez,
+                        params_.type == signal_type::File
+                            ? std::string()
+                            : DeviationHint(params_.amplitude, params_.realisedAmplitude, volt));
     params_.withinVoltageLimits = lo >= settings_.minVolts && hi <= settings_.maxVolts;
 }
 
@@ -363,9 +402,7 @@ void ParameterModel::SetSampleClock(double v) {
     }
     params_.sampleClock = v;
     params_.recomputeNeeded = true;
-    const std::string hertz = Text(text_id::Hertz);
-    const std::string entered = Format(v, hertz);
-    view_.SetLabel(ParameterLabel::FreqMain, entered);
+    Show(ParameterLabel::FreqMain, v, text_id::Hertz);
 
     // The nearest clock each source can make; a failed call or an answer that is
     // not a positive number offers no candidate.
@@ -390,8 +427,9 @@ void ParameterModel::SetSampleClock(double v) {
             ask(ctl::NearestSynthClock, true);
         }
     }
+    // Without an answer FreqRez shows the entered clock.
     params_.realisedSampleClock = best;
-    view_.SetLabel(ParameterLabel::FreqRez, found ? Format(best, hertz) : entered);
+    Show(ParameterLabel::FreqRez, best, text_id::Hertz);
     Restart();
 }
 
@@ -421,9 +459,11 @@ void ParameterModel::SetBlockStart(double v) {
     if (start < 0) {
         start = 0;
     }
+    // The block is fitted into the loaded file; before a file is loaded the
+    // operator's block (from the settings) stays as it is until there is one.
     const int64_t total = int64_t{params_.lastSampleIndex} + 1;
     int64_t size = params_.blockSize;
-    if (total < start + size) {
+    if (params_.fileLoaded && total < start + size) {
         size = total - start;
         if (size < 2) {
             size = 2;
@@ -456,7 +496,7 @@ void ParameterModel::SetBlockSize(double v) {
     }
     const int64_t total = int64_t{params_.lastSampleIndex} + 1;
     int64_t start = params_.blockStart;
-    if (total < start + size) {
+    if (params_.fileLoaded && total < start + size) {
         start = total - size;
         if (start < 0) {
             start = 0;
@@ -555,21 +595,55 @@ void ParameterModel::ShowAll() {
     SetBlockSize(-1);
 }
 
+std::string ParameterModel::DeviationHint(double entered, double realised, std::string_view unit,
+                                          bool exact) {
+    if (entered == 0 || !std::isfinite(entered) || !std::isfinite(realised)) {
+        return {};
+    }
+    const double off = (realised - entered) / std::fabs(entered);
+    // Within the tolerance a value is marked only where it must be exact and the
+    // two read differently.
+    if (std::fabs(off) <= kDeviationTolerance &&
+        (!exact || Format(realised, unit) == Format(entered, unit))) {
+        return {};
+    }
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%+.3g", 100 * off);
+    std::string number(percent);
+    std::replace(number.begin(), number.end(), ',', '.'); // whatever the locale
+    return FillText(Text(text_id::RealisedDeviation), {Format(realised, unit), number});
+}
+
 void ParameterModel::ShowRealised(ParameterKind k) {
+    const bool periodic =
+        params_.type != signal_type::Constant && params_.type != signal_type::File;
     switch (k) {
     case kind::Amplitude:
         ShowOutputRange(params_.realisedAmplitude);
         break;
     case kind::Frequency:
         Show(ParameterLabel::FreqRez, params_.realisedFrequency, text_id::Hertz);
+        view_.MarkDeviation(ParameterLabel::FreqRez,
+                            periodic ? DeviationHint(params_.frequency, params_.realisedFrequency,
+                                                     Text(text_id::Hertz), true)
+                                     : std::string());
         break;
     case kind::Period: {
         const double f = params_.realisedFrequency;
         Show(ParameterLabel::PerRez, f != 0 ? 1 / f : 0, text_id::Second);
+        view_.MarkDeviation(ParameterLabel::PerRez,
+                            periodic && f != 0
+                                ? DeviationHint(params_.period, 1 / f, Text(text_id::Second), true)
+                                : std::string());
         break;
     }
     case kind::Duration:
         Show(ParameterLabel::DurRez, params_.realisedDuration, text_id::Second);
+        view_.MarkDeviation(
+            ParameterLabel::DurRez,
+            params_.type == signal_type::Pulse
+                ? DeviationHint(params_.duration, params_.realisedDuration, Text(text_id::Second))
+                : std::string());
         break;
     default:
         if (additional_ != nullptr) {

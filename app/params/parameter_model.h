@@ -15,7 +15,7 @@
 //
 // Main thread only.
 
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 #include "app/params/amplitude_scale.h"
 #include "app/params/format_value.h"
 #include "app/params/parameter_view.h"
@@ -34,6 +34,13 @@ struct ModelSettings {
     double maxVolts = 10;  // highest
     double rLoad = 50;     // load impedance, ohms
 };
+
+// A realised value further than this from the entered one (relative) is marked.
+inline constexpr double kDeviationTolerance = 1e-3;
+
+namespace text_id {
+inline constexpr int RealisedDeviation = 245; // "The board plays %1: %2 % from the entered value"
+} // namespace text_id
 
 // What the board reports, as read when the driver is opened.
 struct BoardValues {
@@ -114,6 +121,8 @@ public:
     void SetSampleClock(double v);   // type 7
     void SetPeriod(double v);        // also the frequency (not for 0)
     void SetDuration(double v);
+    // The block is fitted into the loaded file; without a file it is kept as given
+    // (the settings' block waits for the next file).
     void SetBlockStart(double v); // truncated to a whole sample
     void SetBlockSize(double v);  // truncated, made even, at least 2
     // Hands an additional parameter to the extended parameters window. No -1 rule:
@@ -137,9 +146,24 @@ public:
     void RealiseAmplitude();
     // AmpRez and WithinVoltageLimits; for the file type also the file attenuator.
     void ShowOutputRange(double x);
-    // After a computation: 0 output range, 1 FreqRez, 2 PerRez, 3 DurRez, other kinds
-    // the extended parameters window's realised value.
+    // After a plan or a computation: 0 output range, 1 FreqRez, 2 PerRez, 3 DurRez,
+    // other kinds the extended parameters window's realised value. Each realised
+    // value that differs from the entered one by more than kDeviationTolerance is
+    // marked with a hint of how much; the frequency and the period are marked too
+    // whenever the board plays another value than the one entered (their labels
+    // then read differently).
     void ShowRealised(ParameterKind kind);
+    // The hint for a realised value against the entered one: empty when they agree
+    // within kDeviationTolerance (for `exact` values: and read the same) or nothing
+    // was entered (0).
+    std::string DeviationHint(double entered, double realised, std::string_view unit,
+                              bool exact = false);
+
+    // The language changed: every value label shows its value again with the new
+    // language's prefixes and units (nothing is stored, nothing restarts).
+    void ShowLabelsAgain();
+    // A label that shows a fixed text (FreqRez's "0" after a type change).
+    void ShowText(ParameterLabel label, const std::string& text);
 
     // FormatValue with the current language's prefixes; a failure sets the flag.
     std::string Format(double value, std::string_view unit);
@@ -170,4 +194,14 @@ private:
     SignalParameters params_;
     std::array<PreviewMarker, 3> markers_;
     bool formattingFailed_ = false;
+
+    // What each value label shows, so that a language change can show it again.
+    struct ShownLabel {
+        enum class Form { Nothing, Value, OutputRange, Text } form = Form::Nothing;
+        double value = 0; // Value: the number; OutputRange: ShowOutputRange's argument
+        int unitId = 0;
+        std::string text;
+    };
+    std::array<ShownLabel, 10> shown_{};
+    ShownLabel& Shown(ParameterLabel label) { return shown_[static_cast<std::size_t>(label)]; }
 };

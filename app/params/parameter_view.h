@@ -24,6 +24,9 @@ enum class ParameterLabel {
 class ParameterView {
 public:
     virtual void SetLabel(ParameterLabel label, const std::string& text) = 0;
+    // A realised value that differs from the entered one: `hint` says by how much
+    // (empty: it does not, or no more). A view without the means may ignore it.
+    virtual void MarkDeviation(ParameterLabel /*label*/, const std::string& /*hint*/) {}
 
 protected:
     ParameterView() = default;

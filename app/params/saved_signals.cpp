@@ -1,8 +1,11 @@
 #include "app/params/saved_signals.h"
 
+#include "app/params/atomic_file.h"
 #include "app/params/program_files.h"
 #include "resources/strings/russian_words.h"
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -23,6 +26,7 @@ constexpr int Positive = 31; // 32 negative, 33 bipolar
 
 constexpr int kLastNamedType = 6; // types 0-6 have a name; 7 (file) has none
 constexpr int kMaxCopyNumber = 99;
+constexpr int kAttentionCaption = 3; // "Attention!"
 
 std::string OnOff(bool on) {
     return RussianWord(on ? word::On : word::Off);
@@ -59,16 +63,40 @@ SavedSignals::SavedSignals(SavedSignalsView& view, SavedSignalsHost& host, TextL
 
 void SavedSignals::Open(std::string_view path) {
     path_ = std::string(path);
-    storeValid_ = store_.Open(path_) > 0;
+    if (!path_.empty()) {
+        RemoveStaleTemporaries(path_);
+    }
+    const int loaded = store_.Open(path_);
+    storeValid_ = loaded > 0;
+    unsaved_ = false;
     ClearDetails();
+    if (loaded == -3) {
+        Notify(FileNotice::StoreTooLarge);
+    } else if (store_.WriteProtected()) {
+        Notify(FileNotice::StoreUnreadable, store_.FileProblem());
+    }
     if (storeValid_) {
         RefillList();
     }
 }
 
 int SavedSignals::Close() {
+    const std::string path = store_.Path();
     lastWrite_ = store_.Close();
+    if (unsaved_ && (lastWrite_ == -3 || lastWrite_ == -4)) {
+        std::fprintf(stderr,
+                     "generator: the last change of the saved signals was not written to %s: "
+                     "%s\n",
+                     path.c_str(),
+                     lastWrite_ == -4 ? "another program changed the file since it was read"
+                                      : "the file cannot be read or is too large");
+    }
     return lastWrite_;
+}
+
+void SavedSignals::Notify(FileNotice notice, std::string_view detail) {
+    host_.MessageBoxes().Warn(FileNoticeText(notice, english_, path_, detail),
+                              texts_ ? texts_(kAttentionCaption) : std::string());
 }
 
 void SavedSignals::ClearDetails() {
@@ -99,7 +127,7 @@ void SavedSignals::ListClick(int entry) {
         ClearDetails();
         return;
     }
-    if (!IsValidRecord(record, host_.MaxSampleClock()) || !ShowRecord(record)) {
+    if (!IsValidRecord(record) || !ShowRecord(record)) {
         storeValid_ = false;
         ClearDetails();
         Discard();
@@ -167,11 +195,24 @@ void SavedSignals::Hide(SavedSignalLabel label) {
 
 void SavedSignals::WriteStore() {
     lastWrite_ = store_.Write();
+    unsaved_ = lastWrite_ != 1;
+    if (lastWrite_ == -4) {
+        // Another instance (or the operator) changed the file: its records win.
+        Notify(FileNotice::StoreChanged);
+        storeValid_ = store_.Open(path_) > 0;
+        unsaved_ = false;
+        ClearDetails();
+        view_.SetList({});
+    }
 }
 
 void SavedSignals::SaveClick(int selectedEntry) {
     SignalRecord record = host_.CurrentSignal();
     if (record.type > kLastNamedType) {
+        return;
+    }
+    if (static_cast<std::size_t>(store_.Count()) >= kMaxSignalRecords) {
+        Notify(FileNotice::StoreFull);
         return;
     }
     SetRecordName(record, "signal" + std::to_string(store_.Count()));
@@ -202,6 +243,11 @@ void SavedSignals::NameEnter(int selectedEntry, std::string_view name) {
     if (selectedEntry < 0 || name.empty()) {
         return;
     }
+    if (CheckRecordName(name) == NameFit::Unrepresentable) {
+        host_.MessageBoxes().Inform(Text(text_id::NameNotStorable), Text(text_id::AttentionCaption),
+                                    DialogIcon::None);
+        return;
+    }
     if (store_.Rename(name, selectedEntry + 1) == 1) {
         WriteStore();
     }
@@ -224,11 +270,11 @@ bool SavedSignals::ApplyClick() {
         if (!Amplitude(r)) {
             return false;
         }
-        host_.SetAmplitude(r.amplitude);
-        if (!Frequency(r, host_.MaxSampleClock())) {
+        host_.SetAmplitude(Limited(r.amplitude, host_.AmplitudeLimit(), ::text_id::Volt));
+        if (!Frequency(r)) {
             return false;
         }
-        host_.SetFrequency(r.frequency);
+        host_.SetFrequency(Limited(r.frequency, host_.FrequencyLimit(), ::text_id::Hertz));
         if (!Duration(r)) {
             return false;
         }
@@ -255,6 +301,20 @@ bool SavedSignals::ApplyClick() {
     return done;
 }
 
+double SavedSignals::Limited(double value, double limit, int unitId) {
+    if (!(value > limit) || !std::isfinite(limit) || limit <= 0) {
+        return value;
+    }
+    const std::string unit = Text(unitId);
+    host_.Notice(FillText(Text(text_id::ValueLimitedNotice),
+                          {FormatValue(value, unit, texts_), FormatValue(limit, unit, texts_)}));
+    return limit;
+}
+
+std::string SavedSignals::Text(int id) const {
+    return texts_ ? texts_(id) : std::string();
+}
+
 void SavedSignals::Discard() {
     lastCopy_.clear();
     // The erased file is kept under another name instead of being deleted. When no
@@ -271,8 +331,7 @@ void SavedSignals::Discard() {
             lastCopy_ = copy;
         }
     }
-    host_.MessageBoxes().Inform(texts_ ? texts_(text_id::SaveFileErased) : std::string(),
-                                texts_ ? texts_(text_id::ErrorCaption) : std::string(),
+    host_.MessageBoxes().Inform(Text(text_id::SaveFileErased), Text(text_id::ErrorCaption),
                                 DialogIcon::None);
     if (fileKept) {
         store_.Clear();
@@ -285,6 +344,7 @@ void SavedSignals::Discard() {
         store_ = SignalRecordStore();
     }
     storeValid_ = false;
+    unsaved_ = false;
     view_.SetList({});
 }
 

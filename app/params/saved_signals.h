@@ -11,6 +11,14 @@
 // file. A failed write is not reported to the operator (the store in memory keeps
 // the change and the next write tries again); LastWriteResult() tells.
 //
+// Another instance of the program may use the same file: a write never replaces a
+// file that changed since this window read or wrote it. A change refused for that
+// reason is not written; the operator is told and the list is read again from the
+// file. At the end, the store is written only over the file as this window knew it
+// (so a window that changed nothing never undoes another instance's changes).
+// A file that cannot be read, or that holds more than kMaxSignalRecords records,
+// is told once at the start and never written.
+//
 // Discarding keeps the erased file beside it as "generator.sav.bad" (or
 // "generator.sav.bad.2", ... when that exists already) before the store is emptied,
 // so the operator's records can still be recovered by hand.
@@ -19,6 +27,7 @@
 
 #include "app/params/cslparams.h"
 #include "app/params/dialogs.h"
+#include "app/params/file_notices.h"
 #include "app/params/format_value.h"
 
 #include <optional>
@@ -71,8 +80,12 @@ protected:
 // The main window as the source of Save and the destination of Apply.
 class SavedSignalsHost {
 public:
-    // The board's maximum sample clock (driver Control code 26), hertz.
-    virtual double MaxSampleClock() = 0;
+    // The highest amplitude (volts) and frequency (hertz) the main window takes
+    // now: the board's full scale at the load, the entry's frequency maximum.
+    virtual double AmplitudeLimit() = 0;
+    virtual double FrequencyLimit() = 0;
+    // A short note for the operator in the main window's status bar.
+    virtual void Notice(const std::string& text) = 0;
     // The current signal: type, amplitude, frequency, duration, offset (the
     // extended parameters window's entered value), filter, single play, polarity.
     // The name is ignored.
@@ -100,8 +113,11 @@ protected:
 };
 
 namespace text_id {
+inline constexpr int AttentionCaption = 3;
 inline constexpr int ErrorCaption = 7;
-inline constexpr int SaveFileErased = 18; // "Error occured,save file was erased"
+inline constexpr int SaveFileErased = 18;      // "Error occured,save file was erased"
+inline constexpr int ValueLimitedNotice = 240; // "%1 is beyond this board: %2 applied"
+inline constexpr int NameNotStorable = 241;    // the name has a character the file cannot hold
 } // namespace text_id
 
 // Where the store lives: "generator.sav" beside the program (or in the user's
@@ -118,10 +134,17 @@ public:
     // `texts`: the text table in the current language (messages, unit prefixes).
     SavedSignals(SavedSignalsView& view, SavedSignalsHost& host, TextLookup texts);
 
-    // Creation: opens the store on `path`; a load that read records marks the
-    // store valid. Clears the details and, for a valid store, fills the list.
+    // The language of the notices about the file (FileNoticeText).
+    void SetEnglish(bool english) { english_ = english; }
+
+    // Creation: removes the temporary files a killed save left, opens the store on
+    // `path`; a load that read records marks the store valid. Clears the details
+    // and, for a valid store, fills the list. A file that exists but cannot be read
+    // or is too large is told (message box) and left alone.
     void Open(std::string_view path);
-    // Program end: writes the store (a failure is silent) and closes it.
+    // Program end: writes the store unless the file changed since this window last
+    // read or wrote it, and closes it. A change that could not be written is told
+    // on standard error; otherwise a failure is silent.
     int Close();
 
     // SaveListClick: shows the record of list entry `entry` (0-based; -1 none).
@@ -133,11 +156,13 @@ public:
     // DeleteButtonClick.
     void DeleteClick(int selectedEntry);
     // SaveNameKeyDown with Enter: renames the selected entry to `name`. An empty
-    // name or one longer than kMaxRecordNameLength bytes changes nothing.
+    // name or one longer than kMaxRecordNameLength characters changes nothing; a
+    // name with a character the file cannot hold changes nothing and says so.
     void NameEnter(int selectedEntry, std::string_view name);
     // ApplyButtonClick and SaveListDblClick: the current record into the main
-    // window, step by step; the first failing check discards the store. Returns
-    // whether every step was done.
+    // window, step by step; the first failing check discards the store. An
+    // amplitude or frequency beyond what the main window takes now is applied at
+    // that limit, with a notice. Returns whether every step was done.
     bool ApplyClick();
 
     // Deletes the file (keeping it as DiscardedCopyPath), shows message 18, and
@@ -159,7 +184,12 @@ private:
     void LayOut(int type);
     void Show(SavedSignalLabel label, const std::string& text);
     void Hide(SavedSignalLabel label);
+    // Writes a change; a file changed by someone else is told and read again.
     void WriteStore();
+    // `value`, or `limit` with a notice when the value is above a usable limit.
+    double Limited(double value, double limit, int unitId);
+    std::string Text(int id) const;
+    void Notify(FileNotice notice, std::string_view detail = {});
 
     SavedSignalsView& view_;
     SavedSignalsHost& host_;
@@ -167,6 +197,8 @@ private:
     SignalRecordStore store_;
     std::string path_;
     bool storeValid_ = false;
+    bool english_ = false;
+    bool unsaved_ = false; // a change the last write did not store
     int lastWrite_ = 0;
     std::string lastCopy_;
 };

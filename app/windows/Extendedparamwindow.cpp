@@ -118,9 +118,13 @@ void TForm4::ApplySwitches() {
     ShowFilter(p.filter);
 }
 
-void TForm4::ShowRealisedOffset(double volts) {
+void TForm4::ShowRealisedOffset(double volts, const std::string& deviation) {
     parameters_->SetReal(ExtendedParameters::kOffsetIndex, volts);
     parameters_->ShowReal(ExtendedParameters::kOffsetIndex);
+    const QString hint = QString::fromStdString(deviation);
+    ui_->Real0->setStyleSheet(hint.isEmpty() ? QString()
+                                             : QStringLiteral("color: rgb(176, 72, 0);"));
+    ui_->Real0->setToolTip(hint);
 }
 
 void TForm4::ShowPolarityControlsFor(int signalType) {

@@ -36,8 +36,9 @@ public:
     // The polarity and filter buttons from the main window's values (after the
     // settings were applied, a saved signal was chosen, ...).
     void ApplySwitches();
-    // The base voltage the board realises, shown in Real0.
-    void ShowRealisedOffset(double volts);
+    // The base voltage the board realises, shown in Real0; `deviation` (when not
+    // empty) marks it as differing from the entered one, and says by how much.
+    void ShowRealisedOffset(double volts, const std::string& deviation = {});
     // Label1 and the polarity buttons: hidden for the data file.
     void ShowPolarityControlsFor(int signalType);
 

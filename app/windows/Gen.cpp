@@ -121,6 +121,12 @@ QString TForm1::StatusPanelText(int panel) const {
     return panel >= 0 && panel < 2 ? statusPanels_[panel]->text() : QString();
 }
 
+void TForm1::ShowNotice(const std::string& text) {
+    const QString notice = QString::fromStdString(text);
+    statusPanels_[1]->setText(notice);
+    statusPanels_[1]->setToolTip(notice);
+}
+
 // --- ParameterView ---
 
 QLabel* TForm1::ValueLabel(ParameterLabel label) const {
@@ -153,6 +159,58 @@ void TForm1::SetLabel(ParameterLabel label, const std::string& text) {
     if (QLabel* target = ValueLabel(label)) {
         target->setText(QString::fromStdString(text));
     }
+}
+
+namespace {
+
+// The colour of a realised value that is not the entered one.
+constexpr const char* kDeviationStyle = "color: rgb(176, 72, 0);";
+
+// The hint (text number) of each realised label, shown while it does not deviate.
+int RealisedHintId(ParameterLabel label) {
+    switch (label) {
+    case ParameterLabel::AmpRez:
+        return 117;
+    case ParameterLabel::FreqRez:
+        return 118;
+    case ParameterLabel::PerRez:
+        return 119;
+    case ParameterLabel::DurRez:
+        return 120;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void TForm1::MarkDeviation(ParameterLabel label, const std::string& hint) {
+    QLabel* target = ValueLabel(label);
+    const auto index = static_cast<std::size_t>(label);
+    if (target == nullptr || index >= deviations_.size()) {
+        return;
+    }
+    const QString text = QString::fromStdString(hint);
+    if (text == deviations_[index] && !text.isEmpty()) {
+        return;
+    }
+    deviations_[index] = text;
+    target->setStyleSheet(text.isEmpty() ? QString() : QString::fromLatin1(kDeviationStyle));
+    if (text.isEmpty()) {
+        target->setToolTip(QString());
+        target->setStatusTip(QString());
+        if (const int id = RealisedHintId(label); id != 0) {
+            SetHint(target, Text(id));
+        }
+    } else {
+        target->setToolTip(text);
+        target->setStatusTip(text);
+    }
+}
+
+QString TForm1::DeviationOf(ParameterLabel label) const {
+    const auto index = static_cast<std::size_t>(label);
+    return index < deviations_.size() ? deviations_[index] : QString();
 }
 
 // --- EntryView ---
@@ -393,6 +451,14 @@ void TForm1::SetTexts() {
     SetHint(ui_->FreqRez, Text(118));
     SetHint(ui_->PerRez, Text(119));
     SetHint(ui_->DurRez, Text(120));
+    // A deviating realised value keeps its own hint.
+    for (std::size_t i = 0; i < deviations_.size(); ++i) {
+        if (QLabel* label = ValueLabel(static_cast<ParameterLabel>(i));
+            label != nullptr && !deviations_[i].isEmpty()) {
+            label->setToolTip(deviations_[i]);
+            label->setStatusTip(deviations_[i]);
+        }
+    }
 
     // The source list, keeping the chosen item.
     {
@@ -539,7 +605,7 @@ void TForm1::HideProgressBar() {
 
 void TForm1::StopTimers() {
     for (QTimer* timer : {&entryRepeatTimer, &restartTimer, &singlePlayTimer, &boardPollTimer,
-                          &tunerTimer, &progressTimer}) {
+                          &tunerTimer, &progressTimer, &tunerPauseTimer, &planTimer}) {
         timer->stop();
     }
 }
@@ -569,6 +635,11 @@ void TForm1::ReloadDriver() {
 void TForm1::ApplyLanguage() {
     core_->LoadLanguage();
     SetTexts();
+    // Values, units and the bar's limit captions in the new language at once.
+    if (ParameterModel* model = core_->Model()) {
+        model->ShowLabelsAgain();
+    }
+    ShowEntryLimitsAgain();
     if (windows_.keyboard != nullptr) {
         windows_.keyboard->SetTexts();
     }
@@ -577,6 +648,7 @@ void TForm1::ApplyLanguage() {
     }
     if (windows_.additional != nullptr) {
         windows_.additional->SetTexts();
+        windows_.additional->Parameters().ShowValuesAgain();
     }
     if (windows_.saving != nullptr) {
         windows_.saving->SetTexts();

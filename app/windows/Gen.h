@@ -104,6 +104,9 @@ public:
     bool PowerPictureNormal() const { return powerNormal_; }
     // The texts of the two status bar panels.
     QString StatusPanelText(int panel) const;
+    // A note for the operator in the second status bar panel (the first shows the
+    // hints), kept until the next note; the whole text is its tooltip.
+    void ShowNotice(const std::string& text);
 
     // The application-wide hooks (event filters): each gets the watched object and
     // the event and returns true to swallow it. The constructor sets them to the
@@ -120,9 +123,15 @@ public:
     QTimer boardPollTimer;   // 4, 200 ms: board poll
     QTimer tunerTimer;       // 9, 500 ms: after a file start with the tuner
     QTimer progressTimer;    // 99, 160 ms: transfer progress
+    QTimer tunerPauseTimer;  // 10: a start waiting for the tuner's pause after a stop
+    QTimer planTimer;        // 11, 0 ms: the realised values planned after changes
 
     // --- ParameterView ---
     void SetLabel(ParameterLabel label, const std::string& text) override;
+    // A deviating realised value: coloured, its hint in the tooltip and status bar.
+    void MarkDeviation(ParameterLabel label, const std::string& hint) override;
+    // The deviation hint a label shows now (empty: none).
+    QString DeviationOf(ParameterLabel label) const;
     // --- EntryView ---
     void ShowBox(int position, const std::string& text) override;
     void ShowSign(bool negative) override;
@@ -222,6 +231,9 @@ private:
     void ConnectControls();
     // The captions and hint of the amplitude and frequency choices for the type.
     void SetChoiceTexts();
+    // The chosen parameter again: limits, unit and unit keys as the model has them
+    // now (in the current language); the value is not committed.
+    void ShowEntryLimitsAgain();
     // The windows whose visibility a file load hides and restores: main, keyboard,
     // options, extended parameters, saved signals, preview.
     std::array<QWidget*, 6> LoadWindows();
@@ -229,6 +241,7 @@ private:
 
     std::unique_ptr<Ui::TForm1> ui_;
     QLabel* statusPanels_[2] = {nullptr, nullptr};
+    std::array<QString, 10> deviations_{}; // by ParameterLabel
     std::unique_ptr<board::GeneratorCore> core_;
     AuxiliaryWindows windows_;
     GenerationControl* generation_ = nullptr;

@@ -27,7 +27,9 @@ TForm5::TForm5(TForm1& main)
     connect(ui_->SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
     connect(ui_->ApplyButton, &QPushButton::clicked, this, [this] { ApplyButtonClick(); });
     connect(ui_->DeleteButton, &QPushButton::clicked, this, [this] { DeleteButtonClick(); });
-    connect(ui_->SaveList, &QListWidget::currentRowChanged, this, [this] {
+    // The selection, not the current row: a mouse click makes the row current
+    // before it selects it, so "current row changed" would read no selection.
+    connect(ui_->SaveList, &QListWidget::itemSelectionChanged, this, [this] {
         if (!refilling_) {
             SaveListClick();
         }
@@ -36,6 +38,7 @@ TForm5::TForm5(TForm1& main)
     ui_->SaveName->installEventFilter(this);
 
     signals_ = std::make_unique<params::SavedSignals>(*this, *this, main_.Core().Texts());
+    signals_->SetEnglish(main_.Core().Settings().english);
     signals_->Open(StorePath(main_.Core().SettingsPath()));
 }
 
@@ -82,6 +85,9 @@ void TForm5::SetTexts() {
     hint(ui_->SaveButton, 145);
     hint(ui_->ApplyButton, 146);
     hint(ui_->DeleteButton, 147);
+    if (signals_) {
+        signals_->SetEnglish(main_.Core().Settings().english);
+    }
 }
 
 void TForm5::ToggleVisible() {
@@ -89,9 +95,8 @@ void TForm5::ToggleVisible() {
 }
 
 int TForm5::SelectedEntry() const {
-    const int row = ui_->SaveList->currentRow();
-    const QListWidgetItem* item = ui_->SaveList->item(row);
-    return item != nullptr && item->isSelected() ? row : -1;
+    const QList<QListWidgetItem*> selected = ui_->SaveList->selectedItems();
+    return selected.isEmpty() ? -1 : ui_->SaveList->row(selected.front());
 }
 
 // --- Handlers: every one ends quietly on an error inside it ---
@@ -209,9 +214,18 @@ void TForm5::SetList(const std::vector<std::string>& names) {
 
 // --- SavedSignalsHost: the main window's values ---
 
-double TForm5::MaxSampleClock() {
+double TForm5::AmplitudeLimit() {
     const ParameterModel* model = main_.Core().Model();
-    return model != nullptr ? model->Board().maxClock : kDefaultMaxSampleClock;
+    return model != nullptr ? model->Limits().amplitudeMax : 0;
+}
+
+double TForm5::FrequencyLimit() {
+    const ParameterModel* model = main_.Core().Model();
+    return model != nullptr ? model->Limits().frequencyMax : 0;
+}
+
+void TForm5::Notice(const std::string& text) {
+    main_.ShowNotice(text);
 }
 
 params::SignalRecord TForm5::CurrentSignal() {

@@ -56,7 +56,9 @@ public:
     void SetList(const std::vector<std::string>& names) override;
 
     // --- SavedSignalsHost ---
-    double MaxSampleClock() override;
+    double AmplitudeLimit() override;
+    double FrequencyLimit() override;
+    void Notice(const std::string& text) override;
     params::SignalRecord CurrentSignal() override;
     void SetFilterAndType(bool filter, int type) override;
     void SetAmplitude(double volts) override;

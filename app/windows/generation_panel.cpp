@@ -18,9 +18,14 @@ namespace {
 GenerationContext ContextOf(TForm1& main, const BoardLink& link, GenerationView& view,
                             GenerationTimers& timers) {
     board::GeneratorCore& core = main.Core();
-    return GenerationContext{*core.Model(), core.Settings(), link, core.Signal(), core.Dialogs(),
-                             core.Report(), core.Texts(),    view, timers,        main.FileData()};
+    return GenerationContext{*core.Model(),  core.Settings(), link,          core.Signal(),
+                             core.Dialogs(), core.Report(),   core.Texts(),  view,
+                             timers,         main.FileData(), core.Planner()};
 }
+
+// Every timer of the main window that generation control uses.
+constexpr int kPanelTimers[] = {timer_id::Restart,  timer_id::SinglePlayWatch, timer_id::Tuner,
+                                timer_id::Progress, timer_id::TunerPause,      timer_id::Plan};
 
 } // namespace
 
@@ -33,8 +38,7 @@ GenerationPanel::GenerationPanel(TForm1& main)
     Ui::TForm1& form = main_.Form();
 
     // Each timer fires into generation control on the main thread.
-    for (const int id :
-         {timer_id::Restart, timer_id::SinglePlayWatch, timer_id::Tuner, timer_id::Progress}) {
+    for (const int id : kPanelTimers) {
         connections_.push_back(
             connect(TimerOf(id), &QTimer::timeout, this, [this, id] { generation_.OnTimer(id); }));
     }
@@ -59,8 +63,7 @@ GenerationPanel::~GenerationPanel() {
     for (const QMetaObject::Connection& connection : connections_) {
         disconnect(connection);
     }
-    for (const int id :
-         {timer_id::Restart, timer_id::SinglePlayWatch, timer_id::Tuner, timer_id::Progress}) {
+    for (const int id : kPanelTimers) {
         TimerOf(id)->stop();
     }
     // The transfer ends and the signal object is forgotten while the signal library
@@ -84,6 +87,10 @@ QTimer* GenerationPanel::TimerOf(int id) const {
         return &main_.tunerTimer;
     case timer_id::Progress:
         return &main_.progressTimer;
+    case timer_id::TunerPause:
+        return &main_.tunerPauseTimer;
+    case timer_id::Plan:
+        return &main_.planTimer;
     default:
         return nullptr;
     }
@@ -130,9 +137,9 @@ void GenerationPanel::SetProgressPosition(int32_t position) {
     main_.Form().ProgressBar1->setValue(position);
 }
 
-void GenerationPanel::SetRealisedOffset(double volts) {
+void GenerationPanel::SetRealisedOffset(double volts, const std::string& deviation) {
     if (TForm4* additional = main_.Windows().additional) {
-        additional->ShowRealisedOffset(volts);
+        additional->ShowRealisedOffset(volts, deviation);
     }
 }
 
@@ -157,6 +164,12 @@ void GenerationPanel::KillTimer(int id) {
 bool GenerationPanel::IsTimerSet(int id) const {
     const QTimer* timer = TimerOf(id);
     return timer != nullptr && timer->isActive();
+}
+
+void GenerationPanel::Wake(int id) {
+    // Queued to the panel's (the main) thread; dropped if the panel is gone by then.
+    QMetaObject::invokeMethod(
+        this, [this, id] { generation_.OnTimer(id); }, Qt::QueuedConnection);
 }
 
 // --- Handlers ---

@@ -48,13 +48,14 @@ public:
     void ShowProgress(bool visible) override;
     void SetProgressRange(int32_t maximum) override;
     void SetProgressPosition(int32_t position) override;
-    void SetRealisedOffset(double volts) override;
+    void SetRealisedOffset(double volts, const std::string& deviation) override;
     FileLoadResult RunFileLoad() override;
 
-    // --- GenerationTimers (2, 3, 9, 99) ---
+    // --- GenerationTimers (2, 3, 9, 10, 11, 99) ---
     void SetTimer(int id, int periodMs) override;
     void KillTimer(int id) override;
     bool IsTimerSet(int id) const override;
+    void Wake(int id) override;
 
     // ButtonHand: toggles single play; the button shows the new state.
     void ButtonHandClick();

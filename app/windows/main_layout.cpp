@@ -133,7 +133,7 @@ void TForm1::SignalButtonChange(int index) {
         return;
     }
     model->Params().recomputeNeeded = true;
-    ui_->FreqRez->setText(QStringLiteral("0"));
+    model->ShowText(ParameterLabel::FreqRez, "0");
     model->SelectType(index);
     SelectSignalType(index);
 }
@@ -229,6 +229,10 @@ void TForm1::SelectParameter(ParameterKind kind) {
 
 void TForm1::ReselectParameter() {
     openOnAdditional_ = false;
+    ShowEntryLimitsAgain();
+}
+
+void TForm1::ShowEntryLimitsAgain() {
     if (EntryController* entry = core_->Entry()) {
         const ParameterKind current = entry->Kind();
         if (current >= kind::Offset) {

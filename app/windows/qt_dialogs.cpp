@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace {
 
 QString ToQString(std::string_view text) {
@@ -29,34 +31,62 @@ QMessageBox::Icon IconOf(params::DialogIcon icon) {
     }
 }
 
-int Run(QMessageBox& box) {
-    box.setParent(QApplication::activeWindow(), Qt::Dialog);
-    return box.exec();
+} // namespace
+
+std::optional<int> QtDialogs::Run(QDialog& dialog, std::string_view text,
+                                  std::string_view caption) {
+    if (ending_) {
+        std::fprintf(stderr, "generator: %.*s: %.*s\n", static_cast<int>(caption.size()),
+                     caption.data(), static_cast<int>(text.size()), text.data());
+        return std::nullopt;
+    }
+    dialog.setParent(QApplication::activeWindow(), Qt::Dialog);
+    open_.emplace_back(&dialog);
+    const int result = dialog.exec();
+    open_.pop_back();
+    if (ending_) {
+        return std::nullopt;
+    }
+    return result;
 }
 
-} // namespace
+void QtDialogs::EndForTermination() {
+    ending_ = true;
+    // Innermost first: each exec() returns once its own box is done.
+    for (auto box = open_.rbegin(); box != open_.rend(); ++box) {
+        if (*box != nullptr) {
+            (*box)->done(QDialog::Rejected);
+        }
+    }
+}
 
 params::DialogAnswer QtDialogs::Ask(std::string_view text, std::string_view caption,
                                     params::DialogButtons buttons, params::DialogIcon icon) {
     const bool withCancel = buttons == params::DialogButtons::YesNoCancel;
+    const params::DialogAnswer unanswered =
+        withCancel ? params::DialogAnswer::Cancel : params::DialogAnswer::No;
     QMessageBox box(IconOf(icon), Caption(caption), ToQString(text),
                     withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                : QMessageBox::Yes | QMessageBox::No);
     box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
-    switch (Run(box)) {
+    const std::optional<int> result = Run(box, text, caption);
+    if (!result) {
+        return unanswered;
+    }
+    switch (*result) {
     case QMessageBox::Yes:
         return params::DialogAnswer::Yes;
     case QMessageBox::No:
         return params::DialogAnswer::No;
     default:
-        return withCancel ? params::DialogAnswer::Cancel : params::DialogAnswer::No;
+        return unanswered;
     }
 }
 
 params::DialogAnswer QtDialogs::Inform(std::string_view text, std::string_view caption,
                                        params::DialogIcon icon) {
     QMessageBox box(IconOf(icon), Caption(caption), ToQString(text), QMessageBox::Ok);
-    Run(box);
+    Run(box, text, caption);
     return params::DialogAnswer::Ok;
 }
 
@@ -71,7 +101,8 @@ std::optional<std::string> QtDialogs::OpenFile(std::string_view caption, std::st
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(ToQString(filter));
     dialog.setDefaultSuffix(ToQString(defaultSuffix));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const std::optional<int> result = Run(dialog, caption, "open file");
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     return dialog.selectedFiles().constFirst().toStdString();

@@ -65,18 +65,29 @@ void TerminationSignals::OnSignal() {
     if (!any) {
         return;
     }
+    if (onSignal) {
+        onSignal();
+    }
     if (window_ == nullptr) {
         pending_ = true;
         return;
     }
-    window_->close();
+    CloseWindow();
+}
+
+void TerminationSignals::CloseWindow() {
+    if (beforeClose) {
+        beforeClose();
+    }
+    // Queued: closing ends the event loop, which must be running by then; and a
+    // box the signal ended returns to its caller first.
+    QMetaObject::invokeMethod(window_, &QWidget::close, Qt::QueuedConnection);
 }
 
 void TerminationSignals::Attach(QWidget& window) {
     window_ = &window;
     if (pending_) {
         pending_ = false;
-        // Queued: closing ends the event loop, which must be running by then.
-        QMetaObject::invokeMethod(window_, &QWidget::close, Qt::QueuedConnection);
+        CloseWindow();
     }
 }

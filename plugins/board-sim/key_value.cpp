@@ -1,11 +1,11 @@
 #include "plugins/board-sim/key_value.h"
 
+#include "component/regular_file.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace boardsim {
 namespace {
@@ -63,21 +63,28 @@ KeyValueText ParseKeyValueText(std::string_view text) {
     return result;
 }
 
-std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error != nullptr)
-            *error = "cannot open " + file.string();
-        return std::nullopt;
+std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string* error,
+                                        std::size_t limit) {
+    quorvel::FileRead read = quorvel::ReadRegularFile(file.string(), limit);
+    if (read.status == quorvel::FileStatus::Ok)
+        return std::move(read.bytes);
+    if (error != nullptr) {
+        switch (read.status) {
+        case quorvel::FileStatus::Missing:
+            *error = "cannot open " + file.string() + " (" + read.reason + ")";
+            break;
+        case quorvel::FileStatus::NotRegular:
+            *error = file.string() + " is not a regular file";
+            break;
+        case quorvel::FileStatus::TooLarge:
+            *error = file.string() + " is " + read.reason;
+            break;
+        default:
+            *error = "cannot read " + file.string() + " (" + read.reason + ")";
+            break;
+        }
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        if (error != nullptr)
-            *error = "cannot read " + file.string();
-        return std::nullopt;
-    }
-    return content.str();
+    return std::nullopt;
 }
 
 std::optional<int64_t> ParseInteger(std::string_view text) {

@@ -9,6 +9,7 @@
 // the same key replaces an earlier one. Numbers are read and written in the C
 // locale whatever the process locale is (std::from_chars / std::to_chars).
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -27,8 +28,15 @@ struct KeyValueText {
 
 KeyValueText ParseKeyValueText(std::string_view text);
 
-// Reads a whole file. Null when it cannot be opened or read; `error` says why.
-std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string* error);
+// Largest settings or state file the simulator reads.
+inline constexpr std::size_t kMaxTextFileSize = 1024 * 1024;
+
+// Reads a whole file. Only a regular file of at most `limit` bytes is read, and it
+// is opened without blocking (a FIFO or /dev/zero in its place is refused, never
+// waited for or read without end). Null when it is missing, not a regular file,
+// too large or cannot be read; `error` says why.
+std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string* error,
+                                        std::size_t limit = kMaxTextFileSize);
 
 // Values. Every parser refuses trailing characters and non-finite numbers.
 // Integers: decimal with an optional sign, or hexadecimal with 0x.

@@ -2,7 +2,7 @@
 // libkord77usb.so and libkord77isa.so, with KORD77_KIND (Pci, Usb, Isa) and
 // KORD77_NAME ("KORD77PCI", ...) set by the build.
 
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 #include "component/component_factory.h"
 #include "plugins/board-sim/simulated_board.h"
 

@@ -226,7 +226,9 @@ bool AppendJournal(const fs::path& folder, const std::string& line) {
     if (!EnsureFolder(folder, error))
         return false;
     const std::string path = (folder / record::JournalFile).string();
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Non-blocking: a FIFO in its place without a reader fails instead of waiting.
+    const int file =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
     if (file < 0)
         return false;
     const std::string text = line + '\n';

@@ -210,7 +210,9 @@ int32_t JournalEntry::Code() const {
 JournalRead ReadJournal(const fs::path& folder) {
     JournalRead read;
     std::string error;
-    const auto text = ReadTextFile(folder / record::JournalFile, &error);
+    // The journal grows with every driver call of a run: a far larger limit.
+    constexpr std::size_t JournalLimit = 256u * 1024 * 1024;
+    const auto text = ReadTextFile(folder / record::JournalFile, &error, JournalLimit);
     if (!text) {
         read.error = error;
         return read;

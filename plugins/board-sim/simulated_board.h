@@ -8,7 +8,7 @@
 // What the board does, its files and the keys of its settings and state files are
 // described in README.md in this folder.
 
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 #include "plugins/board-sim/board_config.h"
 #include "plugins/board-sim/run_state.h"
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -80,6 +81,33 @@ TEST(RegistryText, AKeyNamedTwiceIsOneKeyAndTheLaterValueWins) {
     ASSERT_EQ(parse.document.keys.size(), 1u);
     EXPECT_EQ(StringOf(parse.document, "A", "path"), "/two");
     EXPECT_EQ(StringOf(parse.document, "A", "x"), "1");
+}
+
+// Keys with many values are looked up through an index: the same meaning as with
+// a few, at any size (a value named again in other case keeps its place and takes
+// the later data; a key opened again keeps its values and its place).
+TEST(RegistryText, ManyKeysAndValuesKeepTheirMeaning) {
+    std::string text = "[K]\n";
+    for (int i = 0; i < 40; ++i)
+        text += "\"v" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
+    for (int i = 0; i < 300; ++i)
+        text += "[Other" + std::to_string(i) + "]\n\"path\"=\"/" + std::to_string(i) + "\"\n";
+    text += "[k]\n; again\n\"V3\"=\"three\"\n\"V39\"=dword:00000027\n\"w\"=\"new\"\n";
+    text += "[other299]\n\"PATH\"=\"/last\"\n";
+    const RegistryParse parse = ParseRegistry(text);
+    ASSERT_TRUE(parse.ok) << parse.reason;
+    const RegistryDocument& doc = parse.document;
+    ASSERT_EQ(doc.keys.size(), 301u);
+    EXPECT_EQ(doc.keys.front().name, "K");
+    ASSERT_EQ(doc.keys.front().values.size(), 41u);
+    EXPECT_EQ(doc.keys.front().values[3].name, "v3");
+    EXPECT_EQ(doc.keys.front().values[3].data, "three");
+    EXPECT_EQ(doc.keys.front().values[3].comments, std::vector<std::string>{"; again"});
+    EXPECT_EQ(StringOf(doc, "K", "v39"), "<not a string: dword:00000027>");
+    EXPECT_EQ(StringOf(doc, "K", "w"), "new");
+    EXPECT_EQ(StringOf(doc, "K", "v20"), "20");
+    EXPECT_EQ(StringOf(doc, "OTHER299", "path"), "/last");
+    EXPECT_EQ(StringOf(doc, "Other150", "path"), "/150");
 }
 
 struct Damage {

@@ -26,7 +26,9 @@ unset QUORVEL_REGISTRY DISPLAY WAYLAND_DISPLAY
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$HOME"
 
-if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+# As a careless administrator would: with umask 000 nothing may end up writable by
+# others (they could replace the registry or a library that root loads).
+if ! (umask 000 && cmake --install "$build" --prefix "$prefix") >"$work/install.log" 2>&1; then
   cat "$work/install.log" >&2
   echo "FAIL: cmake --install" >&2
   exit 1
@@ -61,6 +63,23 @@ for file in "$pkglib"/generator "$pkglib"/regcomp "$pkglib"/*.so; do
   if readelf -d "$file" 2>/dev/null | grep -E 'R(UN)?PATH' | grep -qF "$(readlink -f "$build")"; then
     fail "$file keeps a library search path into the build tree"
   fi
+done
+
+# --- Modes, whatever the umask ------------------------------------------------------
+mode() { stat -c %a "$1"; }
+writable=$(find "$prefix" ! -type l -perm /022 | sed "s|^$prefix||")
+check "nothing installed is writable by group or others (found:$(echo $writable))" \
+  test -z "$writable"
+for folder in "$prefix" "$pkglib" "$prefix/bin" "$prefix/etc/quorvel" "$prefix/share/applications"; do
+  check "folder $folder is 755 (is $(mode "$folder"))" test "$(mode "$folder")" = 755
+done
+for file in "$pkglib/generator" "$pkglib/regcomp" "$pkglib/libundulan.so" \
+  "$prefix/bin/generator-uninstall"; do
+  check "program $file is 755 (is $(mode "$file"))" test "$(mode "$file")" = 755
+done
+for file in "$registry" "$pkglib/registry.location" "$pkglib/installed-files" "$desktop" \
+  "$prefix/share/icons/hicolor/scalable/apps/generator.svg"; do
+  check "data $file is 644 (is $(mode "$file"))" test "$(mode "$file")" = 644
 done
 
 # --- The registry names every installed component and nothing else ----------------
@@ -119,6 +138,41 @@ if [ "$status" -eq 124 ]; then
 fi
 check "SIGTERM closes the program with status 0 (was $status)" test "$status" -eq 0
 [ "$status" -eq 0 ] || cat "$work/run.log" >&2
+
+# --- A registry that others may change is refused, and SIGTERM ends the box that says so
+open="$work/open-registry.reg"
+cp "$registry" "$open"
+chmod 666 "$open"
+QUORVEL_REGISTRY="$open" KORD77_SIM_OUT="$sim" QT_QPA_PLATFORM=offscreen "$prefix/bin/generator" \
+  >"$work/refused.log" 2>&1 &
+pid=$!
+said=0
+for _ in $(seq 1 100); do
+  if grep -qF "registry file $open is refused: it is writable by everyone" "$work/refused.log"; then
+    said=1
+    break
+  fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+check "a registry writable by everyone is refused, naming the file and the reason" test "$said" -eq 1
+kill -TERM "$pid" 2>/dev/null
+status=124
+for _ in $(seq 1 50); do
+  if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    status=$?
+    break
+  fi
+  sleep 0.2
+done
+if [ "$status" -eq 124 ]; then
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+fi
+check "SIGTERM ends the start-up error box and the program (status 1 without the signal library, was $status)" \
+  test "$status" -eq 1
+[ "$status" -eq 1 ] || cat "$work/refused.log" >&2
 
 # --- Uninstall ------------------------------------------------------------------------
 cp "$pkglib/installed-files" "$work/installed-files"

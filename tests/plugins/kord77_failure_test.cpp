@@ -5,8 +5,11 @@
 #include "tests/plugins/sim_fixture.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <sys/stat.h>
 
 using namespace simtest;
 
@@ -395,5 +398,57 @@ TEST_F(FailureTest, BadStateEntriesAreIgnored) {
     EXPECT_EQ(Out<int32_t>(driver_.Get(), ctl::Connected), 1);
     EXPECT_EQ(driver_->StartOutput(), -5) << "the good entry still counts";
 }
+
+// The settings and state files are read only when they are regular files of at
+// most 1 MiB: /dev/zero, a FIFO without a writer or a huge file in their place
+// leave the defaults (with a message) instead of eating memory or hanging.
+struct UnusableFile {
+    const char* name;
+    bool asSettings; // KORD77_SIM_CONFIG, else KORD77_SIM_STATE
+    // Makes the file in `folder`; returns its path.
+    std::filesystem::path (*make)(const std::filesystem::path& folder);
+};
+
+class UnusableSimulatorFile : public testing::TestWithParam<UnusableFile> {};
+
+TEST_P(UnusableSimulatorFile, LeavesTheDefaults) {
+    SimFolder folder;
+    const std::filesystem::path file = GetParam().make(folder.Path());
+    ::setenv(GetParam().asSettings ? "KORD77_SIM_CONFIG" : "KORD77_SIM_STATE", file.c_str(), 1);
+    Driver driver("KORD77PCI");
+    ASSERT_NE(driver.Get(), nullptr) << driver.Library().Reason();
+    EXPECT_EQ(driver->OpenBoard(0, 0, 0, 0), 1);
+    EXPECT_EQ(Out<int32_t>(driver.Get(), ctl::Memory), 1 << 20) << "the default memory";
+    EXPECT_EQ(Out<int32_t>(driver.Get(), ctl::Playing), 0);
+}
+
+std::filesystem::path Fifo(const std::filesystem::path& folder) {
+    const auto file = folder / "fifo";
+    ::mkfifo(file.c_str(), 0600);
+    return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableSimulatorFile,
+                         testing::Values(UnusableFile{"DevZeroState", false,
+                                                      [](const std::filesystem::path&) {
+                                                          return std::filesystem::path("/dev/zero");
+                                                      }},
+                                         UnusableFile{"DevZeroSettings", true,
+                                                      [](const std::filesystem::path&) {
+                                                          return std::filesystem::path("/dev/zero");
+                                                      }},
+                                         UnusableFile{"FifoState", false, Fifo},
+                                         UnusableFile{"FifoSettings", true, Fifo},
+                                         UnusableFile{"HugeSettings", true,
+                                                      [](const std::filesystem::path& folder) {
+                                                          const auto file = folder / "huge.txt";
+                                                          std::ofstream(file) << "memory = 16\n";
+                                                          std::filesystem::resize_file(
+                                                              file, std::uintmax_t{2} << 30);
+                                                          return file;
+                                                      }}),
+                         [](const testing::TestParamInfo<UnusableFile>& p) {
+                             return p.param.name;
+                         });
 
 } // namespace

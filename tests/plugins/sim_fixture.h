@@ -3,7 +3,7 @@
 // "Drivers", dlopen, StaticFactory, Create("IADCDevice")) in a fresh output folder
 // of the test's own, with the settings and state files the test writes.
 
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 #include "component/component_loader.h"
 #include "plugins/board-sim/record_reader.h"
 

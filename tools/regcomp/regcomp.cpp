@@ -2,9 +2,12 @@
 // regcomp -u LIB...   unregisters them
 //
 // Each library is loaded and its DllRegisterServer (or DllUnregisterServer) is
-// called; the library writes the registry file itself. The exit status is 0 when
+// called; the library writes the registry file itself. A library, or a registry
+// file, that anyone but root or the running user could change is refused with a
+// message that names it and the reason (component/file_trust.h). The exit status is 0 when
 // every library succeeded, 1 when any failed, 2 for a usage error.
 
+#include "component/file_trust.h"
 #include "component/registry_file.h"
 #include "signal/component/ifactory.h"
 
@@ -30,7 +33,8 @@ void Usage(std::FILE* to) {
 void ExplainRegistry(const std::string& file) {
     const quorvel::RegistryLoad load = quorvel::LoadRegistry(file);
     if (load.status == quorvel::RegistryStatus::Damaged ||
-        load.status == quorvel::RegistryStatus::Unreadable)
+        load.status == quorvel::RegistryStatus::Unreadable ||
+        load.status == quorvel::RegistryStatus::Untrusted)
         std::fprintf(stderr, "regcomp: %s\n", load.message.c_str());
 }
 
@@ -39,6 +43,13 @@ bool Process(const char* argument, bool unregister, const std::string& registry)
     char resolved[PATH_MAX];
     if (::realpath(argument, resolved) == nullptr) {
         std::fprintf(stderr, "regcomp: cannot %s %s: %s\n", action, argument, std::strerror(errno));
+        return false;
+    }
+    // Loading runs the library's code (as root, during an install): only a library
+    // that nobody but root or this user can change.
+    if (const std::string why = quorvel::UntrustedFileReason(argument, "component library");
+        !why.empty()) {
+        std::fprintf(stderr, "regcomp: cannot %s: %s\n", action, why.c_str());
         return false;
     }
     ::dlerror();

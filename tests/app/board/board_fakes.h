@@ -5,7 +5,7 @@
 
 #include "app/board/board_display.h"
 #include "app/board/board_session.h"
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 
 #include <cstdint>
 #include <map>

@@ -2,9 +2,9 @@
 // Write stores (the board's flash record is the oracle), Erase, the enabling of the
 // Erase item, and a Write while the output runs.
 
-#include "app/params/file_conversion.h"
 #include "tests/app/board/generation_rig.h"
 
+#include <algorithm>
 #include <string>
 
 namespace gentest {
@@ -67,10 +67,26 @@ TEST_P(FlashWrite, WritesAtMost500SamplesOfTheBlock) {
     const auto read = boardsim::ReadFlashRecord(rig.SimFolder());
     ASSERT_TRUE(read.record) << read.error;
     EXPECT_EQ(read.record->state, "written");
-    const SignalParameters& p = rig.model.Params();
-    const auto expected =
-        ConvertFileBlock(rig.fileData, p.blockStart, c.data16 ? c.written : c.written / 2,
-                         FileConversionOf(rig.model, FileLayoutOf(rig.settings)), true);
+    // The flash takes signed left-justified words; the offset code is
+    // 4 x trunc(8192 x 0.5 V / 5 V) = 3276 at stage 0. 16-bit signed data: s + 3276,
+    // a sum above 0x7FFC becomes 0x7FFC plus the word's two sync bits. 8-bit signed
+    // data: one word per byte, b x 256 + 3276 limited to 0x7F00. A positive offset
+    // reaches only the upper limits.
+    ASSERT_EQ(rig.model.Params().fileAttenuator, 0);
+    constexpr int32_t offsetCode = 3276;
+    std::vector<int16_t> expected;
+    const std::vector<int16_t> words = RampWords(4000);
+    const auto start = static_cast<size_t>(c.blockStart);
+    for (size_t i = 0; i < static_cast<size_t>(c.written); ++i) {
+        if (c.data16) {
+            const int32_t s = words[start + i];
+            const int32_t sum = s + offsetCode;
+            expected.push_back(static_cast<int16_t>(sum > 0x7FFC ? 0x7FFC + (s & 3) : sum));
+        } else {
+            const int32_t b = static_cast<int8_t>(rig.fileData[2 * start + i]);
+            expected.push_back(static_cast<int16_t>(std::min(b * 256 + offsetCode, 0x7F00)));
+        }
+    }
     EXPECT_EQ(read.record->words, expected);
     EXPECT_EQ(read.record->codes.size(), static_cast<size_t>(c.written));
     if (c.data16) {
@@ -103,12 +119,26 @@ TEST(Flash, WriteAnsweredNoSendsNothing) {
     EXPECT_EQ(rig.JournalSize(), before);
 }
 
-TEST(Flash, WriteWithoutAFileStopsSilently) {
-    Rig rig = UsbRig();
-    rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
-    rig.flash->WriteClick();
-    EXPECT_EQ(rig.dialogs.ShownCount(), 1u);
-    EXPECT_TRUE(FlashCalls(rig).empty());
+// Only a loaded data file's block can be written: without one (a synthesised
+// signal, or the file type with no file) the operator is told why, before any
+// question, and nothing reaches the board.
+TEST(Flash, WriteWithoutAFileSaysWhyInsteadOfAsking) {
+    for (const bool fileType : {false, true}) {
+        Rig rig = UsbRig();
+        if (fileType) {
+            rig.model.SelectType(signal_type::File);
+        } else {
+            rig.Synthesised(signal_type::Sine, 1000, 1.0, 0.0, polarity::Bipolar);
+        }
+        const size_t before = rig.JournalSize();
+        rig.flash->WriteClick();
+        const auto shown = rig.dialogs.Shown();
+        ASSERT_EQ(shown.size(), 1u) << fileType;
+        EXPECT_EQ(shown[0].kind, DialogKind::Inform);
+        EXPECT_EQ(shown[0].text, "Only a block of a loaded data file can be written to the flash.");
+        EXPECT_TRUE(FlashCalls(rig).empty());
+        EXPECT_EQ(rig.JournalSize(), before);
+    }
 }
 
 TEST(Flash, FailedWriteShowsWriteError) {
@@ -138,7 +168,7 @@ TEST(Flash, WriteOutOfTheVoltageLimitsShowsOverflow) {
 }
 
 // Write while the output runs: the board is stopped first and stays stopped; the
-// Start/Stop button is left as it is.
+// Start/Stop button follows the board and shows Start again.
 TEST(Flash, WriteWhileRunningStopsTheBoard) {
     Rig rig = UsbRig();
     rig.LoadFile(Bytes(RampWords(3000)), 0, 2000, 1e6);
@@ -166,7 +196,10 @@ TEST(Flash, WriteWhileRunningStopsTheBoard) {
     ASSERT_LT(write, journal.size());
     EXPECT_LT(stop, write);
     EXPECT_TRUE(rig.control->BoardStopped());
-    EXPECT_TRUE(rig.control->Running());
+    EXPECT_FALSE(rig.control->Running());
+    EXPECT_EQ(rig.view.face, StartFace::Start);
+    EXPECT_EQ(rig.view.caption, "Start");
+    EXPECT_EQ(rig.view.writeEnabled, std::optional<bool>(true));
     rig.Device()->Control(ctl::Playing, &playing);
     EXPECT_EQ(playing, 0);
     EXPECT_TRUE(rig.Calls("StartOutput", before).empty());

@@ -159,6 +159,63 @@ TEST(Restart, SinglePlayButtonRestartsWhenRunningWithAutoStart) {
     EXPECT_FALSE(read.record->continuous);
 }
 
+// Single play turned off while the output runs with auto start: the restart plays
+// continuously, and the watch of the single play ends with it (it would otherwise
+// poll the board for ever and enable flash Write while the output plays).
+TEST(Restart, TurningSinglePlayOffEndsItsWatch) {
+    Rig rig;
+    rig.settings.autoStart = true;
+    rig.model.Params().playLoop = true;
+    rig.Synthesised(signal_type::Sine, 1000, 1.0, 0.0, polarity::Bipolar);
+    rig.control->StartButtonClick();
+    ASSERT_TRUE(rig.timers.IsTimerSet(timer_id::SinglePlayWatch));
+    rig.control->ButtonHandClick();
+    ASSERT_FALSE(rig.model.Params().playLoop);
+    rig.control->OnTimer(timer_id::Restart);
+    const auto read = rig.Latest();
+    ASSERT_TRUE(read.record) << read.error;
+    EXPECT_TRUE(read.record->continuous);
+    EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::SinglePlayWatch));
+    EXPECT_EQ(rig.view.writeEnabled, std::optional<bool>(false));
+    EXPECT_TRUE(rig.control->Running());
+}
+
+// With the tuner present, a start within its pause after a stop waits on a timer
+// (the window goes on meanwhile); the stop itself does not wait.
+TEST(Restart, TheTunersPauseIsATimerNotAWait) {
+    Rig rig;
+    rig.board.tunerPresent = true;
+    rig.settings.autoStart = true;
+    rig.Synthesised(signal_type::Sine, 1000, 1.0, 0.0, polarity::Bipolar);
+    rig.control->StartButtonClick();
+    ASSERT_EQ(rig.RecordCount(), 1u);
+
+    rig.model.SetFrequency(2000);
+    const size_t before = rig.JournalSize();
+    rig.control->OnTimer(timer_id::Restart);
+    EXPECT_FALSE(rig.Calls("StopOutput", before).empty()) << "stopped at once";
+    EXPECT_TRUE(rig.Calls("StartOutput", before).empty()) << "started after the pause";
+    ASSERT_TRUE(rig.timers.IsTimerSet(timer_id::TunerPause));
+    EXPECT_GE(rig.timers.set[timer_id::TunerPause], 1);
+    EXPECT_LE(rig.timers.set[timer_id::TunerPause], 510);
+    rig.control->OnTimer(timer_id::TunerPause);
+    EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::TunerPause));
+    EXPECT_EQ(rig.Calls("StartOutput", before).size(), 1u);
+    EXPECT_NEAR(rig.model.Params().realisedFrequency, 2000, 20);
+
+    // Stop, then Start at once: the start waits; a Stop meanwhile drops it.
+    rig.control->StartButtonClick();
+    EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::TunerPause)) << "a stop alone never waits";
+    rig.control->StartButtonClick();
+    EXPECT_TRUE(rig.timers.IsTimerSet(timer_id::TunerPause));
+    rig.control->StartButtonClick();
+    EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::TunerPause));
+    const size_t stopped = rig.JournalSize();
+    rig.control->OnTimer(timer_id::TunerPause); // a late tick starts nothing
+    EXPECT_TRUE(rig.Calls("StartOutput", stopped).empty());
+    EXPECT_FALSE(rig.control->Running());
+}
+
 // Out of the voltage limits: "Owerflow", the button released, nothing played.
 TEST(RangeCheck, OverflowReleasesTheButton) {
     Rig rig;

@@ -2,7 +2,6 @@
 // transfer thread in chunks of 1024 samples and played by the simulated board; a
 // single play of it plays once and the watch releases the button when it ends.
 
-#include "app/params/file_conversion.h"
 #include "tests/app/board/generation_rig.h"
 
 #include <string>
@@ -59,9 +58,9 @@ TEST_P(FileBlock, SentInChunksOf1024AndPlayedAsConverted) {
     const auto read = rig.Latest();
     ASSERT_TRUE(read.record) << read.error;
     const SignalParameters& p = rig.model.Params();
-    const auto expected =
-        ConvertFileBlock(rig.fileData, p.blockStart, p.blockSize,
-                         FileConversionOf(rig.model, FileLayoutOf(rig.settings)), false);
+    // Signed 16-bit words with sync bits and no offset are sent as they are in the file.
+    const std::vector<int16_t> file = RampWords(3000);
+    const std::vector<int16_t> expected(file.begin() + 100, file.begin() + 100 + c.blockSize);
     EXPECT_EQ(read.record->words, expected);
     EXPECT_EQ(read.record->dataFormat, 1);
     EXPECT_TRUE(read.record->continuous);
@@ -88,6 +87,10 @@ struct LayoutCase {
     double offset;
     double amplitude; // selects the file's attenuator stage
     int32_t format;
+    // Every sample is the same mid-scale value, so every word sent is this one: the
+    // offset code c = 4 x trunc(8192 x offset / range) (range 5 V at stage 0, 0.5 V at
+    // stage 1) added to the value 0 and put in the layout's form.
+    uint16_t word;
 };
 
 class FileLayout : public testing::TestWithParam<LayoutCase> {};
@@ -116,9 +119,7 @@ TEST_P(FileLayout, RecordedWordsAreTheConvertedBlock) {
     const SignalParameters& p = rig.model.Params();
     EXPECT_EQ(read.record->dataFormat, c.format);
     EXPECT_EQ(read.record->attenuator, p.fileAttenuator);
-    EXPECT_EQ(read.record->words,
-              ConvertFileBlock(rig.fileData, 0, 1200,
-                               FileConversionOf(rig.model, FileLayoutOf(rig.settings)), false));
+    EXPECT_EQ(read.record->words, std::vector<int16_t>(1200, static_cast<int16_t>(c.word)));
     // 8-bit data: two samples a word.
     EXPECT_EQ(read.record->codes.size(), c.data16 ? 1200u : 2400u);
 
@@ -132,15 +133,25 @@ TEST_P(FileLayout, RecordedWordsAreTheConvertedBlock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, FileLayout,
-    testing::Values(LayoutCase{"Signed16", true, false, false, 0.0, 4.0, 1},
-                    LayoutCase{"Signed16Offset", true, false, false, 1.25, 2.0, 1},
-                    LayoutCase{"Unsigned16Offset", true, true, false, -0.75, 2.0, 4},
-                    LayoutCase{"SignedNullBitsOffset", true, false, true, 2.0, 2.0, 2},
-                    LayoutCase{"UnsignedNullBitsOffset", true, true, true, -1.0, 2.0, 2},
-                    LayoutCase{"AttenuatedStageOffset", true, false, true, 0.1, 0.3, 2},
-                    LayoutCase{"Signed8", false, false, false, 0.0, 4.0, 8},
-                    LayoutCase{"Unsigned8Offset", false, true, false, 1.5, 2.0, 8},
-                    LayoutCase{"Signed8Offset", false, false, false, -1.5, 2.0, 8}),
+    testing::Values(
+        // The file word 0x0000 as it is.
+        LayoutCase{"Signed16", true, false, false, 0.0, 4.0, 1, 0x0000},
+        // c = 4 x 2048 = 0x2000.
+        LayoutCase{"Signed16Offset", true, false, false, 1.25, 2.0, 1, 0x2000},
+        // c = 4 x -1228 = -4912, back to offset binary: 0x8000 - 4912 = 0x6CD0.
+        LayoutCase{"Unsigned16Offset", true, true, false, -0.75, 2.0, 4, 0x6CD0},
+        // c = 4 x 3276, sent as the code 3276 = 0x0CCC.
+        LayoutCase{"SignedNullBitsOffset", true, false, true, 2.0, 2.0, 2, 0x0CCC},
+        // c = 4 x -1638, sent as the code -1638 = 0xF99A.
+        LayoutCase{"UnsignedNullBitsOffset", true, true, true, -1.0, 2.0, 2, 0xF99A},
+        // Stage 1: c = 4 x trunc(8192 x 0.1 / 0.5) = 4 x 1638, the code 0x0666.
+        LayoutCase{"AttenuatedStageOffset", true, false, true, 0.1, 0.3, 2, 0x0666},
+        // The bytes 0x00 as offset binary: 0x80 each.
+        LayoutCase{"Signed8", false, false, false, 0.0, 4.0, 8, 0x8080},
+        // c = 4 x 2457 = 9828, high byte 38, offset binary 0xA6.
+        LayoutCase{"Unsigned8Offset", false, true, false, 1.5, 2.0, 8, 0xA6A6},
+        // c = -9828, high byte -39, offset binary 0x59.
+        LayoutCase{"Signed8Offset", false, false, false, -1.5, 2.0, 8, 0x5959}),
     [](const testing::TestParamInfo<LayoutCase>& layout) {
         return std::string(layout.param.name);
     });
@@ -197,7 +208,7 @@ TEST(FileSinglePlay, PlaysOnceAndTheWatchWaitsForTheTransfer) {
 
 // Stop while the transfer thread sends: the thread is aborted and joined, the board
 // does not start, and the progress bar is hidden.
-TEST(FileTransfer, StopAbortsTheTransfer) {
+TEST(FileTransfer, StopAbortsTheTransferWithoutWaitingForIt) {
     Rig rig(Gated());
     rig.LoadFile(Bytes(RampWords(6000)), 0, 5000, 1e6);
     rig.gate->Close();
@@ -205,17 +216,19 @@ TEST(FileTransfer, StopAbortsTheTransfer) {
     ASSERT_TRUE(rig.gate->WaitForLoads(1));
     EXPECT_TRUE(rig.control->TransferRunning());
 
-    // Open the gate only once the stop has set the abort byte: the stop waits for the
-    // thread without time limit.
-    std::thread opener([&rig] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        rig.gate->Open();
-    });
+    // The stop returns while the thread is still held inside LoadSamples: the window
+    // never waits for the board.
     rig.control->StartButtonClick();
-    opener.join();
     EXPECT_FALSE(rig.control->Running());
-    EXPECT_FALSE(rig.control->TransferRunning());
     EXPECT_FALSE(rig.view.progressVisible);
+    EXPECT_TRUE(rig.control->TransferRunning());
+    EXPECT_FALSE(rig.control->Starting()) << "no longer a start: a stop is pending";
+    EXPECT_TRUE(rig.control->BoardStopped());
+
+    // Let the thread go: it sees the abort, starts nothing, and is collected.
+    rig.gate->Open();
+    ASSERT_TRUE(rig.FinishTransfer());
+    EXPECT_FALSE(rig.control->TransferRunning());
     EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::Progress));
     EXPECT_LE(LoadCounts(rig).size(), 1u);
     EXPECT_TRUE(rig.Calls("StartOutput").empty());

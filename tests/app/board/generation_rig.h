@@ -51,9 +51,12 @@ public:
         history.push_back("kill " + std::to_string(id));
     }
     bool IsTimerSet(int id) const override { return set.count(id) != 0; }
+    // From the transfer thread: counted only; the rig collects the job itself.
+    void Wake(int /*id*/) override { ++wakes; }
 
     std::map<int, int> set;
     std::vector<std::string> history;
+    std::atomic<int> wakes{0};
 };
 
 // The window's controls. StartButton is enabled while `startEnabled` says so (the
@@ -75,7 +78,10 @@ public:
     }
     void SetProgressRange(int32_t maximum) override { progressMaximum = maximum; }
     void SetProgressPosition(int32_t position) override { progressPositions.push_back(position); }
-    void SetRealisedOffset(double volts) override { realisedOffset = volts; }
+    void SetRealisedOffset(double volts, const std::string& deviation) override {
+        realisedOffset = volts;
+        offsetDeviation = deviation;
+    }
     FileLoadResult RunFileLoad() override {
         ++fileLoads;
         return fileLoad ? fileLoad() : FileLoadResult::None;
@@ -93,6 +99,7 @@ public:
     int32_t progressMaximum = -1;
     std::vector<int32_t> progressPositions;
     std::optional<double> realisedOffset;
+    std::string offsetDeviation;
     int fileLoads = 0;
     std::function<FileLoadResult()> fileLoad;
 };
@@ -275,6 +282,50 @@ inline RigOptions Driver(const std::string& name, const std::string& simConfig =
     return options;
 }
 
+// Generation control whose starts of a computed signal (and replays) end before the
+// call returns, as far as the tests are concerned: each handler that may start one
+// waits for its job on the transfer thread and collects it, as the window does when
+// the thread tells it. (A file block's transfer is left running: tests hold it at a
+// gate and finish it with Rig::FinishTransfer.)
+class SettlingControl final : public GenerationControl {
+public:
+    using GenerationControl::GenerationControl;
+
+    void StartButtonClick() {
+        GenerationControl::StartButtonClick();
+        Settle();
+    }
+    void StartGeneration() {
+        GenerationControl::StartGeneration();
+        Settle();
+    }
+    void OnTimer(int id) {
+        GenerationControl::OnTimer(id);
+        if (id != timer_id::Progress) {
+            Settle();
+        }
+    }
+    void FileLoadAccepted() {
+        GenerationControl::FileLoadAccepted();
+        Settle();
+    }
+    // Waits (20 s at most) for a computed or replay job and collects it.
+    bool Settle() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (TransferRunning() && TransferKind() != TransferJob::FileBlock) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            if (TransferDone()) {
+                GenerationControl::OnTimer(timer_id::Progress);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return true;
+    }
+};
+
 // The whole rig. Member order is destruction order reversed: generation control
 // goes before the driver and the libraries.
 class Rig {
@@ -290,6 +341,7 @@ public:
             throw std::runtime_error("no signal object: " + undulan_.Reason());
         }
         signal = std::make_unique<CountingSignal>(realSignal_);
+        planner = static_cast<IUndula*>(undulan_.Create("IUndula"));
         driverLibrary_ = quorvel::OpenComponent(quorvel::CategoryDrivers, options.driver);
         realDevice_ = static_cast<IADCDevice*>(driverLibrary_.Create("IADCDevice"));
         if (realDevice_ == nullptr) {
@@ -307,7 +359,7 @@ public:
         if (!board.limits.synthesiser) {
             model.DropSynthesiserQuality();
         }
-        control = std::make_unique<GenerationControl>(Context());
+        control = std::make_unique<SettlingControl>(Context());
         flash = std::make_unique<FlashMemory>(*control, Context());
         model.restartIfRunning = [this] { control->RestartIfRunning(); };
         control->AllocateBuffer(board.limits.memory);
@@ -326,8 +378,8 @@ public:
     Rig& operator=(const Rig&) = delete;
 
     GenerationContext Context() {
-        return GenerationContext{model,  settings,     board, signal.get(), dialogs,
-                                 report, EnglishTexts, view,  timers,       fileData};
+        return GenerationContext{model,        settings, board,  signal.get(), dialogs, report,
+                                 EnglishTexts, view,     timers, fileData,     planner};
     }
 
     // Chooses a synthesised signal: type, polarity, offset, frequency, duration,
@@ -364,7 +416,7 @@ public:
                 return false;
             }
             if (control->TransferDone()) {
-                control->OnTimer(timer_id::Progress);
+                control->GenerationControl::OnTimer(timer_id::Progress);
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -453,6 +505,7 @@ private:
 
 public:
     std::unique_ptr<CountingSignal> signal;
+    IUndula* planner = nullptr; // the second object, for the realised values
     std::unique_ptr<GatedDevice> gate;
     RigBoard board;
     BoardValues values;
@@ -465,7 +518,7 @@ public:
     FakeView view;
     FakeTimers timers;
     std::vector<uint8_t> fileData;
-    std::unique_ptr<GenerationControl> control;
+    std::unique_ptr<SettlingControl> control;
     std::unique_ptr<FlashMemory> flash;
 };
 

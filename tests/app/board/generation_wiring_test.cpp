@@ -83,8 +83,18 @@ TEST(GenerationWiring, StartUpBoardSessionDrivesGeneration) {
         model.SetAmplitude(2.0);
         core.StartStop();
         EXPECT_TRUE(core.Running());
-        EXPECT_FALSE(core.BoardStopped());
+        // The computation, the load and the start run on the transfer thread: no
+        // board poll meanwhile; the window collects the job when it has ended.
+        EXPECT_FALSE(core.TransferFinished());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!generation.TransferDone() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(generation.TransferDone());
+        EXPECT_GE(timers.wakes.load(), 1) << "the thread told the window that it ended";
+        generation.OnTimer(timer_id::Progress);
         EXPECT_TRUE(core.TransferFinished());
+        EXPECT_FALSE(core.BoardStopped());
         EXPECT_EQ(dialogs.ShownCount(), 0u);
         const auto read = sim.Latest();
         ASSERT_TRUE(read.record) << read.error;

@@ -61,7 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
         NormaliseCase{"SemicolonInsideQuotesStartsComment", "S = \"ab;cd\" x", "S    ab      "},
         NormaliseCase{"ColonInsideQuotesStays", "S = \"a:b\"", "S    a:b "},
         NormaliseCase{"QuoteStateEndsWithTheLine", "X = \"open\nY = b", "X    open\0Y   B"s},
-        NormaliseCase{"CommentEndsWithTheLine", "A;x\nb", "A  \0B"s}));
+        NormaliseCase{"CommentEndsWithTheLine", "A;x\nb", "A  \0B"s},
+        // A carriage return that no line feed follows ends the line.
+        NormaliseCase{"LoneCrEndsTheLine", "a=1\rb=2\r", "A 1\0B 2\0"s},
+        NormaliseCase{"LoneCrEndsQuotesAndComments", "X = \"o\rY;c\rZ", "X    o\0Y  \0Z"s},
+        NormaliseCase{"OneSlashContinuesOverALoneCr", "A = 1 \\\rB", "A   1   B"},
+        NormaliseCase{"CrBeforeLfIsABlank", "a\r\r\nb", "A\0 \0B"s}));
 
 ConfigReader ReaderOf(std::string_view text) {
     ConfigReader reader;
@@ -90,6 +95,21 @@ TEST(ConfigReader, KeyMustEndAtAWordEnd) {
     EXPECT_EQ(value, 5);
     EXPECT_EQ(reader.GetDouble("FrequencyD", value), 1);
     EXPECT_EQ(value, 7);
+}
+
+// Lookups take a key from any word of a line full of blanks, as before the runs
+// of blanks were skipped: spaced keys, keys after long blank runs, and a key
+// whose match fails deep inside a blank run and then succeeds further on.
+TEST(ConfigReader, KeysAreFoundAcrossLongRunsOfBlanks) {
+    const std::string blanks(20000, ' '); // six runs: under the file size limit
+    ConfigReader reader = ReaderOf(";" + blanks + "\n" + blanks + "D E V" + blanks + "X 5\nDEV" +
+                                   blanks + "ICE NAME" + blanks + "= 7\n");
+    int value = 0;
+    EXPECT_EQ(reader.GetInt("Device Name", value), 1);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(reader.GetInt("DEVX", value), 1) << "blanks between key letters are ignored";
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(reader.GetInt("EVICENAME", value), 0) << "a match starts at a word";
 }
 
 TEST(ConfigReader, FirstMatchWinsAndCommentLinesAreSkipped) {

@@ -65,7 +65,7 @@ TEST(SignalRecordBytes, FieldsSitAtTheirFileOffsetsLittleEndian) {
     EXPECT_EQ(r.filter, 1);
     EXPECT_EQ(r.polarity, 1);
     EXPECT_EQ(r.playOnce, 1);
-    EXPECT_TRUE(params::IsValidRecord(r, 1e8));
+    EXPECT_TRUE(params::IsValidRecord(r));
 }
 
 TEST(SignalRecordBytes, ANameWithoutTerminatorEndsAfter32Bytes) {
@@ -299,13 +299,50 @@ TEST(StoreRename, TakesUpTo29Characters) {
     EXPECT_EQ(params::RecordName(store.Records()[1]), name29);
     EXPECT_EQ(store.Rename("z", 0), -1);
     EXPECT_EQ(store.Rename("z", 3), -1);
-    // A Cyrillic letter is two bytes: 14 fit, 15 do not.
-    std::string cyrillic;
-    for (int i = 0; i < 15; ++i) {
-        cyrillic += "ж";
+}
+
+// Names are stored in Windows-1251: one byte a letter in Latin and Cyrillic alike.
+TEST(RecordNames, CyrillicNamesTakeTwentyNineLettersInTheCodePage) {
+    std::string name29;
+    for (int i = 0; i < 29; ++i) {
+        name29 += "ж";
     }
-    EXPECT_EQ(store.Rename(cyrillic, 1), -1);
-    EXPECT_EQ(store.Rename(cyrillic.substr(0, 28), 1), 1);
+    SignalRecord r = params::EmptySignalRecord();
+    ASSERT_TRUE(params::SetRecordName(r, name29));
+    EXPECT_EQ(std::string(r.name, 29), std::string(29, '\xE6')) << "ж is 0xE6 in Windows-1251";
+    EXPECT_EQ(r.name[29], '\0');
+    EXPECT_EQ(params::RecordName(r), name29);
+    EXPECT_EQ(params::CheckRecordName(name29 + "ж"), params::NameFit::TooLong);
+    EXPECT_FALSE(params::SetRecordName(r, name29 + "ж"));
+    EXPECT_EQ(params::RecordName(r), name29) << "a refused name leaves the record as it was";
+}
+
+TEST(RecordNames, NamesWrittenByTheWindowsProgramReadAsTheyWereTyped) {
+    // "Сигнал №1 ёЁ" in Windows-1251, as that program wrote it.
+    SignalRecord r = params::EmptySignalRecord();
+    const std::string stored = "\xD1\xE8\xE3\xED\xE0\xEB \xB9\x31 \xB8\xA8";
+    std::memcpy(r.name, stored.data(), stored.size());
+    EXPECT_EQ(params::RecordName(r), "Сигнал №1 ёЁ");
+    // The one byte the code page leaves undefined reads as a replacement character.
+    r.name[0] = '\x98';
+    EXPECT_EQ(params::RecordName(r).substr(0, 3), "\xEF\xBF\xBD");
+}
+
+TEST(RecordNames, UtfEightNamesOfEarlierVersionsReadUnchanged) {
+    SignalRecord r = params::EmptySignalRecord();
+    const std::string earlier = "сигнал"; // stored as UTF-8 bytes
+    std::memcpy(r.name, earlier.data(), earlier.size());
+    EXPECT_EQ(params::RecordName(r), earlier);
+}
+
+TEST(RecordNames, CharactersTheCodePageLacksAreRefused) {
+    for (const std::string name : {"漢字", "signal ∞", "\xFF\xFE broken UTF-8"}) {
+        EXPECT_EQ(params::CheckRecordName(name), params::NameFit::Unrepresentable) << name;
+        SignalRecord r = Sine("kept");
+        EXPECT_FALSE(params::SetRecordName(r, name));
+        EXPECT_EQ(params::RecordName(r), "kept");
+    }
+    EXPECT_EQ(params::CheckRecordName("Pulse 5 µs, «fast» — №2"), params::NameFit::Fits);
 }
 
 // Validity: one field changed from a valid record at a time.
@@ -315,14 +352,12 @@ struct ValidityCase {
     bool valid;
 };
 
-constexpr double kMaxClock = 1e8;
-
 class RecordValidity : public ::testing::TestWithParam<ValidityCase> {};
 
 TEST_P(RecordValidity, EveryFieldWithinItsRange) {
     SignalRecord r = Sine("r");
     GetParam().change(r);
-    EXPECT_EQ(params::IsValidRecord(r, kMaxClock), GetParam().valid) << GetParam().what;
+    EXPECT_EQ(params::IsValidRecord(r), GetParam().valid) << GetParam().what;
 }
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -332,7 +367,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ValidityCase{"amplitude 10", [](SignalRecord& r) { r.amplitude = 10; }, true},
         ValidityCase{"amplitude 0", [](SignalRecord& r) { r.amplitude = 0; }, true},
-        ValidityCase{"amplitude 10.5", [](SignalRecord& r) { r.amplitude = 10.5; }, false},
+        // What a board can reach is no measure of a whole record: a board of more than
+        // 10 V, or one that does not report its highest clock, must not erase the file.
+        ValidityCase{"amplitude 10.5", [](SignalRecord& r) { r.amplitude = 10.5; }, true},
         ValidityCase{"amplitude -0.1", [](SignalRecord& r) { r.amplitude = -0.1; }, false},
         ValidityCase{"amplitude NaN", [](SignalRecord& r) { r.amplitude = NaN; }, false},
         ValidityCase{"duration 40", [](SignalRecord& r) { r.duration = 40; }, true},
@@ -343,10 +380,12 @@ INSTANTIATE_TEST_SUITE_P(
         ValidityCase{"offset -inf",
                      [](SignalRecord& r) { r.offset = -std::numeric_limits<double>::infinity(); },
                      false},
-        ValidityCase{"frequency max", [](SignalRecord& r) { r.frequency = kMaxClock; }, true},
+        ValidityCase{"frequency 1e9", [](SignalRecord& r) { r.frequency = 1e9; }, true},
         ValidityCase{"frequency 0", [](SignalRecord& r) { r.frequency = 0; }, true},
-        ValidityCase{"frequency above max",
-                     [](SignalRecord& r) { r.frequency = std::nextafter(kMaxClock, 2e8); }, false},
+        ValidityCase{"frequency -1", [](SignalRecord& r) { r.frequency = -1; }, false},
+        ValidityCase{"frequency inf",
+                     [](SignalRecord& r) { r.frequency = std::numeric_limits<double>::infinity(); },
+                     false},
         ValidityCase{"frequency NaN", [](SignalRecord& r) { r.frequency = NaN; }, false},
         ValidityCase{"type 7", [](SignalRecord& r) { r.type = 7; }, true},
         ValidityCase{"type 8", [](SignalRecord& r) { r.type = 8; }, false},

@@ -69,6 +69,19 @@ TEST_F(ErrorReportTest, ShowsMessageFileAndLine) {
     EXPECT_EQ(ended, 0);
 }
 
+// The loader's reason goes under the location, once.
+TEST_F(ErrorReportTest, ADetailFollowsTheLocationOnce) {
+    report.SetLocation(22, -8, "Gen");
+    report.SetDetail("cannot load /x/libk.so: no such file");
+    report.ShowError("Can't load a driver", "Error");
+    report.ShowError("Can't load a driver", "Error");
+    const auto shown = dialogs.Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Can't load a driver \n Файл: Gen \n Строка: 22\n"
+                             "cannot load /x/libk.so: no such file");
+    EXPECT_EQ(shown[1].text, "Can't load a driver \n Файл: Gen \n Строка: 22");
+}
+
 TEST_F(ErrorReportTest, LaterLocationReplacesTheEarlierOne) {
     report.SetLocation(1200, 48, "A rather long source unit name");
     report.SetLocation(-3, -3, "Gen");

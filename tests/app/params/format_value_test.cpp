@@ -86,4 +86,22 @@ TEST(FormatValue, WritesADecimalPointInACommaLocale) {
     EXPECT_EQ(text, "25.0000 mHz");
 }
 
+TEST(FillText, PutsTheValuesInPlaceOfTheirNumbers) {
+    struct Case {
+        const char* pattern;
+        std::initializer_list<std::string_view> args;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case{"%1 is beyond: %2 applied", {"15 V", "5 V"}, "15 V is beyond: 5 V applied"},
+             Case{"%2 before %1", {"a", "b"}, "b before a"},
+             Case{"%1%1", {"x"}, "xx"},
+             Case{"%3 has no value, 100% stays", {"a"}, "%3 has no value, 100% stays"},
+             Case{"ends with %", {"a"}, "ends with %"},
+             Case{"%1", {"%2"}, "%2"}, // a value is not read as a pattern again
+         }) {
+        EXPECT_EQ(FillText(c.pattern, c.args), c.expected) << c.pattern;
+    }
+}
+
 } // namespace

@@ -72,11 +72,12 @@ void Exercise(params::SignalRecordStore& store, std::string_view bytes) {
         if (store.Get(r, p) != 1) {
             std::abort(); // every position within the count must answer
         }
+        // At most 32 stored bytes, each at most three bytes of UTF-8.
         const std::string name = params::RecordName(r);
-        if (name.size() > sizeof r.name) {
+        if (name.size() > 3 * sizeof r.name) {
             std::abort();
         }
-        valid += params::IsValidRecord(r, 1e8) ? 1 : 0;
+        valid += params::IsValidRecord(r) ? 1 : 0;
     }
     // Operations at positions taken from the input, in and out of range.
     const auto position = [&](std::size_t at) {

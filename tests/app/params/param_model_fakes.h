@@ -3,7 +3,7 @@
 // the main window's labels and entry controls, the extended parameters window and a
 // board driver that answers the sample-clock codes.
 
-#include "app/board/iadc_device.h"
+#include "app/device/iadc_device.h"
 #include "app/params/entry_view.h"
 #include "app/params/format_value.h"
 #include "app/params/parameter_view.h"
@@ -29,11 +29,19 @@ public:
         labels[label] = text;
         ++writes;
     }
+    void MarkDeviation(ParameterLabel label, const std::string& hint) override {
+        deviations[label] = hint;
+    }
     std::string Label(ParameterLabel label) const {
         const auto it = labels.find(label);
         return it == labels.end() ? std::string("<unset>") : it->second;
     }
+    std::string Deviation(ParameterLabel label) const {
+        const auto it = deviations.find(label);
+        return it == deviations.end() ? std::string() : it->second;
+    }
     std::map<ParameterLabel, std::string> labels;
+    std::map<ParameterLabel, std::string> deviations;
     int writes = 0;
 };
 

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using params::SavedSignalLabel;
@@ -23,8 +25,6 @@ using storetest::Names;
 using storetest::Sine;
 
 namespace {
-
-constexpr double kMaxClock = 1e8;
 
 struct LabelState {
     std::string text;
@@ -50,7 +50,9 @@ public:
 // The main window: its current signal and the Apply steps it was given.
 class FakeHost : public params::SavedSignalsHost {
 public:
-    double MaxSampleClock() override { return maxClock; }
+    double AmplitudeLimit() override { return amplitudeLimit; }
+    double FrequencyLimit() override { return frequencyLimit; }
+    void Notice(const std::string& text) override { notices.push_back(text); }
     SignalRecord CurrentSignal() override { return current; }
     void SetFilterAndType(bool filter, int type) override {
         steps.push_back("filter " + std::to_string(filter) + " type " + std::to_string(type));
@@ -65,7 +67,9 @@ public:
     }
     params::Dialogs& MessageBoxes() override { return dialogs; }
 
-    double maxClock = kMaxClock;
+    double amplitudeLimit = 10;
+    double frequencyLimit = 1e7;
+    std::vector<std::string> notices;
     SignalRecord current = Sine("ignored", 4);
     std::vector<std::string> steps;
     params::ScriptedDialogs dialogs;
@@ -160,9 +164,9 @@ TEST_P(BadFirstRecord, ErasesTheFileWithMessage18AndKeepsACopy) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, BadFirstRecord,
     ::testing::Values(BadRecordCase{"polarity 3", [](SignalRecord& r) { r.polarity = 3; }},
-                      BadRecordCase{"amplitude 10.5", [](SignalRecord& r) { r.amplitude = 10.5; }},
-                      BadRecordCase{"frequency above the clock",
-                                    [](SignalRecord& r) { r.frequency = 2 * kMaxClock; }}));
+                      BadRecordCase{"amplitude -0.5", [](SignalRecord& r) { r.amplitude = -0.5; }},
+                      BadRecordCase{"frequency not a number",
+                                    [](SignalRecord& r) { r.frequency = std::nan(""); }}));
 
 TEST_F(SavedSignalsTest, ABadRecordFurtherDownErasesWhenItIsShown) {
     SignalRecord bad = Sine("bad");
@@ -178,7 +182,7 @@ TEST_F(SavedSignalsTest, ABadRecordFurtherDownErasesWhenItIsShown) {
 
 TEST_F(SavedSignalsTest, ASecondErasedFileDoesNotReplaceTheFirstCopy) {
     SignalRecord bad = Sine("bad");
-    bad.amplitude = 10.5;
+    bad.amplitude = -10.5;
     WriteBytes(BadCopy(), "earlier copy");
     Start({bad});
     EXPECT_EQ(ReadBytes(BadCopy()), "earlier copy");
@@ -213,7 +217,7 @@ TEST_F(SavedSignalsTest, BoundaryValuesAreShownWithoutMessage) {
     r.amplitude = 10;
     r.duration = 40;
     r.offset = -20;
-    r.frequency = kMaxClock;
+    r.frequency = 1e8;
     SignalRecord high = r;
     high.offset = 20;
     Start({r, high});
@@ -377,6 +381,17 @@ TEST_F(SavedSignalsTest, RenameTakes29CharactersAndIgnores30) {
     EXPECT_EQ(host_.dialogs.ShownCount(), 0u) << "ignored without a message";
 }
 
+TEST_F(SavedSignalsTest, ANameTheFileCannotHoldIsRefusedWithAMessage) {
+    Start({Sine("a")});
+    window_->NameEnter(0, "名前");
+    EXPECT_EQ(Names(FileRecords(Path())), std::vector<std::string>{"a"});
+    ASSERT_EQ(host_.dialogs.ShownCount(), 1u);
+    EXPECT_EQ(host_.dialogs.Shown()[0].text,
+              "The name can hold Latin and Cyrillic letters, digits and common signs only.");
+    window_->NameEnter(0, "Пила №2");
+    EXPECT_EQ(Names(FileRecords(Path())), std::vector<std::string>{"Пила №2"});
+}
+
 TEST_F(SavedSignalsTest, ApplyTakesEveryFieldOverInOrder) {
     SignalRecord r = Sine("r");
     r.type = 2;
@@ -391,23 +406,40 @@ TEST_F(SavedSignalsTest, ApplyTakesEveryFieldOverInOrder) {
     EXPECT_EQ(host_.dialogs.ShownCount(), 0u);
 }
 
-TEST_F(SavedSignalsTest, ApplyWithAFrequencyAboveTheClockStopsAfterTheAmplitude) {
-    // Shown while the board allowed the frequency; applied after a driver with a
-    // lower maximum clock was chosen.
-    SignalRecord r = Sine("r");
-    r.frequency = 5e7;
+// Limits that depend on the board never erase the operator's records: a value
+// beyond what the main window takes now is applied at that limit, and said.
+TEST_F(SavedSignalsTest, ApplyLimitsWhatTheBoardCannotReachAndKeepsTheStore) {
+    SignalRecord r = Sine("r", 15); // saved on a board of more than 10 V full scale
+    r.frequency = 5e7;              // saved while a faster board allowed it
     Start({r, Sine("other")});
     ASSERT_EQ(host_.dialogs.ShownCount(), 0u);
     const std::string original = ReadBytes(Path());
-    host_.maxClock = 1e7;
+    host_.amplitudeLimit = 5;
 
-    EXPECT_FALSE(window_->ApplyClick());
-    EXPECT_EQ(host_.steps, (std::vector<std::string>{"filter 1 type 1", "amplitude 2.500000"}));
-    EXPECT_TRUE(ErasedMessageShown());
-    EXPECT_FALSE(window_->StoreValid());
-    EXPECT_TRUE(view_.list.empty());
-    EXPECT_EQ(ReadBytes(Path()), "");
-    EXPECT_EQ(ReadBytes(BadCopy()), original);
+    EXPECT_TRUE(window_->ApplyClick());
+    ASSERT_GE(host_.steps.size(), 3u);
+    EXPECT_EQ(host_.steps[1], "amplitude 5.000000");
+    EXPECT_EQ(host_.steps[2], "frequency 10000000.000000");
+    EXPECT_EQ(host_.notices,
+              (std::vector<std::string>{"15.0000 V is beyond this board: 5.00000 V applied instead",
+                                        "50.0000 MHz is beyond this board: 10.0000 MHz applied "
+                                        "instead"}));
+    EXPECT_FALSE(ErasedMessageShown());
+    EXPECT_TRUE(window_->StoreValid());
+    EXPECT_EQ(view_.list, (std::vector<std::string>{"r", "other"}));
+    EXPECT_EQ(ReadBytes(Path()), original) << "the record keeps its own values";
+}
+
+TEST_F(SavedSignalsTest, ABoardThatReportsNoLimitsAppliesTheRecordAsItIs) {
+    // A driver that does not answer its highest clock, before a board is read.
+    host_.amplitudeLimit = 0;
+    host_.frequencyLimit = 0;
+    Start({Sine("r", 7)});
+    EXPECT_TRUE(window_->ApplyClick());
+    EXPECT_EQ(host_.steps[1], "amplitude 7.000000");
+    EXPECT_EQ(host_.steps[2], "frequency 1000.000000");
+    EXPECT_TRUE(host_.notices.empty());
+    EXPECT_FALSE(ErasedMessageShown());
 }
 
 TEST_F(SavedSignalsTest, ApplyUsesTheEntryLastShown) {
@@ -417,6 +449,78 @@ TEST_F(SavedSignalsTest, ApplyUsesTheEntryLastShown) {
     EXPECT_TRUE(window_->ApplyClick());
     ASSERT_GE(host_.steps.size(), 2u);
     EXPECT_EQ(host_.steps[1], "amplitude 6.000000");
+}
+
+// --- the file kept for the operator ------------------------------------------------
+
+// Instance A saves a signal and ends; instance B, untouched, ends later.
+TEST_F(SavedSignalsTest, AnUntouchedSecondWindowKeepsWhatTheFirstSaved) {
+    FakeView otherView;
+    FakeHost otherHost;
+    params::SavedSignals other(otherView, otherHost, [this](int id) { return english_.Text(id); });
+    window_->Open(Path());
+    other.Open(Path());
+    window_->SaveClick(-1);
+    window_->Close();
+    other.Close();
+    EXPECT_EQ(Names(FileRecords(Path())), std::vector<std::string>{"signal0"});
+    EXPECT_EQ(otherHost.dialogs.ShownCount(), 0u) << "nothing of B's was lost: no message";
+}
+
+TEST_F(SavedSignalsTest, AChangeOverAFileChangedMeanwhileIsToldAndTheFileReadAgain) {
+    Start({Sine("a")});
+    WriteBytes(Path(), Bytes({Sine("a"), Sine("from another")}));
+    window_->SetEnglish(true);
+    window_->SaveClick(-1);
+    const auto shown = host_.dialogs.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("was changed by another program"), std::string::npos)
+        << shown[0].text;
+    EXPECT_EQ(shown[0].caption, "Attention!");
+    EXPECT_EQ(view_.list, (std::vector<std::string>{"a", "from another"}));
+    EXPECT_EQ(Names(FileRecords(Path())), (std::vector<std::string>{"a", "from another"}));
+    window_->SaveClick(-1); // now on the file as it is
+    EXPECT_EQ(Names(FileRecords(Path())),
+              (std::vector<std::string>{"a", "from another", "signal2"}));
+}
+
+TEST_F(SavedSignalsTest, AnUnreadableFileIsToldOnceAndNeverWritten) {
+    std::filesystem::create_directory(Path());
+    window_->SetEnglish(true);
+    window_->Open(Path());
+    ASSERT_EQ(host_.dialogs.ShownCount(), 1u);
+    EXPECT_EQ(host_.dialogs.Shown()[0].kind, params::DialogKind::Warn);
+    EXPECT_NE(host_.dialogs.Shown()[0].text.find(Path() + " cannot be read"), std::string::npos)
+        << host_.dialogs.Shown()[0].text;
+    window_->SaveClick(-1);
+    window_->Close();
+    EXPECT_EQ(host_.dialogs.ShownCount(), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(Path()));
+}
+
+// A 2 GiB (sparse) file: refused from its size, told, and left exactly as it is.
+TEST_F(SavedSignalsTest, AnOversizedFileIsToldAndKeptUntouched) {
+    WriteBytes(Path(), "");
+    ASSERT_EQ(::truncate(Path().c_str(), off_t{2} << 30), 0);
+    window_->SetEnglish(true);
+    window_->Open(Path());
+    ASSERT_EQ(host_.dialogs.ShownCount(), 1u);
+    EXPECT_NE(host_.dialogs.Shown()[0].text.find("holds more than 16384 signals"),
+              std::string::npos)
+        << host_.dialogs.Shown()[0].text;
+    EXPECT_TRUE(view_.list.empty());
+    window_->SaveClick(-1);
+    window_->Close();
+    EXPECT_EQ(std::filesystem::file_size(Path()), std::uintmax_t{2} << 30);
+}
+
+TEST_F(SavedSignalsTest, AFullListSaysSoInsteadOfSaving) {
+    Start(std::vector<SignalRecord>(params::kMaxSignalRecords, Sine("s")));
+    window_->SetEnglish(true);
+    window_->SaveClick(-1);
+    ASSERT_EQ(host_.dialogs.ShownCount(), 1u);
+    EXPECT_NE(host_.dialogs.Shown()[0].text.find("already holds 16384"), std::string::npos);
+    EXPECT_EQ(FileRecords(Path()).size(), params::kMaxSignalRecords);
 }
 
 TEST_F(SavedSignalsTest, ApplyOnAnEmptyStoreDoesNothing) {

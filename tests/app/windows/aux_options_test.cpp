@@ -5,6 +5,7 @@
 // every window, and the About tab's link. Screenshots of the auxiliary windows in
 // both languages go to aux_screens/ beside the test program.
 
+#include "app/board/generation_control.h"
 #include "app/params/signal_types.h"
 #include "app/params/version_text.h"
 #include "app/windows/Extendedparamwindow.h"
@@ -86,6 +87,7 @@ private slots:
     void boardOrDeviceChoiceStopsTheOutputFirst_data();
     void boardOrDeviceChoiceStopsTheOutputFirst();
     void languageSwitchReachesEveryWindow();
+    void valuesFollowTheLanguageAtOnce();
     void aboutTabLink();
 };
 
@@ -584,6 +586,45 @@ void AuxOptionsTest::languageSwitchReachesEveryWindow() {
         QCOMPARE(caption.window->windowTitle(), caption.russian);
     }
     QCOMPARE(run.Shown().size(), std::size_t{0});
+}
+
+// Values, units and the entry's limit captions change language with the texts,
+// not at their next change; nothing is stored or restarted by it.
+void AuxOptionsTest::valuesFollowTheLanguageAtOnce() {
+    Run run;
+    run.Settings("Language = \"STANDARD\"\nSignalType = 1\nFrequency = 1000\n"
+                 "Amplitude = 0.5\nOffset = 0.25\nAutoStart = 1\n");
+    ProgramWindows& windows = run.Start();
+    Ui::TForm1& form = run.Form();
+    QTest::mouseClick(form.IsFreqChoose, Qt::LeftButton);
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    QVERIFY(run.Main().OutputRunning());
+    QTRY_VERIFY(!run.Main().Generation()->Starting());
+    QCOMPARE(form.FreqMain->text(), QStringLiteral("1.00000 кГц"));
+    QCOMPARE(form.FreqRez->text(), QStringLiteral("1.00000 кГц"));
+    QCOMPARE(form.AmpMain->text(), QStringLiteral("500.000 мВ"));
+    QCOMPARE(form.UnitName->text(), QStringLiteral("Гц"));
+    QCOMPARE(windows.Additional()->Form().Enter0->text(), QStringLiteral("250.000 мВ"));
+    const QString russianRange = form.AmpRez->text();
+    QVERIFY(russianRange.contains(QStringLiteral("мВ")));
+    const int starts = static_cast<int>(run.env.Calls("StartOutput").size());
+
+    windows.Options()->ShowTab(1);
+    ClickRow(windows.Options()->Form().ListBox2, 1);
+    QVERIFY(run.Main().Core().Settings().english);
+    QCOMPARE(form.FreqMain->text(), QStringLiteral("1.00000 kHz"));
+    QCOMPARE(form.FreqRez->text(), QStringLiteral("1.00000 kHz"));
+    QCOMPARE(form.PerMain->text(), QStringLiteral("1.00000 ms"));
+    QCOMPARE(form.PerRez->text(), QStringLiteral("1.00000 ms"));
+    QCOMPARE(form.AmpMain->text(), QStringLiteral("500.000 mV"));
+    QCOMPARE(form.AmpRez->text(),
+             QString(russianRange).replace(QStringLiteral("мВ"), QStringLiteral("mV")));
+    QCOMPARE(form.UnitName->text(), QStringLiteral("Hz"));
+    QCOMPARE(form.MaxBar->text(), QStringLiteral("10.0000 MHz"));
+    QVERIFY(windows.Additional()->Form().Enter0->text().startsWith(QStringLiteral("250.000 m")));
+    QCOMPARE(run.Main().Core().Model()->Params().frequency, 1000.0);
+    QVERIFY(!run.Main().restartTimer.isActive());
+    QCOMPARE(static_cast<int>(run.env.Calls("StartOutput").size()), starts);
 }
 
 void AuxOptionsTest::aboutTabLink() {

@@ -11,6 +11,7 @@
 #include "app/windows/Fileconfig.h"
 #include "app/windows/generation_panel.h"
 #include "app/windows/window_pictures.h"
+#include "tests/app/windows/generation_helpers.h"
 #include "tests/app/windows/program_run.h"
 #include "ui_Extendedparamwindow.h"
 #include "ui_Fileconfig.h"
@@ -26,169 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-using windowtest::Run;
-
-// Timeouts of the waits below, milliseconds.
-constexpr int kWaitMs = 10000;
-
-// The number of a realised-value label: "12.3456 kHz" with unit "Hz" is 12345.6.
-double LabelValue(const QString& text, const QString& unit) {
-    const QStringList parts = text.split(QLatin1Char(' '));
-    if (parts.size() != 2 || !parts[1].endsWith(unit)) {
-        return std::nan("");
-    }
-    const QString prefix = parts[1].left(parts[1].size() - unit.size());
-    double scale = 1;
-    if (prefix == QStringLiteral("n")) {
-        scale = 1e-9;
-    } else if (prefix == QStringLiteral("µ")) {
-        scale = 1e-6;
-    } else if (prefix == QStringLiteral("m")) {
-        scale = 1e-3;
-    } else if (prefix == QStringLiteral("k")) {
-        scale = 1e3;
-    } else if (prefix == QStringLiteral("M")) {
-        scale = 1e6;
-    } else if (prefix == QStringLiteral("G")) {
-        scale = 1e9;
-    } else if (!prefix.isEmpty()) {
-        return std::nan("");
-    }
-    bool ok = false;
-    const double number = parts[0].toDouble(&ok);
-    return ok ? number * scale : std::nan("");
-}
-
-// Whether `button` shows the picture `path`.
-bool ShowsPicture(const QAbstractButton* button, const QString& path) {
-    const QImage picture = QPixmap(path).toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage shown =
-        button->icon().pixmap(picture.size()).toImage().convertToFormat(QImage::Format_ARGB32);
-    return !picture.isNull() && shown == picture;
-}
-
-// Periods in a cyclic record: upward crossings of the middle level.
-int CountPeriods(const std::vector<int16_t>& codes, int lowest, int highest) {
-    const double middle = (lowest + highest) / 2.0;
-    int periods = 0;
-    for (size_t i = 0; i < codes.size(); ++i) {
-        const double next = codes[(i + 1) % codes.size()];
-        periods += codes[i] < middle && next >= middle ? 1 : 0;
-    }
-    return periods;
-}
-
-std::vector<int32_t> LoadCounts(const Run& run) {
-    std::vector<int32_t> counts;
-    for (const auto& entry : run.env.Calls("LoadSamples")) {
-        counts.push_back(std::stoi(entry.Arg("count")));
-    }
-    return counts;
-}
-
-// Control calls of one code in the journal.
-size_t ControlCalls(const Run& run, int32_t code) {
-    const auto calls = run.env.Calls("Control");
-    return static_cast<size_t>(std::count_if(
-        calls.begin(), calls.end(), [code](const auto& entry) { return entry.Code() == code; }));
-}
-
-// Whether the board plays now (as the driver says).
-bool BoardPlays(Run& run) {
-    int32_t playing = 0;
-    IADCDevice* device = run.Main().Core().Board().Driver();
-    return device != nullptr && device->Control(ctl::Playing, &playing) == 1 && playing != 0;
-}
-
-// A little-endian 16-bit data file of `count` words: a ramp over the whole range.
-std::vector<uint8_t> RampFile(size_t count) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < count; ++i) {
-        const auto word = static_cast<uint16_t>((i * 37) % 65536);
-        bytes.push_back(static_cast<uint8_t>(word & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(word >> 8));
-    }
-    return bytes;
-}
-
-ParameterModel& Model(Run& run) {
-    return *run.Main().Core().Model();
-}
-
-// The operator's choice of a synthesised signal, as the entry would make it.
-void ChooseSignal(Run& run, int type, double frequency, double amplitude, double offset,
-                  int polarity) {
-    ParameterModel& model = Model(run);
-    model.SelectType(type);
-    run.Main().SelectSignalType(type);
-    model.SetPolarity(polarity);
-    model.SetAdditional(kind::Offset, offset);
-    model.SetFrequency(frequency);
-    model.SetAmplitude(amplitude);
-}
-
-// Writes a data file of `words` ramp samples into the run's folder.
-std::string WriteDataFile(Run& run, size_t words) {
-    const std::filesystem::path path = run.env.Folder() / "samples.dat";
-    const std::vector<uint8_t> bytes = RampFile(words);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return path.string();
-}
-
-// File / Load of a data file of `words` samples, accepted in the file settings
-// window, then the block and sample clock chosen. The boxes of the load are
-// forgotten. False when the load did not go as the operator sees it.
-bool LoadDataFile(Run& run, size_t words, int32_t blockStart, int32_t blockSize,
-                  double sampleClock) {
-    run.dialogs.ScriptOpenFile(WriteDataFile(run, words));
-    run.Form().N6->trigger();
-    TForm7* fileSettings = run.windows->FileSettings();
-    if (!fileSettings->isVisible() || run.Main().isVisible()) {
-        return false;
-    }
-    QTest::mouseClick(fileSettings->Form().Agree, Qt::LeftButton);
-    if (fileSettings->isVisible() || !run.Main().isVisible() || run.Shown().size() != 1 ||
-        run.Main().FileData().size() != words * 2) {
-        return false;
-    }
-    run.dialogs.Reset();
-    ParameterModel& model = Model(run);
-    model.SetSampleClock(sampleClock);
-    model.SetFileAmplitude(4.0);
-    model.SetBlockSize(blockSize);
-    model.SetBlockStart(blockStart);
-    model.SetBlockSize(blockSize);
-    const SignalParameters& p = model.Params();
-    return p.fileLoaded && p.type == signal_type::File && p.blockStart == blockStart &&
-           p.blockSize == blockSize;
-}
-
-std::vector<int16_t> ConvertedBlock(Run& run) {
-    const SignalParameters& p = Model(run).Params();
-    return ConvertFileBlock(
-        run.Main().FileData(), p.blockStart, p.blockSize,
-        FileConversionOf(Model(run), FileLayoutOf(run.Main().Core().Settings())), false);
-}
-
-void ClickStart(Run& run) {
-    QTest::mouseClick(run.Form().StartButton, Qt::LeftButton);
-}
-
-bool ShowsStart(Run& run) {
-    return run.Form().StartButton->text() == QStringLiteral("Start") &&
-           ShowsPicture(run.Form().StartButton, pictures::kStart);
-}
-
-bool ShowsStop(Run& run) {
-    return run.Form().StartButton->text() == QStringLiteral("Stop") &&
-           ShowsPicture(run.Form().StartButton, pictures::kStop);
-}
-
-} // namespace
+using namespace windowtest;
 
 class GenerationWindowTest : public QObject {
     Q_OBJECT
@@ -205,6 +44,9 @@ private slots:
     void fileBlockIsSentInChunksAndPlayed_data();
     void fileBlockIsSentInChunksAndPlayed();
     void flashWriteAndErase();
+    void flashWriteWhilePlayingReleasesTheButton();
+    void boardWithoutItsConverterWidthPlays();
+    void oneSampleBufferForTheBoard();
     void unpluggedUsbBoardReleasesTheButtonWithinOnePoll();
     void closeWhileRunning_data();
     void closeWhileRunning();
@@ -369,7 +211,12 @@ void GenerationWindowTest::changesWhileRunningRestartThroughTheRestartTimer() {
     // A new frequency from the entry.
     Model(run).SetFrequency(5000.0);
     QVERIFY(run.Main().restartTimer.isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!run.Main().restartTimer.isActive(), kWaitMs);
+    // The tuner is present: the new start follows its pause after the stop.
+    const auto recordNumber = [&run] {
+        const auto latest = boardsim::ReadLatestRecord(run.env.SimFolder());
+        return latest.record ? latest.record->number : 0;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(recordNumber(), started.record->number + 1, kWaitMs);
     const auto restarted = boardsim::ReadLatestRecord(run.env.SimFolder());
     QVERIFY2(restarted.record, restarted.error.c_str());
     QCOMPARE(restarted.record->number, started.record->number + 1);
@@ -516,13 +363,16 @@ void GenerationWindowTest::fileBlockIsSentInChunksAndPlayed() {
     }
     run.env.ClearJournal();
 
-    ClickStart(run);
-    QVERIFY(ShowsStop(run));
+    // Clicked, not waited for: the transfer runs while the window goes on.
+    QTest::mouseClick(run.Form().StartButton, Qt::LeftButton);
+    QCOMPARE(run.Form().StartButton->text(), QStringLiteral("Starting..."));
+    QVERIFY(ShowsPicture(run.Form().StartButton, pictures::kStop));
     QVERIFY(run.Form().ProgressBar1->isVisible());
     QCOMPARE(run.Form().ProgressBar1->maximum(), blockSize);
     QVERIFY(run.Main().progressTimer.isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!run.Main().progressTimer.isActive(), kWaitMs);
     QVERIFY(!run.Form().ProgressBar1->isVisible());
+    QVERIFY(ShowsStop(run) || singlePlay);
     QCOMPARE(run.Shown().size(), size_t{0});
 
     QCOMPARE(LoadCounts(run), chunks);
@@ -595,6 +445,68 @@ void GenerationWindowTest::flashWriteAndErase() {
     QCOMPARE(ControlCalls(run, ctl::FlashWrite), size_t{1});
     emit run.Form().N15->aboutToShow();
     QVERIFY(!run.Form().N17->isEnabled());
+}
+
+// A flash write stops a playing board: the button shows Start with it. (Write is
+// offered while the board plays a single play: the watch enables it.)
+void GenerationWindowTest::flashWriteWhilePlayingReleasesTheButton() {
+    Run run;
+    run.Settings("Language = \"English\"\nDeviceName = \"KORD77USB\"\n");
+    run.Start();
+    // A single play of 500,000 samples at the lowest clock lasts over a minute.
+    QVERIFY(LoadDataFile(run, 500000, 0, 500000, 6103.515625));
+    QTest::mouseClick(run.Form().ButtonHand, Qt::LeftButton);
+    QVERIFY(Model(run).Params().playLoop);
+    ClickStart(run);
+    QTRY_VERIFY_WITH_TIMEOUT(!run.Main().progressTimer.isActive(), kWaitMs);
+    QVERIFY(BoardPlays(run));
+    QTRY_VERIFY_WITH_TIMEOUT(run.Form().N16->isEnabled(), kWaitMs);
+    QVERIFY(ShowsStop(run));
+    run.dialogs.ScriptAnswer(params::DialogAnswer::Yes);
+    run.Form().N16->trigger();
+    QCOMPARE(run.Shown().size(), size_t{2});
+    QCOMPARE(run.Shown()[1].text, std::string("Write succesful."));
+    QVERIFY(!BoardPlays(run));
+    QVERIFY(ShowsStart(run));
+    QVERIFY(!run.Main().OutputRunning());
+    QVERIFY(!run.Main().singlePlayTimer.isActive());
+}
+
+// The program holds one sample buffer for the board's memory: the start-up's is
+// given up when generation control makes its own, and none is made at the end.
+void GenerationWindowTest::oneSampleBufferForTheBoard() {
+    Run run;
+    run.Settings("Language = \"English\"\n");
+    run.Start();
+    board::GeneratorCore& core = run.Main().Core();
+    const std::size_t memory = static_cast<std::size_t>(core.Board().Information().memory);
+    QVERIFY(memory > 0);
+    QVERIFY(core.Idle().Buffer().empty());
+    QVERIFY(run.Main().Generation()->Buffer().size() >= memory);
+    board::OutputControl& attached = core.Output();
+    core.AttachOutput(nullptr); // what the end of the program does first
+    QVERIFY(core.Idle().Buffer().empty());
+    core.AttachOutput(&attached);
+}
+
+// A driver that does not answer the converter width (Control 31): the usual 14 bits
+// are taken, and a sine plays at its level instead of failing with "Unknown error".
+void GenerationWindowTest::boardWithoutItsConverterWidthPlays() {
+    Run run;
+    run.Settings("Language = \"English\"\n");
+    run.env.State("fail.Control.31 = 0\n");
+    run.Start();
+    ChooseSignal(run, signal_type::Sine, 1000.0, 2.0, 0.0, polarity::Bipolar);
+    ClickStart(run);
+    QCOMPARE(run.Shown().size(), size_t{0});
+    QVERIFY(BoardPlays(run));
+    const auto read = boardsim::ReadLatestRecord(run.env.SimFolder());
+    QVERIFY2(read.record, read.error.c_str());
+    const auto [low, high] =
+        std::minmax_element(read.record->codes.begin(), read.record->codes.end());
+    // 2 V of the 5 V full scale at the load, in 14-bit codes.
+    QVERIFY2(std::abs(*high - 3276) <= 2, qPrintable(QString::number(*high)));
+    QVERIFY2(std::abs(*low + 3276) <= 2, qPrintable(QString::number(*low)));
 }
 
 // A USB board unplugged while it plays: the next board poll (200 ms) disables

@@ -24,9 +24,33 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
+
+// The memory for a data file's buffer can run out: while set, the next allocation of
+// at least this many bytes fails (once).
+static std::atomic<std::size_t> failAllocationOf{0};
+
+void* operator new(std::size_t size) {
+    std::size_t fail = failAllocationOf.load();
+    if (fail != 0 && size >= fail && failAllocationOf.compare_exchange_strong(fail, 0)) {
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size != 0 ? size : 1)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
@@ -81,6 +105,7 @@ private slots:
     void loadHidesAndRestoresTheVisibleWindows_data();
     void loadHidesAndRestoresTheVisibleWindows();
     void unreadableFileKeepsTheLoadedOne();
+    void noMemoryForTheFileKeepsTheLoadedOne();
     void shorterFileMovesTheBlockIntoIt();
     void blockChangesRepaintThePreview();
     void blockFitsEveryFile_data();
@@ -291,6 +316,28 @@ void MainCommandsTest::unreadableFileKeepsTheLoadedOne() {
     run.Form().N6->trigger();
     QVERIFY(!run.windows->FileSettings()->isVisible());
     QVERIFY(run.Main().isVisible());
+    QVERIFY(run.Main().Core().Model()->Params().fileLoaded);
+    QCOMPARE(run.Main().Core().Model()->Params().lastSampleIndex, 199);
+    QCOMPARE(run.Main().FileData(), Pattern(400));
+}
+
+// No memory for the buffer of a new file: message 207 through the error report, and
+// the file loaded before stays.
+void MainCommandsTest::noMemoryForTheFileKeepsTheLoadedOne() {
+    QTemporaryDir dir;
+    const std::string first = WriteBytes(dir, "a.dat", Pattern(400));
+    const std::string large = WriteBytes(dir, "large.dat", Pattern(0x180000));
+    Run run;
+    run.Settings("SignalType = 7\nLanguage = \"English\"\n");
+    run.Start();
+    LoadAndAccept(run, first);
+    run.dialogs.Reset();
+    run.dialogs.ScriptOpenFile(large);
+    failAllocationOf = 0x100000; // the 1 MiB buffer of the cut file
+    run.Form().N6->trigger();
+    QCOMPARE(failAllocationOf.load(), std::size_t{0}); // the buffer was asked for
+    QCOMPARE(run.CountShown("Can't create a buffer"), 1);
+    QVERIFY(!run.windows->FileSettings()->isVisible());
     QVERIFY(run.Main().Core().Model()->Params().fileLoaded);
     QCOMPARE(run.Main().Core().Model()->Params().lastSampleIndex, 199);
     QCOMPARE(run.Main().FileData(), Pattern(400));

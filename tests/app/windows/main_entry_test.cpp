@@ -75,7 +75,57 @@ private slots:
     void enterCommitsAndStartsOrStops();
     void numericPadSlashCyclesTheChoices();
     void keysReachTheEntryFromTheKeyboardWindowOnly();
+    void choosingAParameterChangesNoValue();
+    void plusAndEqualsKeysAreSignKeys();
+    void theSettingsBlockWaitsForAFile();
 };
+
+// The five digits show a rounded view of a value with more digits: choosing a
+// parameter must neither store that view nor restart a running output.
+void MainEntryTest::choosingAParameterChangesNoValue() {
+    Started s("Frequency = 1234.567\nAutoStart = 1\nDuration = 0.000123456\n");
+    QTest::mouseClick(s.Form().StartButton, Qt::LeftButton);
+    QVERIFY(s.run.Main().OutputRunning());
+    s.run.env.ClearJournal();
+    for (QRadioButton* choice : {s.Form().IsFreqChoose, s.Form().IsPerChoose, s.Form().IsDurChoose,
+                                 s.Form().IsAmpChoose, s.Form().IsFreqChoose}) {
+        QTest::mouseClick(choice, Qt::LeftButton);
+        QVERIFY(choice->isChecked());
+        QCOMPARE(s.Model().Params().frequency, 1234.567);
+        QCOMPARE(s.Model().Params().duration, 0.000123456);
+        QVERIFY2(!s.run.Main().restartTimer.isActive(), "no restart was scheduled");
+    }
+    QCOMPARE(Digits(s.Form()), QStringLiteral("123.45"));
+    QVERIFY(s.run.env.Calls("StopOutput").empty());
+    // An edit does commit (and restarts the output).
+    QTest::mouseClick(s.Form().Num5Up, Qt::LeftButton);
+    QCOMPARE(s.Model().Params().frequency, 1234.6);
+    QVERIFY(s.run.Main().restartTimer.isActive());
+}
+
+// The block of the settings is kept until a file is loaded (then it is fitted into
+// the file), and written back unchanged at the end.
+void MainEntryTest::theSettingsBlockWaitsForAFile() {
+    Run run;
+    run.Settings("SignalType = 7\nLanguage = \"English\"\nBlockStart = 123457\n"
+                 "BlockSize = 5000\n");
+    run.Start();
+    ParameterModel& model = *run.Main().Core().Model();
+    QCOMPARE(model.Params().type, 7);
+    QCOMPARE(model.Params().blockStart, 123457);
+    QCOMPARE(model.Params().blockSize, 5000);
+    QCOMPARE(run.Form().StartBlockMain->text(), QStringLiteral("123457"));
+    QVERIFY(run.Form().BlockStart->isVisible());
+    QTest::mouseClick(run.Form().BlockStart, Qt::LeftButton);
+    QTest::mouseClick(run.Form().BlockSize, Qt::LeftButton);
+    QVERIFY(run.Form().BlockSize->isChecked());
+    QCOMPARE(model.Params().blockStart, 123457);
+    QCOMPARE(model.Params().blockSize, 5000);
+    run.End();
+    const std::string settings = windowtest::ReadFile(run.env.SettingsFile());
+    QVERIFY2(settings.find("BlockStart        = 123457") != std::string::npos, settings.c_str());
+    QVERIFY2(settings.find("BlockSize         = 5000") != std::string::npos, settings.c_str());
+}
 
 void MainEntryTest::periodAndDurationTakeThePendingEntryFirst_data() {
     QTest::addColumn<QString>("choice");
@@ -313,6 +363,34 @@ void MainEntryTest::keysOfTheEntry() {
     QTest::keyClick(s.Form().Num4, Qt::Key_Minus);
     QVERIFY(!s.Form().LMinus->isVisible());
     QCOMPARE(s.Model().Params().frequency, 325.0);
+}
+
+// "=" and "+" (with Shift, or on the numeric pad) act as the sign key: on a signed
+// parameter they toggle the sign, on the exponent box they negate the exponent.
+void MainEntryTest::plusAndEqualsKeysAreSignKeys() {
+    Started s("Offset = 0.5\n");
+    QTest::mouseClick(s.Form().IsAdditionalChoose, Qt::LeftButton);
+    QCOMPARE(s.Entry().Kind(), kind::Offset);
+    QTest::mouseClick(s.Form().Num3, Qt::LeftButton);
+    struct Press {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double offset;
+    };
+    for (const Press& press :
+         {Press{Qt::Key_Equal, Qt::NoModifier, -0.5}, Press{Qt::Key_Plus, Qt::ShiftModifier, 0.5},
+          Press{Qt::Key_Plus, Qt::KeypadModifier, -0.5},
+          Press{Qt::Key_Minus, Qt::KeypadModifier, 0.5}}) {
+        QTest::keyClick(s.Form().Num3, press.key, press.modifiers);
+        QCOMPARE(s.Form().LMinus->isVisible(), press.offset < 0);
+        QCOMPARE(s.Model().Offset(), press.offset);
+        QVERIFY(s.Form().Num3->hasFocus()); // the focused box keeps the focus
+    }
+    QCOMPARE(s.Form().NumPower->text(), QStringLiteral("-1"));
+    QTest::mouseClick(s.Form().NumPower, Qt::LeftButton);
+    QTest::keyClick(s.Form().NumPower, Qt::Key_Equal);
+    QCOMPARE(s.Form().NumPower->text(), QStringLiteral("1")); // applied with the next change
+    QCOMPARE(s.Model().Offset(), 0.5);
 }
 
 void MainEntryTest::directEditsArePutBack() {

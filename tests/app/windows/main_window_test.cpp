@@ -15,6 +15,7 @@
 #include "app/windows/Savewindow.h"
 #include "app/windows/hint_text.h"
 #include "app/windows/program_windows.h"
+#include "app/windows/qt_dialogs.h"
 #include "app/windows/termination_signals.h"
 #include "tests/app/board/sim_registry.h"
 #include "tests/app/windows/program_run.h"
@@ -22,12 +23,14 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QtTest>
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -51,9 +54,9 @@ private slots:
     void layoutHasEveryControlInPlace_data();
     void layoutHasEveryControlInPlace();
     void noDriverRegistered();
-    void unknownDeviceNameEndsBeforeTheWindowShows();
+    void unknownDeviceNameStartsWithoutABoard();
     void noViewer();
-    void missingClockTableEndsTheProgram();
+    void missingClockTableStartsWithoutTheBoard();
     void pciWhoseFirstIdIsSilent();
     void isaWithOnlyTheThirdIdAnswering();
     void baseNumberBeyondTheBoardsFound();
@@ -63,6 +66,10 @@ private slots:
     void driverReloadFromPciToUsb();
     void sigtermClosesAsQuitAndSavesTheSettings();
     void sigtermDuringTheStartUpClosesOnceTheWindowExists();
+    void sigtermWhileTheCloseQuestionWaits();
+    void sigtermWhileAStartUpBoxWaits();
+    void driverRefusedForItsPermissionsSaysWhy();
+    void secondInstanceIsToldAndKeepsTheFirstsSavedSignals();
     void hintsGoToTheStatusBar_data();
     void hintsGoToTheStatusBar();
 };
@@ -240,23 +247,42 @@ void MainWindowTest::noDriverRegistered() {
     QCOMPARE(run.CountShown("Не могу загрузить драйвер"), 1);
     QCOMPARE(run.Shown()[0].caption, std::string("Ошибка"));
     QCOMPARE(run.Main().Core().Report().Code(), -8);
+    // The loader's reason under the location.
+    QVERIFY2(run.Shown()[0].text.find("no key SOFTWARE\\Quorvel LTD\\Drivers\\1.0\\KORD77PCI") !=
+                 std::string::npos,
+             run.Shown()[0].text.c_str());
     QVERIFY(!run.Form().StartButton->isEnabled());
     QCOMPARE(run.Main().PlugGlyph(), 7);
 }
 
 // A DeviceName that is none of the three: message 200 twice (no such driver is
-// registered, and no such kind exists), the program ends before its window shows
-// and before the other windows are made.
-void MainWindowTest::unknownDeviceNameEndsBeforeTheWindowShows() {
+// registered, and no such kind exists), and the program starts without a board, so
+// that the operator can choose one; the name is neither lost nor a lock-out.
+void MainWindowTest::unknownDeviceNameStartsWithoutABoard() {
     Run run;
     run.Settings("Language = \"English\"\nDeviceName = \"KORD99PCI\"\n");
     run.Start();
-    QVERIFY(run.windows->TerminationRequested());
-    QVERIFY(!run.Main().isVisible());
+    QVERIFY(!run.windows->TerminationRequested());
+    QVERIFY(run.Main().isVisible());
     QCOMPARE(run.CountShown("Can't load a driver"), 2);
     QCOMPARE(run.Shown().size(), size_t{2});
-    QVERIFY(run.windows->Keyboard() == nullptr);
+    QVERIFY(run.windows->Keyboard() != nullptr);
     QVERIFY(run.env.Calls("OpenBoard").empty());
+    QVERIFY(!run.Form().StartButton->isEnabled());
+    QVERIFY(run.Main().Core().Board().Driver() == nullptr);
+
+    // The operator chooses the PCI board in the options window: it works at once,
+    // and the next start uses it.
+    run.dialogs.Reset();
+    run.Main().Core().Settings().deviceName = "KORD77PCI";
+    run.Main().ReloadDriver();
+    QVERIFY(run.Main().Core().Board().BoardFound());
+    QVERIFY(run.Form().StartButton->isEnabled());
+    run.End();
+    run.dialogs.Reset();
+    run.Start();
+    QCOMPARE(run.Shown().size(), size_t{0});
+    QVERIFY(run.Main().Core().Board().BoardFound());
 }
 
 void MainWindowTest::noViewer() {
@@ -274,16 +300,22 @@ void MainWindowTest::noViewer() {
     QVERIFY(run.Form().StartButton->isEnabled());
 }
 
-void MainWindowTest::missingClockTableEndsTheProgram() {
+// A board without its clock table: message 201, and the program runs without the
+// driver (the next start must not end alike).
+void MainWindowTest::missingClockTableStartsWithoutTheBoard() {
     Run run;
     run.Settings("Language = \"English\"\n");
     run.env.Config("clocks =\n");
     run.Start();
-    QVERIFY(run.windows->TerminationRequested());
-    QVERIFY(!run.Main().isVisible());
+    QVERIFY(!run.windows->TerminationRequested());
+    QVERIFY(run.Main().isVisible());
     QCOMPARE(run.Shown().size(), size_t{1});
     QCOMPARE(run.CountShown("Can't load the table of frequences"), 1);
     QCOMPARE(run.Main().Core().Report().Code(), -9);
+    QVERIFY(run.Main().Core().Board().Driver() == nullptr);
+    QVERIFY(!run.Form().StartButton->isEnabled());
+    QTest::mouseClick(run.Form().StartButton, Qt::LeftButton);
+    QVERIFY(run.env.Calls("StartOutput").empty());
 }
 
 void MainWindowTest::pciWhoseFirstIdIsSilent() {
@@ -437,6 +469,7 @@ void MainWindowTest::driverReloadFromPciToUsb() {
                              });
             ++ended;
         }
+        void CompleteStart() override {}
         bool AllocateBuffer(int32_t) override { return true; }
         int ended = 0;
         bool releasedBefore = false;
@@ -506,6 +539,155 @@ void MainWindowTest::sigtermDuringTheStartUpClosesOnceTheWindowExists() {
     run.End();
     const std::string saved = ReadFile(run.env.SettingsFile());
     QVERIFY2(saved.find("Amplitude         = 2.500000") != std::string::npos, saved.c_str());
+}
+
+namespace {
+
+// Earlier tests closed main windows without an event loop running: closing calls
+// QCoreApplication::exit, whose quit flag then makes every nested event loop (a
+// message box's exec) return at once. One turn of the application's own loop
+// clears it, so the boxes below wait as they do in the program.
+void ClearQuitFlag() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+// Raises SIGTERM once a box of `boxes` waits for an answer; and, so that a program
+// that ignores the signal fails instead of hanging, answers a box still open
+// after 20 s with its escape button.
+class SignalWhileABoxWaits {
+public:
+    explicit SignalWhileABoxWaits(const QtDialogs& boxes) {
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this, &boxes] {
+            if (boxes.OpenCount() > 0 && !raised_) {
+                raised_ = true;
+                std::raise(SIGTERM);
+            }
+        });
+        poll_.start();
+        guard_.setSingleShot(true);
+        guard_.setInterval(20000);
+        QObject::connect(&guard_, &QTimer::timeout, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    box->reject();
+                }
+            }
+        });
+        guard_.start();
+    }
+    bool Raised() const { return raised_; }
+
+private:
+    QTimer poll_;
+    QTimer guard_;
+    bool raised_ = false;
+};
+
+} // namespace
+
+// SIGTERM while the close question waits for an answer nobody will give: the box
+// goes, the program closes within seconds leaving the board playing (as "Yes"),
+// and the settings are saved.
+void MainWindowTest::sigtermWhileTheCloseQuestionWaits() {
+    Run run;
+    run.Settings("Language = \"English\"\nAmplitude = 1.5\n");
+    QtDialogs boxes;
+    run.Start(boxes);
+    ClearQuitFlag();
+    QTest::mouseClick(run.Form().StartButton, Qt::LeftButton);
+    QTRY_VERIFY(run.Main().OutputRunning());
+    TerminationSignals closeOnSignal(run.Main());
+    closeOnSignal.onSignal = [&boxes] { boxes.EndForTermination(); };
+    closeOnSignal.beforeClose = [&run] { run.Main().Core().RequestTermination(); };
+    run.env.ClearJournal();
+    const SignalWhileABoxWaits signal(boxes);
+    QElapsedTimer clock;
+    clock.start();
+    run.Form().N7->trigger(); // File / Quit: the question, then the signal
+    QTRY_VERIFY_WITH_TIMEOUT(!run.Main().isVisible(), 5000);
+    QVERIFY(signal.Raised());
+    QVERIFY2(clock.elapsed() < 10000, "the question was answered by the guard, not the signal");
+    QCOMPARE(closeOnSignal.LastSignal(), SIGTERM);
+    QVERIFY(run.env.Calls("StopOutput").empty());
+    run.End();
+    const std::string saved = ReadFile(run.env.SettingsFile());
+    QVERIFY2(saved.find("Amplitude         = 1.500000") != std::string::npos, saved.c_str());
+}
+
+// SIGTERM while a start-up error box (message 200, no driver) waits: the box goes,
+// the start-up goes on, and the program closes once its window is attached.
+void MainWindowTest::sigtermWhileAStartUpBoxWaits() {
+    Run run(true, false);
+    run.Settings("Language = \"English\"\nAmplitude = 2.5\n");
+    QtDialogs boxes;
+    TerminationSignals closeOnSignal;
+    closeOnSignal.onSignal = [&boxes] { boxes.EndForTermination(); };
+    ClearQuitFlag();
+    const SignalWhileABoxWaits signal(boxes);
+    QElapsedTimer clock;
+    clock.start();
+    run.Start(boxes);
+    QVERIFY(signal.Raised());
+    QVERIFY2(clock.elapsed() < 10000, "the box was answered by the guard, not the signal");
+    QVERIFY(!run.windows->TerminationRequested());
+    closeOnSignal.beforeClose = [&run] { run.Main().Core().RequestTermination(); };
+    closeOnSignal.Attach(run.Main());
+    QTRY_VERIFY_WITH_TIMEOUT(!run.Main().isVisible(), 5000);
+    run.End();
+    const std::string saved = ReadFile(run.env.SettingsFile());
+    QVERIFY2(saved.find("Amplitude         = 2.500000") != std::string::npos, saved.c_str());
+}
+
+// A driver library that anyone may change is not loaded; the box says which file
+// and why.
+void MainWindowTest::driverRefusedForItsPermissionsSaysWhy() {
+    Run run(true, false);
+    const std::filesystem::path open = run.env.Folder() / "open";
+    std::filesystem::create_directories(open);
+    const std::filesystem::path library = open / "libkord77pci.so";
+    std::filesystem::copy_file(KORD77PCI_LIBRARY, library);
+    std::filesystem::permissions(library, std::filesystem::perms(0666));
+    run.env.Register({{windowtest::kBase, "UndulaN", UNDULAN_LIBRARY},
+                      {windowtest::kDrivers, "KORD77PCI", library.c_str()}});
+    run.Settings("Language = \"English\"\n");
+    run.Start();
+    QVERIFY(!run.windows->TerminationRequested());
+    QCOMPARE(run.CountShown("Can't load a driver"), 1);
+    const std::string text = run.Shown()[0].text;
+    QVERIFY2(text.find("component library " + library.string() +
+                       " is refused: it is writable "
+                       "by everyone") != std::string::npos,
+             text.c_str());
+    QVERIFY(run.env.Calls("OpenBoard").empty());
+}
+
+// A second instance on the same files is told; when it ends untouched after the
+// first saved a signal, the signal stays.
+void MainWindowTest::secondInstanceIsToldAndKeepsTheFirstsSavedSignals() {
+    Run run;
+    run.Settings("Language = \"English\"\n");
+    run.Start();
+    QCOMPARE(run.CountShown("Another copy"), 0);
+    params::ScriptedDialogs otherBoxes;
+    board::StartupOptions options;
+    options.dialogs = &otherBoxes;
+    options.programPath = run.env.ProgramPath();
+    options.files.programFolderWritable = true;
+    auto second = std::make_unique<ProgramWindows>(options);
+    int told = 0;
+    for (const params::ShownDialog& shown : otherBoxes.Shown()) {
+        told += shown.text.rfind("Another copy of the program is already running", 0) == 0;
+    }
+    QCOMPARE(told, 1);
+
+    run.windows->Saving()->SaveButtonClick();
+    run.End();
+    second.reset();
+    params::SignalRecordStore store;
+    QCOMPARE(store.Open((run.env.Folder() / "generator.sav").string()), 1);
+    QCOMPARE(store.Count(), 1);
 }
 
 void MainWindowTest::hintsGoToTheStatusBar_data() {

@@ -58,9 +58,11 @@ public:
                          : text);
     }
 
-    ProgramWindows& Start() {
+    ProgramWindows& Start() { return Start(dialogs); }
+    // With other message boxes (the program's own QtDialogs, for example).
+    ProgramWindows& Start(params::Dialogs& boxes) {
         board::StartupOptions options;
-        options.dialogs = &dialogs;
+        options.dialogs = &boxes;
         options.programPath = env.ProgramPath();
         options.files.programFolderWritable = true;
         windows = std::make_unique<ProgramWindows>(options);

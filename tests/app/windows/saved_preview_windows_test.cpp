@@ -112,6 +112,7 @@ private slots:
     void cleanup() {
         windows_.reset();
         qunsetenv("KORD77_SIM_OUT");
+        qunsetenv("KORD77_SIM_CONFIG");
     }
 
     void storeIsShownAtCreation() {
@@ -129,6 +130,76 @@ private slots:
         form.SaveList->setCurrentRow(1); // the operator picks the pulse
         QCOMPARE(form.Label3->text(), QStringLiteral("Импульс"));
         QVERIFY(form.DurMain->isEnabled());
+    }
+
+    // The operator picks with the mouse: a click shows the entry, Apply and a
+    // double click put that entry into the main window, Enter renames it.
+    void mousePicksShowAppliesAndRenames() {
+        params::SignalRecord triangle = Record("triangle", 4, 3);
+        triangle.frequency = 250;
+        Start(Bytes({Record("sine", 1, 2.5), Record("pulse", 2, 1.25), triangle}));
+        Saving().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Saving()));
+        auto& form = Saving().Form();
+        const auto click = [&](int row, bool twice = false) {
+            const QPoint at = form.SaveList->visualItemRect(form.SaveList->item(row)).center();
+            QTest::mouseClick(form.SaveList->viewport(), Qt::LeftButton, {}, at);
+            if (twice) {
+                QTest::mouseDClick(form.SaveList->viewport(), Qt::LeftButton, {}, at);
+            }
+        };
+
+        click(2);
+        QCOMPARE(form.Label3->text(), QStringLiteral("Треугольник"));
+        QCOMPARE(form.SaveName->text(), QStringLiteral("triangle"));
+        QTest::mouseClick(form.ApplyButton, Qt::LeftButton);
+        QCOMPARE(Model().Params().type, 4);
+        QCOMPARE(Model().Params().amplitude, 3.0);
+        QCOMPARE(Model().Params().frequency, 250.0);
+
+        click(1, true); // a double click applies the entry it hits
+        QCOMPARE(form.Label3->text(), QStringLiteral("Импульс"));
+        QCOMPARE(Model().Params().type, 2);
+        QCOMPARE(Model().Params().amplitude, 1.25);
+
+        click(0);
+        form.SaveName->clear();
+        QTest::keyClicks(form.SaveName, QStringLiteral("renamed"));
+        QTest::keyClick(form.SaveName, Qt::Key_Return);
+        QCOMPARE(FileNames(Store()), (std::vector<std::string>{"renamed", "pulse", "triangle"}));
+        QCOMPARE(dialogs_.ShownCount(), std::size_t{0});
+    }
+
+    // A board of 30 V without load whose driver does not report its highest clock
+    // (Control 26): records saved at 12 V stay, show and apply; on the ordinary
+    // board afterwards they still stay, and Apply limits the amplitude and says so.
+    void unusualBoardLimitsNeverEraseTheStore() {
+        const QString config = folder_->filePath(QStringLiteral("board.txt"));
+        WriteFile(config, "volts = 30\n");
+        WriteFile(simOut_->filePath(QStringLiteral("state.txt")), "fail.Control.26 = 0\n");
+        qputenv("KORD77_SIM_CONFIG", config.toUtf8());
+        const std::string original = Bytes({Record("high", 1, 12), Record("pulse", 2, 1)});
+        Start(original);
+        auto& form = Saving().Form();
+        QCOMPARE(form.SaveList->count(), 2);
+        QCOMPARE(form.AmpMain->text(), QStringLiteral("12.0000 В"));
+        QTest::mouseClick(form.ApplyButton, Qt::LeftButton);
+        QCOMPARE(Model().Params().amplitude, 12.0);
+        QCOMPARE(Model().Params().frequency, 1000.0);
+        QCOMPARE(dialogs_.ShownCount(), std::size_t{0});
+        QCOMPARE(ReadFile(Store()), original);
+
+        windows_.reset();
+        qunsetenv("KORD77_SIM_CONFIG");
+        WriteFile(simOut_->filePath(QStringLiteral("state.txt")), "");
+        Start(original);
+        QCOMPARE(Saving().Form().SaveList->count(), 2);
+        QTest::mouseClick(Saving().Form().ApplyButton, Qt::LeftButton);
+        QCOMPARE(Model().Params().amplitude, Model().Limits().amplitudeMax);
+        QVERIFY2(windows_->Main().StatusPanelText(1).startsWith(QStringLiteral("12.0000 ")),
+                 qPrintable(windows_->Main().StatusPanelText(1)));
+        QCOMPARE(dialogs_.ShownCount(), std::size_t{0});
+        QCOMPARE(ReadFile(Store()), original);
     }
 
     void saveWithoutSelectionAppendsAndWritesAtOnce() {
@@ -158,6 +229,19 @@ private slots:
         QTest::keyClick(form.SaveName, Qt::Key_Enter);
         QCOMPARE(FileNames(Store()), std::vector<std::string>{name29.toStdString()});
         QCOMPARE(dialogs_.ShownCount(), std::size_t{0});
+
+        // 29 Russian letters fit as well (one byte each in the file).
+        const QString russian29 = QStringLiteral("Синусоида_для_проверки_усилит");
+        QCOMPARE(russian29.size(), 29);
+        form.SaveName->clear();
+        for (const QChar letter : russian29) { // keys of a Russian layout
+            QTest::sendKeyEvent(QTest::Click, form.SaveName, Qt::Key_unknown, QString(letter),
+                                Qt::NoModifier);
+        }
+        QTest::keyClick(form.SaveName, Qt::Key_Return);
+        QCOMPARE(form.SaveList->item(0)->text(), russian29);
+        QCOMPARE(FileNames(Store()), std::vector<std::string>{russian29.toStdString()});
+        QCOMPARE(ReadFile(Store()).substr(0, 6), std::string("\xD1\xE8\xED\xF3\xF1\xEE"));
     }
 
     void deleteRemovesFromTheFile() {

@@ -336,7 +336,11 @@ const std::array<const char*, 60> kWords = {
     "Ошибка при отправке данных в плату.Не могу создать событие синхронизации.", // 59
 };
 
+// The classic table ends at 226; 227 to 239 stay empty; the newer messages run from
+// 240 to the last text number of the build.
 constexpr int kLastId = 226;
+constexpr int kFirstNewerId = 240;
+constexpr int kLastNewerId = TEXTS_LAST_ID;
 
 // Index in the word list of the Russian text of `id` (151 to 209).
 int WordIndexOf(int id) {
@@ -363,8 +367,8 @@ TEST_F(ProgramTexts, EveryEnglishTextIsExact) {
 }
 
 TEST_F(ProgramTexts, NumbersOutsideTheUsedRangeAreEmptyInBothLanguages) {
-    std::vector<int> outside = {0,    240,   241,   255,     256, 1000, 1599,
-                                1600, 65535, 65536, INT_MAX, -1,  -16,  INT_MIN};
+    std::vector<int> outside = {0,     kLastNewerId + 1, 1000, 1599, 1600,   65535,
+                                65536, INT_MAX,          -1,   -16,  INT_MIN};
     for (int id = kLastId + 1; id <= 239; ++id) {
         outside.push_back(id);
     }
@@ -378,7 +382,7 @@ TEST_F(ProgramTexts, RussianTableIsCompleteAndKeepsTheShapeOfEachText) {
     const auto count = [](const std::string& text, char c) {
         return std::count(text.begin(), text.end(), c);
     };
-    for (int id = 1; id <= kLastId; ++id) {
+    for (int id = 1; id <= kLastNewerId; ++id) {
         const std::string english = english_.Text(id);
         const std::string russian = russian_.Text(id);
         SCOPED_TRACE("text " + std::to_string(id) + ": " + russian);
@@ -390,6 +394,19 @@ TEST_F(ProgramTexts, RussianTableIsCompleteAndKeepsTheShapeOfEachText) {
         EXPECT_EQ(count(russian, '|'), count(english, '|'));
         EXPECT_EQ(count(russian, '\n'), count(english, '\n'));
         EXPECT_EQ(russian.ends_with(' '), english.ends_with(' '));
+    }
+}
+
+TEST_F(ProgramTexts, EveryNewerMessageIsGivenInBothLanguages) {
+    for (int id = kFirstNewerId; id <= kLastNewerId; ++id) {
+        EXPECT_FALSE(english_.Text(id).empty()) << "English text " << id;
+        EXPECT_FALSE(russian_.Text(id).empty()) << "Russian text " << id;
+        // The same placeholders for the values a message carries.
+        for (const char* placeholder : {"%1", "%2", "%3"}) {
+            EXPECT_EQ(english_.Text(id).find(placeholder) == std::string::npos,
+                      russian_.Text(id).find(placeholder) == std::string::npos)
+                << "text " << id << " " << placeholder;
+        }
     }
 }
 
@@ -416,7 +433,7 @@ TEST_F(ProgramTexts, MicroSignAndCyrillicArriveAsUtf8) {
     EXPECT_EQ(russian_.Text(170), "\xD0\x93\xD1\x86");
 }
 
-TEST_F(ProgramTexts, EachLanguageHasBlocks1To15) {
+TEST_F(ProgramTexts, EachLanguageHasEveryBlockFromTheFirst) {
     for (const std::uint16_t language : {TextTable::kEnglish, TextTable::kRussian}) {
         std::vector<int> numbers;
         for (const StringBlock& block : ProgramStringBlocks()) {
@@ -425,7 +442,7 @@ TEST_F(ProgramTexts, EachLanguageHasBlocks1To15) {
             }
         }
         std::sort(numbers.begin(), numbers.end());
-        std::vector<int> expected(15);
+        std::vector<int> expected(kLastNewerId / TextTable::kEntriesPerBlock + 1);
         std::iota(expected.begin(), expected.end(), 1);
         EXPECT_EQ(numbers, expected) << "language " << language;
     }

@@ -1,0 +1,54 @@
+#pragma once
+// The request a Start hands the signal library for the current parameters, and its
+// plan: one place for both the Start and the realised values shown as the operator
+// types, so that what is shown before a Start is exactly what the Start plays.
+//
+// MakeSignalRequest realises the amplitude (stage, amplitude code) and the offset
+// code on the model as a Start does, and fills the request record. PlanSignal hands
+// the request, the pulse option and the generation mode to a signal object (Query
+// 103, 102, 100), calls Prepare with the board's clocks and memory and reads the
+// planned clock (Query 10) and points per period (Query 30). It calls no driver:
+// planning never changes the board.
+
+#include "app/board/generation_host.h"
+#include "app/params/parameter_model.h"
+#include "signal/iundula.h"
+
+#include <cstdint>
+
+// A request ready for the library, with the codes it was made from.
+struct SignalRequest {
+    UndulaRequest request{};
+    int stage = 0;          // attenuator stage
+    int32_t offsetCode = 0; // the offset in output codes at that stage
+    double realisedOffset = 0;
+    int32_t pulseOption = 1; // ImpulseOptimize
+    int32_t mode = 0;        // QualityMode of the type
+};
+
+// For types 0-6. Sets the model's stage, amplitude code and realised amplitude (as
+// the amplitude setter does), and for the constant level with frequency 0 the
+// frequency to the current minimum (as a Start does).
+SignalRequest MakeSignalRequest(ParameterModel& model);
+
+enum class PlanStep {
+    Planned,
+    QueryFailed,   // Query 103, 102 or 100 answered no
+    PrepareFailed, // nothing the board can play
+    ClockFailed,   // Query 10 answered no
+};
+
+struct SignalPlan {
+    PlanStep step = PlanStep::QueryFailed;
+    bool moved = false;   // Prepare moved the request into what the board can realise
+    int32_t points = 0;   // Prepare's point count
+    double clock = 0;     // Query 10, Hz
+    double perPeriod = 0; // Query 30
+};
+
+// The library's own flags of a prepared request: ask `signal` after Prepare.
+SignalPlan PlanSignal(IUndula& signal, SignalRequest& request, const BoardTables& board);
+
+// The frequency the board plays for a plan: the board's clock (as the board gives
+// it back, a float) over the points per period; 0 without points.
+double RealisedFrequency(float boardClock, double perPeriod);

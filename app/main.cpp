@@ -1,22 +1,29 @@
 // The program `generator`: the application object with its title, the seven
 // windows in their order (the main window runs the start-up in its constructor),
-// and the event loop unless the start-up asked the program to end.
+// remote control when asked for, and the event loop unless the start-up asked the
+// program to end.
 //
 // GENERATOR_SCREENSHOT=<file.png>: once the main window is shown, its picture is
 // written to that file (for the documentation; the program goes on running).
 //
+// The program's options (program_options.h) come out of the arguments first;
 // --help and --version print and end the program before any window is made or
-// any board is touched; every other argument goes to Qt (-platform, -display...).
+// any board is touched; Qt takes its own (-platform, -display...); any other
+// argument is refused with the usage text and exit status 2.
 
 #include "app/board/generator_core.h"
+#include "app/program_options.h"
+#include "app/remote/routed_dialogs.h"
 #include "app/windows/Gen.h"
 #include "app/windows/generator_application.h"
 #include "app/windows/program_windows.h"
 #include "app/windows/qt_dialogs.h"
+#include "app/windows/remote_control.h"
 #include "app/windows/termination_signals.h"
 #include "component/registry_file.h"
 
 #include <QApplication>
+#include <QHostAddress>
 #include <QPixmap>
 #include <QTimer>
 
@@ -27,38 +34,6 @@
 namespace {
 
 constexpr int kScreenshotDelayMs = 500;
-
-void PrintHelp() {
-    std::printf("Usage: generator [--help | --version] [Qt options]\n"
-                "Controls the arbitrary-waveform signal generator board.\n"
-                "\n"
-                "  -h, --help     print this help and exit\n"
-                "  -v, --version  print the version and exit\n"
-                "\n"
-                "Qt's own options (-platform offscreen, -display :1, ...) are accepted.\n"
-                "\n"
-                "Environment:\n"
-                "  QUORVEL_REGISTRY      component registry file (default %s)\n"
-                "  KORD77_SIM_OUT        folder of the simulated board's play records\n"
-                "  GENERATOR_SCREENSHOT  PNG file written with the main window once shown\n",
-                quorvel::DefaultRegistryPath().c_str());
-}
-
-// Answers --help and --version; true when the program should end (exit status 0).
-bool AnsweredInformationOption(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const char* argument = argv[i];
-        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
-            PrintHelp();
-            return true;
-        }
-        if (std::strcmp(argument, "--version") == 0 || std::strcmp(argument, "-v") == 0) {
-            std::printf("generator %s\n", GENERATOR_VERSION);
-            return true;
-        }
-    }
-    return false;
-}
 
 void ScheduleScreenshot(TForm1& window) {
     const char* file = std::getenv("GENERATOR_SCREENSHOT");
@@ -73,33 +48,86 @@ void ScheduleScreenshot(TForm1& window) {
     });
 }
 
+// Remote control as the command line or the settings ask for it; false when the
+// command line asked for it and it cannot listen (the program then ends).
+bool StartRemote(ProgramWindows& windows, RoutedDialogs& dialogs, const ProgramOptions& options) {
+    RemoteControl* remote = windows.EnableRemote(dialogs);
+    const params::Settings& settings = windows.Main().Core().Settings();
+    if (remote == nullptr || (!options.remote && !settings.remoteControl)) {
+        return true;
+    }
+    const QHostAddress address(QString::fromStdString(options.remote ? options.remoteAddress
+                                                                     : std::string("127.0.0.1")));
+    const int port = options.remote ? options.remotePort : settings.remotePort;
+    QString reason;
+    if (address.isNull() || !remote->Listen(address, port, reason)) {
+        if (address.isNull()) {
+            reason = QStringLiteral("not an address: %1").arg(QString::fromStdString(options.remoteAddress));
+        }
+        std::fprintf(stderr, "generator: remote control not started: %s\n", qPrintable(reason));
+        return !options.remote;
+    }
+    std::printf("remote: listening on %s\n", qPrintable(remote->Where()));
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (AnsweredInformationOption(argc, argv)) {
+    const ProgramOptions options = TakeProgramOptions(argc, argv);
+    const std::string usage = UsageText(quorvel::DefaultRegistryPath());
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "generator: %s\n\n%s", options.error.c_str(), usage.c_str());
+        return 2;
+    }
+    if (options.help || options.version) {
+        if (options.help) {
+            std::fputs(usage.c_str(), stdout);
+        } else {
+            std::printf("generator %s\n", GENERATOR_VERSION);
+        }
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    if (options.headless) {
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // no display needed
+    }
     GeneratorApplication application(argc, argv);
+    if (const std::string left = LeftoverArguments(argc, argv); !left.empty()) {
+        std::fprintf(stderr, "generator: unknown argument %s\n\n%s", left.c_str(), usage.c_str());
+        return 2;
+    }
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Signal generator"));
     // Only closing the main window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QtDialogs dialogs;
+    QtDialogs screen;
+    // Every box of the program: on the screen, or routed where nobody would answer it
+    // (a remote client's command, a program without a screen).
+    RoutedDialogs dialogs(screen);
+    dialogs.SetHeadless(options.headless);
     // An exception a handler let through: its text in a box titled with the
     // program's name; the program goes on.
     application.showException = [&dialogs](const std::string& text) { dialogs.Warn(text, ""); };
     // Before the start-up: SIGTERM during it (also while a box waits) still closes
     // the program in order.
     TerminationSignals closeOnSignal;
-    closeOnSignal.onSignal = [&dialogs] { dialogs.EndForTermination(); };
+    closeOnSignal.onSignal = [&screen] { screen.EndForTermination(); };
     try {
-        ProgramWindows windows(board::StartupOptions::ForRunningProgram(dialogs));
+        board::StartupOptions startup = board::StartupOptions::ForRunningProgram(dialogs);
+        startup.headless = options.headless;
+        ProgramWindows windows(startup);
         if (windows.TerminationRequested()) {
             return 1;
         }
         closeOnSignal.beforeClose = [&windows] { windows.Main().Core().RequestTermination(); };
         closeOnSignal.Attach(windows.Main());
-        ScheduleScreenshot(windows.Main());
+        if (!StartRemote(windows, dialogs, options)) {
+            return 1;
+        }
+        if (!options.headless) {
+            ScheduleScreenshot(windows.Main());
+        }
         return QApplication::exec();
     } catch (...) {
         // Thrown while the windows were made or destroyed: said, and the program

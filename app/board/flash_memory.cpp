@@ -31,6 +31,7 @@ void FlashMemory::MenuOpened() {
 }
 
 void FlashMemory::WriteClick() {
+    lastResult_ = 0;
     try {
         WriteSteps();
     } catch (...) {
@@ -118,6 +119,7 @@ void FlashMemory::WriteSteps() {
     image_.samples = samples.data();
     const int32_t result = device->Control(ctl::FlashWrite, &image_);
     image_.samples = nullptr;
+    lastResult_ = result;
 
     if (result > 0) {
         context_.dialogs.Inform(Text(gen_text::WriteDone), gen_literal::OkCaption,
@@ -128,6 +130,7 @@ void FlashMemory::WriteSteps() {
 }
 
 void FlashMemory::EraseClick() {
+    lastResult_ = 0;
     const auto answer =
         context_.dialogs.Ask(Text(gen_text::AskErase), Text(gen_text::Attention),
                              params::DialogButtons::YesNo, params::DialogIcon::Question);
@@ -139,6 +142,7 @@ void FlashMemory::EraseClick() {
         return;
     }
     const int32_t result = device->Control(ctl::FlashWrite, nullptr);
+    lastResult_ = result;
     if (result > 0) {
         context_.dialogs.Inform(Text(gen_text::EraseDone), gen_literal::OkCaption,
                                 params::DialogIcon::None);

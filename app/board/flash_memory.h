@@ -27,6 +27,9 @@ public:
 
     // The image of the last write (its samples are freed after the write).
     const FlashImage& LastImage() const { return image_; }
+    // The driver's answer to the last write or erase (above 0: done); 0 when the
+    // last Write or Erase did not reach the driver.
+    int32_t LastResult() const { return lastResult_; }
 
 private:
     void WriteSteps();
@@ -35,4 +38,5 @@ private:
     GenerationControl& generation_;
     GenerationContext context_;
     FlashImage image_{};
+    int32_t lastResult_ = 0;
 };

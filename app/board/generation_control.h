@@ -97,6 +97,8 @@ public:
     // Plans the current parameters on the planner and shows the realised values
     // (timer 11 does it once for any number of changes).
     void ShowPlannedValues();
+    // The realised values planned again soon (timer 11).
+    void SchedulePlan() { context_.timers.SetTimer(timer_id::Plan, timer_period::Plan); }
     // The last plan of the planner (for the preview and remote queries).
     const SignalPlan& LastPlan() const { return plan_; }
 

@@ -279,7 +279,9 @@ bool GeneratorCore::Start() {
     }
 
     // Step 16.
-    host_.ShowWindow();
+    if (!options_.headless) {
+        host_.ShowWindow();
+    }
     host_.HideProgressBar();
     started_ = true;
     return true;

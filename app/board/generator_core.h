@@ -68,6 +68,8 @@ namespace board {
 // Where the program's files live and how it shows messages.
 struct StartupOptions {
     params::Dialogs* dialogs = nullptr;
+    // No window is ever shown (a program run by scripts, or a network instrument).
+    bool headless = false;
     // The program file: "generator.cfg" lives beside it (see program_files.h).
     std::string programPath;
     params::FileLocationContext files;
@@ -138,6 +140,7 @@ public:
     // Steps 2-16; false when the program must end.
     bool Start();
     bool TerminationRequested() const { return terminated_; }
+    bool Headless() const { return options_.headless; }
 
     // The output: IdleOutput until generation control is attached. `output` must
     // outlive the core (or be detached with null, which returns to IdleOutput

@@ -12,6 +12,9 @@ public:
     virtual bool OutputRunning() const = 0;
     // Generation control's delayed restart of the output (timer 2, 160 ms).
     virtual void ScheduleRestart() = 0;
+    // A setting the output depends on changed (generation mode, external start,
+    // polarity, filter...): the realised values are planned again.
+    virtual void ParametersChanged() {}
     // The Start/Stop action (StartButtonClick): stops a running output.
     virtual void StartButtonClick() = 0;
     // Makes `kind` (an additional parameter, 6 and up) the current parameter of the

@@ -162,6 +162,7 @@ void ExtendedParameters::SetPolarity(int polarity) {
 }
 
 void ExtendedParameters::RestartIfRunning() {
+    host_.ParametersChanged();
     if (host_.OutputRunning() && settings_.autoStart) {
         host_.ScheduleRestart();
     }

@@ -316,6 +316,7 @@ void OptionsLogic::StartChanged() {
 }
 
 void OptionsLogic::RestartIfRunning() {
+    host_.ParametersChanged();
     if (host_.OutputRunning() && settings_.autoStart) {
         host_.ScheduleRestart();
     }

@@ -75,6 +75,12 @@ inline constexpr int FirmwareVersion = 51;
 inline constexpr int DriverVersion = 52;
 inline constexpr int NotAvailable = 53;
 inline constexpr int LoadedLibraries = 225;
+// Remote control (newer texts).
+inline constexpr int RemoteGroup = 246;
+inline constexpr int RemoteBox = 247;
+inline constexpr int RemoteHint = 248;
+inline constexpr int RemoteTitle = 249;   // "remote %1" in the main window's title
+inline constexpr int RemoteFailed = 250;  // "Not listening: %1"
 } // namespace options_text
 
 // ListBox2's rows, untranslated.
@@ -189,6 +195,12 @@ public:
     std::vector<std::string> Texts(const int* ids, std::size_t count) const;
     template <std::size_t N> std::vector<std::string> Texts(const std::array<int, N>& ids) const {
         return Texts(ids.data(), N);
+    }
+
+    // The load impedance as Edit3's Enter sets it (a remote client's choice).
+    void SetLoadImpedance(double rLoad) {
+        edit3Text_ = PlainDecimal(rLoad);
+        ApplyLoadImpedance(rLoad);
     }
 
 private:

@@ -281,48 +281,60 @@ void ParameterModel::SetFileAmplitude(double v) {
     Restart();
 }
 
-void ParameterModel::ShowOutputRange(double x) {
+OutputRange ParameterModel::RangeOf(double x) const {
     const double off = Offset();
     const double vMin = limits_.amplitudeMin;
     const double vMax = limits_.amplitudeMax;
-    const std::string volt = Text(text_id::Volt);
-    double lo = 0;
-    double hi = 0;
-    std::string text;
-
+    OutputRange range;
     if (params_.type == signal_type::File) {
-        const int stage = scale_.FileStage(PeakOf(off, x), vMax);
-        params_.fileAttenuator = stage;
-        const double range = scale_.Gain(stage) * vMax;
-        lo = Limit(off - range, -range, range);
-        hi = Limit(off + range, -range, range);
-        text = Format(lo, volt) + " / " + Format(hi, volt);
+        range.fileStage = scale_.FileStage(PeakOf(off, x), vMax);
+        const double span = scale_.Gain(range.fileStage) * vMax;
+        range.low = Limit(off - span, -span, span);
+        range.high = Limit(off + span, -span, span);
     } else if (params_.type == signal_type::Constant) {
         const double ar = params_.realisedAmplitude;
         const double v =
             Limit(params_.polarity == polarity::Negative ? off - ar : off + ar, vMin, vMax);
-        lo = v;
-        hi = v;
-        text = Format(v, volt);
+        range.low = v;
+        range.high = v;
     } else {
         const double ar = params_.realisedAmplitude;
         switch (params_.polarity) {
         case polarity::Positive:
-            hi = off + ar;
-            lo = off;
+            range.high = off + ar;
+            range.low = off;
             break;
         case polarity::Negative:
-            hi = off;
-            lo = off - ar;
+            range.high = off;
+            range.low = off - ar;
             break;
         default:
-            hi = off + ar;
-            lo = off - ar;
+            range.high = off + ar;
+            range.low = off - ar;
             break;
         }
-        lo = Limit(lo, vMin, vMax);
-        hi = Limit(hi, vMin, vMax);
-        text = Format(lo, volt) + " / " + Format(hi, volt);
+        range.low = Limit(range.low, vMin, vMax);
+        range.high = Limit(range.high, vMin, vMax);
+    }
+    return range;
+}
+
+OutputRange ParameterModel::RealisedRange() const {
+    return RangeOf(params_.type == signal_type::File ? params_.amplitude
+                                                     : params_.realisedAmplitude);
+}
+
+void ParameterModel::ShowOutputRange(double x) {
+    const std::string volt = Text(text_id::Volt);
+    const OutputRange range = RangeOf(x);
+    std::string text;
+    if (params_.type == signal_type::File) {
+        params_.fileAttenuator = range.fileStage;
+        text = Format(range.low, volt) + " / " + Format(range.high, volt);
+    } else if (params_.type == signal_type::Constant) {
+        text = Format(range.low, volt);
+    } else {
+        text = Format(range.low, volt) + " / " + Format(range.high, volt);
     }
     Shown(ParameterLabel::AmpRez) = {ShownLabel::Form::OutputRange, x, 0, {}};
     view_.SetLabel(ParameterLabel::AmpRez, text);
@@ -331,7 +343,8 @@ void ParameterModel::ShowOutputRange(double x) {
                         params_.type == signal_type::File
                             ? std::string()
                             : DeviationHint(params_.amplitude, params_.realisedAmplitude, volt));
-    params_.withinVoltageLimits = lo >= settings_.minVolts && hi <= settings_.maxVolts;
+    params_.withinVoltageLimits =
+        range.low >= settings_.minVolts && range.high <= settings_.maxVolts;
 }
 
 void ParameterModel::SetFrequency(double v) {

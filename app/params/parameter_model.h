@@ -35,6 +35,13 @@ struct ModelSettings {
     double rLoad = 50;     // load impedance, ohms
 };
 
+// The levels at the load between which the output swings, volts.
+struct OutputRange {
+    double low = 0;
+    double high = 0;
+    int fileStage = 0; // the file type's attenuator stage for it
+};
+
 // A realised value further than this from the entered one (relative) is marked.
 inline constexpr double kDeviationTolerance = 1e-3;
 
@@ -146,6 +153,8 @@ public:
     void RealiseAmplitude();
     // AmpRez and WithinVoltageLimits; for the file type also the file attenuator.
     void ShowOutputRange(double x);
+    // The lowest and highest level at the load that AmpRez shows now.
+    OutputRange RealisedRange() const;
     // After a plan or a computation: 0 output range, 1 FreqRez, 2 PerRez, 3 DurRez,
     // other kinds the extended parameters window's realised value. Each realised
     // value that differs from the entered one by more than kDeviationTolerance is
@@ -177,6 +186,8 @@ public:
 
 private:
     void Show(ParameterLabel label, double value, int unitId);
+    // The output range of amplitude `x` (types 0-6 take the realised amplitude).
+    OutputRange RangeOf(double x) const;
     void ShowBlock();
     void Restart();
     void ApplyAmplitudeLimits(double fullScale);

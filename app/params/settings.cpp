@@ -165,6 +165,11 @@ void ReadSettings(Settings& s, const ConfigReader& reader, const WindowGeometry&
     s.view.width = read.Int("View_DX", mainWindow.width);
     s.view.height = read.Int("View_DY", mainWindow.height);
 
+    // Newer keys: a file without them keeps the defaults.
+    s.remoteControl = read.Flag("RemoteControl", 0);
+    const int port = read.Int("RemotePort", kDefaultRemotePort);
+    s.remotePort = port >= 0 && port <= 65535 ? port : kDefaultRemotePort;
+
     const int count = read.Int("RezistCount", 0);
     if (count > 0) {
         std::vector<double> values(std::min(static_cast<std::size_t>(count), MaxListValues));
@@ -284,6 +289,9 @@ int SaveSettings(const Settings& s, const std::string& path) {
     }
     writer.WriteFloatList(PadKey("RezistList", KeyWidth), list, ValueWidth, Comment,
                           ListValuesPerLine);
+    // Newer keys after the classic ones.
+    integer("RemoteControl", s.remoteControl ? 1 : 0);
+    integer("RemotePort", s.remotePort);
 
     // A line that failed leaves the previous file in place.
     return writer.Close() ? 0 : -1;

@@ -31,6 +31,10 @@ struct WindowGeometry {
     int height = 0;
 };
 
+// The port of remote control unless the settings name another: the usual port of
+// SCPI over a raw socket.
+inline constexpr int kDefaultRemotePort = 5025;
+
 struct Settings {
     bool english = false; // `Language`: English texts (1033) or Russian (1049)
     std::string deviceName = "KORD77PCI";
@@ -71,6 +75,9 @@ struct Settings {
     WindowPosition save;
     WindowGeometry view;  // `View_X`, `View_Y`, `View_DX`, `View_DY`
     ValueList rezistList; // load-impedance choices, ohms
+    // Remote control (SCPI over TCP): on at start-up, and its port (0: any free one).
+    bool remoteControl = false;
+    int remotePort = kDefaultRemotePort;
 
     int LanguageId() const { return english ? LanguageEnglish : LanguageRussian; }
 };

@@ -89,6 +89,8 @@ Settings MergeSettings(const Settings& newer, const Settings& loaded, const Sett
     take(&Settings::save);
     take(&Settings::view);
     take(&Settings::rezistList);
+    take(&Settings::remoteControl);
+    take(&Settings::remotePort);
     return merged;
 }
 

@@ -1,5 +1,8 @@
 #include "app/windows/Gen.h"
 
+#include "app/params/options_logic.h"
+#include "app/windows/remote_control.h"
+
 #include "app/board/generation_control.h"
 #include "app/params/signal_types.h"
 #include "app/windows/Extendedparamwindow.h"
@@ -119,6 +122,26 @@ TForm1::~TForm1() {
 
 QString TForm1::StatusPanelText(int panel) const {
     return panel >= 0 && panel < 2 ? statusPanels_[panel]->text() : QString();
+}
+
+void TForm1::ShowRemoteState(const QString& where) {
+    remoteWhere_ = where;
+    SetTexts();
+}
+
+void TForm1::RemoteSettingsChanged() {
+    if (remote_ == nullptr) {
+        return;
+    }
+    const params::Settings& settings = core_->Settings();
+    if (!settings.remoteControl) {
+        remote_->Stop();
+        return;
+    }
+    QString reason;
+    if (!remote_->Listen(QHostAddress(QHostAddress::LocalHost), settings.remotePort, reason)) {
+        ShowNotice(FillText(Text(options_text::RemoteFailed), {reason.toStdString()}));
+    }
 }
 
 void TForm1::ShowNotice(const std::string& text) {
@@ -391,7 +414,15 @@ void TForm1::SetTexts() {
         }
     };
     if (const std::string title = Text(kWindowCaption); !title.empty()) {
-        setWindowTitle(QString::fromStdString(title));
+        QString shown = QString::fromStdString(title);
+        if (!remoteWhere_.isEmpty()) {
+            // Remotely controllable: say so, and where.
+            shown += QStringLiteral(" [") +
+                     QString::fromStdString(FillText(Text(options_text::RemoteTitle),
+                                                     {remoteWhere_.toStdString()})) +
+                     QStringLiteral("]");
+        }
+        setWindowTitle(shown);
     }
     caption(ui_->BlockStart, 21);
     caption(ui_->BlockSize, 22);
@@ -620,6 +651,12 @@ void TForm1::EndApplication() {
 
 bool TForm1::OutputRunning() const {
     return core_->Output().Running();
+}
+
+void TForm1::ParametersChanged() {
+    if (generation_ != nullptr) {
+        generation_->SchedulePlan();
+    }
 }
 
 void TForm1::ScheduleRestart() {

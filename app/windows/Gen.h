@@ -41,6 +41,7 @@ namespace Ui {
 class TForm1;
 }
 class QLabel;
+class RemoteControl;
 class QLineEdit;
 class GenerationControl;
 class MainEntryInput;
@@ -107,6 +108,19 @@ public:
     // A note for the operator in the second status bar panel (the first shows the
     // hints), kept until the next note; the whole text is its tooltip.
     void ShowNotice(const std::string& text);
+    // New data of the file type (a file's bytes, or an upload): chosen, its block
+    // fitted in, the preview given it. The load completes as the file settings
+    // window's Accept completes it.
+    void TakeData(std::vector<uint8_t> bytes);
+    // Remote control: the manager (null without), where it listens (shown in the
+    // title; empty while it does not), and the options window's change of it.
+    void SetRemote(RemoteControl* remote) { remote_ = remote; }
+    RemoteControl* Remote() const { return remote_; }
+    void ShowRemoteState(const QString& where);
+    void RemoteSettingsChanged();
+    // The chosen parameter again: limits, unit and unit keys as the model has them
+    // now (in the current language); the value is not committed.
+    void ShowEntryLimitsAgain();
 
     // The application-wide hooks (event filters): each gets the watched object and
     // the event and returns true to swallow it. The constructor sets them to the
@@ -176,6 +190,7 @@ public:
     // --- AuxiliaryHost ---
     bool OutputRunning() const override;
     void ScheduleRestart() override;
+    void ParametersChanged() override;
     void StartButtonClick() override; // the Start/Stop action
     void SelectParameter(ParameterKind kind) override;
     void ReselectParameter() override;
@@ -231,9 +246,6 @@ private:
     void ConnectControls();
     // The captions and hint of the amplitude and frequency choices for the type.
     void SetChoiceTexts();
-    // The chosen parameter again: limits, unit and unit keys as the model has them
-    // now (in the current language); the value is not committed.
-    void ShowEntryLimitsAgain();
     // The windows whose visibility a file load hides and restores: main, keyboard,
     // options, extended parameters, saved signals, preview.
     std::array<QWidget*, 6> LoadWindows();
@@ -242,6 +254,8 @@ private:
     std::unique_ptr<Ui::TForm1> ui_;
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     std::array<QString, 10> deviations_{}; // by ParameterLabel
+    RemoteControl* remote_ = nullptr;
+    QString remoteWhere_; // where remote control listens, for the title
     std::unique_ptr<board::GeneratorCore> core_;
     AuxiliaryWindows windows_;
     GenerationControl* generation_ = nullptr;

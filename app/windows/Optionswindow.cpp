@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
+#include <QSpinBox>
 
 #include <cmath>
 #include <numbers>
@@ -115,6 +116,7 @@ TForm3::TForm3(TForm1& main)
     ui_->CheckBox4->setChecked(core.Settings().information);
     ui_->AutoStartBox->setChecked(core.Settings().autoStart);
     ui_->AutoViewBox->setChecked(core.Settings().autoView);
+    ShowRemote(false, QString());
     ShowSignals();
     ShowOutputParameters();
     ShowExternalStart();
@@ -140,6 +142,14 @@ void TForm3::Connect() {
             [this](bool checked) { options_->CheckBox4Click(checked); });
     connect(ui_->AutoStartBox, &QCheckBox::clicked, this,
             [this](bool checked) { options_->AutoStartBoxClick(checked); });
+    connect(ui_->RemoteBox, &QCheckBox::clicked, this, [this] { RemoteChanged(); });
+    connect(ui_->RemotePort, &QSpinBox::editingFinished, this, [this] {
+        if (ui_->RemoteBox->isChecked()) {
+            RemoteChanged();
+        } else {
+            main_.Core().Settings().remotePort = ui_->RemotePort->value();
+        }
+    });
     connect(ui_->AutoViewBox, &QCheckBox::clicked, this,
             [this](bool checked) { options_->AutoViewBoxClick(checked); });
     ui_->Edit1->installEventFilter(this);
@@ -215,6 +225,10 @@ void TForm3::SetTexts() {
     hint(ui_->CheckBox4, options_text::InformationHint);
     hint(ui_->AutoStartBox, options_text::AutoStartHint);
     hint(ui_->AutoViewBox, options_text::AutoViewHint);
+    set(ui_->RemoteGroup, options_text::RemoteGroup);
+    set(ui_->RemoteBox, options_text::RemoteBox);
+    hint(ui_->RemoteBox, options_text::RemoteHint);
+    hint(ui_->RemotePort, options_text::RemoteHint);
 
     // Output parameters.
     set(ui_->GroupBox2, options_text::VoltageGroup);
@@ -264,6 +278,29 @@ void TForm3::ShowTab(int index) {
     }
     show();
     raise();
+}
+
+void TForm3::ShowState() {
+    ShowSignals();
+    ShowOutputParameters();
+    ShowImpedanceList();
+    ShowExternalStart();
+}
+
+void TForm3::ShowRemote(bool listening, const QString& state) {
+    const QSignalBlocker box(ui_->RemoteBox);
+    const QSignalBlocker port(ui_->RemotePort);
+    ui_->RemoteBox->setChecked(listening);
+    ui_->RemotePort->setValue(main_.Core().Settings().remotePort);
+    ui_->RemoteState->setText(state);
+    ui_->RemoteState->setToolTip(state);
+}
+
+void TForm3::RemoteChanged() {
+    params::Settings& settings = main_.Core().Settings();
+    settings.remoteControl = ui_->RemoteBox->isChecked();
+    settings.remotePort = ui_->RemotePort->value();
+    main_.RemoteSettingsChanged();
 }
 
 void TForm3::ShowSynthesiser(bool present) {

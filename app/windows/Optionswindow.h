@@ -42,6 +42,10 @@ public:
     void ShowTab(int index);
     // The board's synthesiser: RadioButton4 enabled only with one.
     void ShowSynthesiser(bool present);
+    // Every control shows the logic's state again (after a remote client changed it).
+    void ShowState();
+    // The remote control group: on or off, the port, where it listens or why not.
+    void ShowRemote(bool listening, const QString& state);
     // Refills the board list and puts the settings into the voltage, impedance and
     // external-start controls; reopens the chosen board when one was found. The main
     // window runs it after a driver reload.
@@ -72,6 +76,8 @@ public:
     void CBDeviceSelectChange();
     void UpdateButtonClick();
     void Label13Click();
+    // The remote control box or port changed: remote control follows.
+    void RemoteChanged();
 
     // --- board::BoardSelectionHost ---
     bool OutputRunning() const override;

@@ -160,22 +160,7 @@ FileLoadResult TForm1::RunFileLoad() {
         return FileLoadResult::None;
     }
 
-    fileData_ = std::move(file.bytes);
-    if (windows_.preview != nullptr) {
-        windows_.preview->SetFileData(fileData_); // the old bytes are gone
-    }
-    model->SetLoadedFile(true, file.lastSampleIndex);
-    SignalParameters& p = model->Params();
-    const SampleBlock block = FitBlockToFile({p.blockStart, p.blockSize}, file.lastSampleIndex);
-    p.blockStart = block.start;
-    p.blockSize = block.size;
-    model->SetBlockStart(-1); // shows the block and keeps it within the model's rules
-    model->SetBlockSize(-1);
-    if (EntryController* entry = core_->Entry();
-        entry != nullptr &&
-        (entry->Kind() == kind::BlockStart || entry->Kind() == kind::BlockSize)) {
-        ChooseParameter(entry->Kind()); // the new limits and value
-    }
+    TakeData(std::move(file.bytes));
 
     if (windows_.fileSettings == nullptr) {
         return FileLoadResult::Loaded;
@@ -192,6 +177,33 @@ FileLoadResult TForm1::RunFileLoad() {
     return FileLoadResult::Pending;
 }
 
+void TForm1::TakeData(std::vector<uint8_t> bytes) {
+    ParameterModel* model = core_->Model();
+    if (model->Params().type != signal_type::File) {
+        model->SelectType(signal_type::File);
+        SelectSignalType(signal_type::File);
+        const QSignalBlocker blocker(ui_->SignalButton);
+        ui_->SignalButton->setCurrentIndex(signal_type::File);
+    }
+    const auto lastSampleIndex = static_cast<int32_t>(bytes.size() / 2) - 1;
+    fileData_ = std::move(bytes);
+    if (windows_.preview != nullptr) {
+        windows_.preview->SetFileData(fileData_); // the old bytes are gone
+    }
+    model->SetLoadedFile(true, lastSampleIndex);
+    SignalParameters& p = model->Params();
+    const SampleBlock block = FitBlockToFile({p.blockStart, p.blockSize}, lastSampleIndex);
+    p.blockStart = block.start;
+    p.blockSize = block.size;
+    model->SetBlockStart(-1); // shows the block and keeps it within the model's rules
+    model->SetBlockSize(-1);
+    if (EntryController* entry = core_->Entry();
+        entry != nullptr &&
+        (entry->Kind() == kind::BlockStart || entry->Kind() == kind::BlockSize)) {
+        ChooseParameter(entry->Kind()); // the new limits and value
+    }
+}
+
 void TForm1::RestoreWindows() {
     if (loadHidWindows_) {
         loadHidWindows_ = false;
@@ -201,7 +213,7 @@ void TForm1::RestoreWindows() {
                 windows[i]->show();
             }
         }
-    } else {
+    } else if (!core_->Headless()) {
         show();
     }
     if (windows_.preview != nullptr) {

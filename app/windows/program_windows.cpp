@@ -8,6 +8,7 @@
 #include "app/windows/Preview.h"
 #include "app/windows/Savewindow.h"
 #include "app/windows/generation_panel.h"
+#include "app/windows/remote_control.h"
 
 ProgramWindows::ProgramWindows(board::StartupOptions options)
     : main_(std::make_unique<TForm1>(std::move(options))) {
@@ -39,7 +40,20 @@ ProgramWindows::ProgramWindows(board::StartupOptions options)
     main_->SetWindows(windows);
 }
 
+RemoteControl* ProgramWindows::EnableRemote(RoutedDialogs& dialogs) {
+    if (remote_ == nullptr && generation_ != nullptr && fileSettings_ != nullptr) {
+        remote_ = std::make_unique<RemoteControl>(*this, dialogs);
+        main_->SetRemote(remote_.get());
+    }
+    return remote_.get();
+}
+
 ProgramWindows::~ProgramWindows() {
+    // Remote control first: no client may reach a window that is going.
+    if (remote_ != nullptr) {
+        main_->SetRemote(nullptr);
+        remote_.reset();
+    }
     // Each window is forgotten by the main window before it goes.
     AuxiliaryWindows windows = main_->Windows();
     windows.fileSettings = nullptr;

@@ -18,6 +18,8 @@
 #include <memory>
 
 class GenerationPanel;
+class RemoteControl;
+class RoutedDialogs;
 class TForm1;
 class TForm2;
 class TForm3;
@@ -44,6 +46,11 @@ public:
     TForm6* Preview() { return preview_.get(); }
     TForm7* FileSettings() { return fileSettings_.get(); }
 
+    // Remote control over the windows, with `dialogs` as the program's dialogs (the
+    // one the start-up was given); made once, after a start-up that succeeded.
+    RemoteControl* EnableRemote(RoutedDialogs& dialogs);
+    RemoteControl* Remote() { return remote_.get(); }
+
 private:
     std::unique_ptr<TForm1> main_;
     std::unique_ptr<GenerationPanel> generation_;
@@ -53,4 +60,5 @@ private:
     std::unique_ptr<TForm5> saving_;
     std::unique_ptr<TForm6> preview_;
     std::unique_ptr<TForm7> fileSettings_;
+    std::unique_ptr<RemoteControl> remote_; // goes first: it drives every other window
 };

@@ -7,7 +7,7 @@ namespace scpi {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 35> kTexts{{
+constexpr std::array<std::pair<int, std::string_view>, 36> kTexts{{
     {error::NoError, "No error"},
     {error::Command, "Command error"},
     {error::InvalidCharacter, "Invalid character"},
@@ -31,6 +31,7 @@ constexpr std::array<std::pair<int, std::string_view>, 35> kTexts{{
     {error::BlockData, "Block data error"},
     {error::InvalidBlockData, "Invalid block data"},
     {error::Execution, "Execution error"},
+    {error::TriggerIgnored, "Trigger ignored"},
     {error::SettingsConflict, "Settings conflict"},
     {error::DataOutOfRange, "Data out of range"},
     {error::TooMuchData, "Too much data"},

@@ -36,6 +36,7 @@ inline constexpr int InvalidBlockData = -161;
 // Execution errors (-200 to -299): the command was understood but could not be
 // carried out (as asked). Event status bit 4.
 inline constexpr int Execution = -200;
+inline constexpr int TriggerIgnored = -211;
 inline constexpr int SettingsConflict = -221;
 inline constexpr int DataOutOfRange = -222;
 inline constexpr int TooMuchData = -223;

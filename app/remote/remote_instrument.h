@@ -1,0 +1,76 @@
+#pragma once
+// The program as an SCPI instrument: every command of the command table carried out
+// through the same parameter model, generation control and windows as the front
+// panel's own controls, so that the windows show each change at once and the next
+// query answers what the front panel shows.
+//
+// Queries answer realised values: what the board plays, or would play with the
+// parameters as they are (planned on the planner signal object, without a driver
+// call). A value outside its limits is clamped to the limit, applied, and reported
+// with -222 "Data out of range"; a value inside them that the board cannot play
+// exactly is no error (its query tells what is played). Every box that a command
+// would show is routed (see routed_dialogs.h): questions get the command's answer,
+// messages become errors of the command.
+//
+// Output on and single play start the output in the background: the command is done
+// at once, and *OPC?, *WAI and *OPC wait for the start (OperationPending).
+//
+// Main thread only.
+
+#include "app/board/board_session.h"
+#include "app/board/generation_control.h"
+#include "app/params/parameter_model.h"
+#include "app/params/settings.h"
+#include "app/remote/remote_panel.h"
+#include "app/remote/routed_dialogs.h"
+#include "app/remote/scpi/instrument.h"
+
+#include <string>
+
+struct RemoteContext {
+    ParameterModel& model;
+    params::Settings& settings;
+    GenerationControl& generation;
+    const board::BoardSession& board;
+    TextLookup texts;
+    RemotePanel& panel;
+    RoutedDialogs& dialogs;
+};
+
+// The maker's name in *IDN? (text 217).
+inline constexpr int kMakerText = 217;
+// Samples an upload holds at most when the board does not tell its memory.
+inline constexpr std::size_t kMaxUploadSamples = 16u << 20;
+
+class RemoteInstrument final : public scpi::Instrument {
+public:
+    explicit RemoteInstrument(RemoteContext context) : context_(context) {}
+
+    scpi::Outcome Execute(const scpi::Command& command, scpi::Reply& reply) override;
+    bool OperationPending() const override;
+
+    // The largest data block a client may send, bytes: the board memory in float
+    // samples.
+    std::size_t MaxBlockBytes() const;
+
+private:
+    // The value of a numeric parameter within [low, high]: MIN, MAX, DEF resolved,
+    // an out-of-range value clamped with -222. Nothing when the value is not a number.
+    std::optional<double> Limited(const scpi::Command& command, scpi::Reply& reply, double low,
+                                  double high, double fallback, const char* what);
+    void SetValue(scpi::CommandId id, const scpi::Command& command, scpi::Reply& reply);
+    void QueryValue(scpi::CommandId id, const scpi::Command& command, scpi::Reply& reply);
+    // The realised values of the parameters as they are now.
+    void PlanNow();
+    void SetOutput(bool on, scpi::Reply& reply);
+    void Trigger(scpi::Reply& reply);
+    void Reset();
+    void Identify(scpi::Reply& reply);
+    void Upload(const std::vector<int16_t>& words, scpi::Reply& reply);
+    void SavedSignalsCommand(const scpi::Command& command, scpi::Reply& reply);
+    // Write or Erase of the flash menu; whether the board did it.
+    bool FlashCommand(bool write, scpi::Reply& reply);
+    std::string Text(int id) const { return context_.texts ? context_.texts(id) : std::string(); }
+
+    RemoteContext context_;
+};

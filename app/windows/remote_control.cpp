@@ -1,0 +1,191 @@
+#include "app/windows/remote_control.h"
+
+#include "app/board/flash_memory.h"
+#include "app/params/extended_parameters.h"
+#include "app/params/file_settings.h"
+#include "app/params/options_logic.h"
+#include "app/params/saved_signals.h"
+#include "app/windows/Extendedparamwindow.h"
+#include "app/windows/Fileconfig.h"
+#include "app/windows/Gen.h"
+#include "app/windows/Optionswindow.h"
+#include "app/windows/Savewindow.h"
+#include "app/windows/generation_panel.h"
+#include "app/windows/program_windows.h"
+#include "ui_Gen.h"
+
+#include <QSignalBlocker>
+
+#include <cstdio>
+
+namespace {
+
+RemoteContext ContextOf(ProgramWindows& windows, WindowsRemotePanel& panel,
+                        RoutedDialogs& dialogs) {
+    board::GeneratorCore& core = windows.Main().Core();
+    return RemoteContext{*core.Model(), core.Settings(), windows.Generation()->Generation(),
+                         core.Board(),  core.Texts(),    panel,
+                         dialogs};
+}
+
+} // namespace
+
+// --- WindowsRemotePanel: the operator's actions on the windows ---
+
+void WindowsRemotePanel::ChooseSignalType(int type) {
+    TForm1& main = windows_.Main();
+    {
+        const QSignalBlocker blocker(main.Form().SignalButton);
+        main.Form().SignalButton->setCurrentIndex(type);
+    }
+    main.SignalButtonChange(type);
+}
+
+void WindowsRemotePanel::SetSinglePlay(bool on) {
+    if (windows_.Main().Core().Model()->Params().playLoop != on) {
+        windows_.Generation()->ButtonHandClick();
+    }
+}
+
+void WindowsRemotePanel::SetPolarity(int polarity) {
+    ExtendedParameters& parameters = windows_.Additional()->Parameters();
+    switch (polarity) {
+    case polarity::Positive:
+        parameters.ButtonPlusPolarClick();
+        break;
+    case polarity::Negative:
+        parameters.ButtonMinusPolarClick();
+        break;
+    default:
+        parameters.ButtonBePolarClick();
+        break;
+    }
+}
+
+void WindowsRemotePanel::SetFilter(bool on) {
+    if (windows_.Main().Core().Settings().filterActive != on) {
+        windows_.Additional()->Parameters().SpeedButton1Click();
+    }
+}
+
+void WindowsRemotePanel::SetOffset(double volts) {
+    windows_.Main().Core().Model()->SetAdditional(kind::Offset, volts);
+}
+
+void WindowsRemotePanel::SetGenerationMode(int quality) {
+    TForm3& options = *windows_.Options();
+    OptionsLogic& logic = options.Options();
+    const int type = windows_.Main().Core().Model()->Params().type;
+    const auto& families = GenerationFamilies();
+    for (std::size_t row = 0; row < families.size(); ++row) {
+        if (families[row].record == SignalTypeOf(type).record) {
+            logic.ListBox1Click(static_cast<int>(row));
+            logic.RadioButtonClick(RadioOfMode(quality));
+        }
+    }
+    options.ShowState();
+}
+
+void WindowsRemotePanel::SetLoadImpedance(double ohms) {
+    TForm3& options = *windows_.Options();
+    options.Options().SetLoadImpedance(ohms);
+    options.ShowState();
+}
+
+void WindowsRemotePanel::SetExternalStart(bool external, bool risingEdge) {
+    TForm3& options = *windows_.Options();
+    OptionsLogic& logic = options.Options();
+    logic.CheckBox3Click(external);
+    logic.ComboBox3Change(risingEdge ? 1 : 0);
+    options.ShowState();
+}
+
+void WindowsRemotePanel::SetFileData(std::vector<uint8_t> bytes, const FileSampleLayout& layout) {
+    TForm7& fileSettings = *windows_.FileSettings();
+    FileSettings& choices = fileSettings.Settings();
+    choices.SelectChoice(layout.data16 ? 0 : 1);
+    choices.IsNonSignedClick(layout.nonSigned);
+    choices.IsNullBitsClick(layout.nullBits);
+    windows_.Main().TakeData(std::move(bytes));
+    // As Accept completes a File / Load: the block, the preview, a start asked for.
+    choices.AgreeClick();
+}
+
+void WindowsRemotePanel::ShowEntry() {
+    windows_.Main().ShowEntryLimitsAgain();
+}
+
+void WindowsRemotePanel::ShowNotice(const std::string& text) {
+    windows_.Main().ShowNotice(text);
+}
+
+params::SavedSignals* WindowsRemotePanel::SavedSignals() {
+    return windows_.Saving() != nullptr ? &windows_.Saving()->Signals() : nullptr;
+}
+
+FlashMemory* WindowsRemotePanel::Flash() {
+    return windows_.Generation() != nullptr ? &windows_.Generation()->Flash() : nullptr;
+}
+
+// --- RemoteControl ---
+
+RemoteControl::RemoteControl(ProgramWindows& windows, RoutedDialogs& dialogs)
+    : windows_(windows), dialogs_(dialogs), panel_(windows),
+      instrument_(ContextOf(windows, panel_, dialogs)),
+      server_(instrument_, status_, dialogs,
+              [&windows](const std::string& text) { windows.Main().ShowNotice(text); }) {
+    // Every error of the instrument shows in the status bar as it is queued, and a
+    // program without a screen writes it to standard error.
+    status_.SetListener([this](const scpi::ErrorEntry& entry) {
+        const std::string text = "remote: " + scpi::FormatErrorEntry(entry);
+        windows_.Main().ShowNotice(text);
+        if (windows_.Main().Core().Headless()) {
+            std::fprintf(stderr, "generator: %s\n", text.c_str());
+        }
+    });
+    // A box of a start that a client asked for, shown after its command: an error.
+    dialogs_.SetSink([this](const RoutedDialogs::Message& message) {
+        status_.Push(scpi::error::Execution, message.text);
+    });
+}
+
+RemoteControl::~RemoteControl() {
+    dialogs_.SetSink(nullptr);
+    dialogs_.SetBackgroundRouting(false);
+    server_.Close();
+}
+
+QString RemoteControl::Where() const {
+    if (!server_.Listening()) {
+        return {};
+    }
+    return server_.Address().toString() + QStringLiteral(":") + QString::number(server_.Port());
+}
+
+bool RemoteControl::Listen(const QHostAddress& address, int port, QString& reason) {
+    if (port < 0 || port > 65535) {
+        reason = QStringLiteral("port %1 out of range").arg(port);
+        ShowState(reason);
+        return false;
+    }
+    const bool listening = server_.Listen(address, static_cast<quint16>(port), reason);
+    ShowState(listening ? QString() : reason);
+    return listening;
+}
+
+void RemoteControl::Stop() {
+    server_.Close();
+    ShowState(QString());
+}
+
+void RemoteControl::ShowState(const QString& failure) {
+    windows_.Main().ShowRemoteState(Where());
+    if (TForm3* options = windows_.Options()) {
+        const QString state =
+            failure.isEmpty()
+                ? Where()
+                : QString::fromStdString(FillText(windows_.Main().Core().Text(options_text::RemoteFailed),
+                                                  {failure.toStdString()}));
+        options->ShowRemote(server_.Listening(), state);
+    }
+}

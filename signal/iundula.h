@@ -8,8 +8,10 @@
 #include <cstdint>
 
 // Called on the worker thread after the samples were copied into the client's
-// buffer. `cancel` is the computation's own cancel flag (non-zero once cancelled).
-// Its result is ignored.
+// buffer, still under the signal object's lock: once Cancel returns, it is not
+// running any more (so its context may go), and it must not call the signal object.
+// `cancel` is the computation's own cancel flag (non-zero once cancelled). Its
+// result is ignored.
 using UndulaCompletion = int32_t (*)(void* context, int16_t* samples, int32_t count,
                                      const std::atomic<uint8_t>* cancel);
 static_assert(sizeof(std::atomic<uint8_t>) == 1 && std::atomic<uint8_t>::is_always_lock_free);

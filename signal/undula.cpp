@@ -134,15 +134,21 @@ int32_t Undula::Start(UndulaRequest* request, int32_t base, int32_t bits, double
 }
 
 void Undula::Run(Computation& job) {
-    bool copied = false;
     int32_t result = 0;
+    // The copy and the completion run under `lock_`: once Cancel (which takes it)
+    // returns, neither touches the client's buffer or context any more.
+    const auto complete = [&job] {
+        if (job.completion != nullptr)
+            job.completion(job.context, job.destination, job.count, &job.cancel);
+    };
     if (job.direct) {
         std::lock_guard waveLock(waveLock_);
         std::lock_guard lock(lock_);
         if (job.cancel.load() == 0) {
             result = job.wave->Generate(job.destination, job.base, job.bits, job.phase);
             result_ = result;
-            copied = result == 1;
+            if (result == 1)
+                complete();
         }
     } else {
         std::lock_guard waveLock(waveLock_);
@@ -152,12 +158,10 @@ void Undula::Run(Computation& job) {
             result_ = result;
             if (result == 1) {
                 std::copy_n(work_.data(), job.count, job.destination);
-                copied = true;
+                complete();
             }
         }
     }
-    if (copied && job.completion != nullptr)
-        job.completion(job.context, job.destination, job.count, &job.cancel);
     if (job.cancel.load() == 0)
         done_.Set();
     job.finished = true;
@@ -179,11 +183,12 @@ void Undula::Forget() {
     });
     if (!current_)
         return;
-    {
-        std::lock_guard lock(lock_);
-        current_->cancel = 1;
-    }
+    // The flag first, seen at once by a generation or a completion that watches it;
+    // then the lock: a copy or completion under way has ended when it is taken, and
+    // none begins after it (the worker tests the flag under the lock).
+    current_->cancel = 1;
     current_->wave->RequestStop();
+    { std::lock_guard lock(lock_); }
     forgotten_.push_back(std::move(current_));
 }
 

@@ -5,8 +5,9 @@
 //
 // Threads and ownership:
 // - Every Start makes a Computation with its own cancel flag and its own copy of
-//   the destination and count. Cancel sets that flag (under `lock_`, so no copy can
-//   begin afterwards), stops the waveform's generation loop and sets the done
+//   the destination and count. Cancel sets that flag (under `lock_`, so no copy or
+//   completion call can begin afterwards, and one under way has ended when Cancel
+//   returns), stops the waveform's generation loop and sets the done
 //   event; the thread is kept in `forgotten_`. Start and the destructor join every
 //   thread they know of before anything else touches the work buffer, so two
 //   computations never write the same buffer and no worker outlives the object.

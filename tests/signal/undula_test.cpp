@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -204,6 +205,38 @@ TEST(Undula, CompletionRunsOnTheWorkerWithTheCopiedSamples) {
     EXPECT_EQ(log.samples.load(), buffer.data());
     EXPECT_EQ(log.count.load(), r.sampleCount);
     EXPECT_NE(log.thread.load(), std::this_thread::get_id());
+}
+
+// A completion under way when Cancel is called has ended when Cancel returns: the
+// client may then free what the completion writes to (its context).
+struct SlowCompletion {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> returned{false};
+};
+
+int32_t Slowly(void* context, int16_t*, int32_t, const std::atomic<uint8_t>*) {
+    auto* slow = static_cast<SlowCompletion*>(context);
+    slow->entered = true;
+    // Longer than any scheduling hiccup of a Cancel that would not wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    slow->returned = true;
+    return 0;
+}
+
+TEST(Undula, CancelWaitsForACompletionUnderWay) {
+    Board board;
+    Undula u;
+    std::vector<int16_t> buffer(static_cast<size_t>(board.capacity) + 2);
+    UndulaRequest r = Sine(1000, 100, buffer);
+    ASSERT_GE(Prepare(u, r, board), 1);
+    SlowCompletion slow;
+    ASSERT_EQ(u.Start(&r, 0, 14, 0, Slowly, &slow, 0), 1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!slow.entered && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(slow.entered);
+    u.Cancel();
+    EXPECT_TRUE(slow.returned) << "Cancel returned while the completion still ran";
 }
 
 // Once Cancel returns, the cancelled computation never writes the client's buffer,

@@ -217,6 +217,7 @@ void GenerationWindowTest::changesWhileRunningRestartThroughTheRestartTimer() {
         return latest.record ? latest.record->number : 0;
     };
     QTRY_COMPARE_WITH_TIMEOUT(recordNumber(), started.record->number + 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!run.Main().Generation()->StartUnderWay(), kWaitMs);
     const auto restarted = boardsim::ReadLatestRecord(run.env.SimFolder());
     QVERIFY2(restarted.record, restarted.error.c_str());
     QCOMPARE(restarted.record->number, started.record->number + 1);

@@ -11,6 +11,7 @@ packages=(
   libsndfile1-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core xvfb xauth xdotool x11-utils openbox imagemagick tesseract-ocr tesseract-ocr-eng python3
+  python3-pyvisa python3-pyvisa-py
   locales
 )
 

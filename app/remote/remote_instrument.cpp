@@ -21,9 +21,8 @@ namespace error = scpi::error;
 
 // FUNCtion's options in table order: SIN, SQU, PULS, TRI, RAMP, NRAM, DC, ARB.
 constexpr std::array<int, 8> kFunctionTypes = {
-    signal_type::Sine,      signal_type::Meander,    signal_type::Pulse,
-    signal_type::Triangle,  signal_type::RisingSaw,  signal_type::FallingSaw,
-    signal_type::Constant,  signal_type::File};
+    signal_type::Sine,      signal_type::Meander,    signal_type::Pulse,    signal_type::Triangle,
+    signal_type::RisingSaw, signal_type::FallingSaw, signal_type::Constant, signal_type::File};
 // GENeration:MODE's options: CLOS, POIN, MEM, SYNT.
 constexpr std::array<int, 4> kModes = {QualityNearest, QualityMaxPoints, QualityWholeMemory,
                                        QualitySynthesiser};
@@ -150,8 +149,8 @@ std::optional<double> RemoteInstrument::Limited(const scpi::Command& command, sc
     }
     if (value < low || value > high) {
         const double limited = std::clamp(value, low, high);
-        reply.Error(error::DataOutOfRange, std::string(what) + " limited to " +
-                                               scpi::FormatNr3(limited));
+        reply.Error(error::DataOutOfRange,
+                    std::string(what) + " limited to " + scpi::FormatNr3(limited));
         return limited;
     }
     return value;
@@ -178,9 +177,9 @@ void RemoteInstrument::SetValue(CommandId id, const scpi::Command& command, scpi
     }
     case CommandId::Frequency:
         if (file) {
-            if (const auto v = Limited(command, reply, model.Board().minClock,
-                                       model.Board().maxClock, defaults.frequencyD,
-                                       "sample clock")) {
+            if (const auto v =
+                    Limited(command, reply, model.Board().minClock, model.Board().maxClock,
+                            defaults.frequencyD, "sample clock")) {
                 model.SetSampleClock(*v);
             }
         } else if (const auto v = Limited(command, reply, limits.frequencyMin, limits.frequencyMax,
@@ -195,8 +194,8 @@ void RemoteInstrument::SetValue(CommandId id, const scpi::Command& command, scpi
         }
         break;
     case CommandId::Amplitude:
-        if (const auto v = Limited(command, reply, 0, limits.amplitudeMax, defaults.amplitude,
-                                   "amplitude")) {
+        if (const auto v =
+                Limited(command, reply, 0, limits.amplitudeMax, defaults.amplitude, "amplitude")) {
             if (!file && !model.AttenuatorsKnown()) {
                 reply.Error(error::HardwareMissing, "no attenuator table: the amplitude is fixed");
             }
@@ -243,11 +242,11 @@ void RemoteInstrument::SetValue(CommandId id, const scpi::Command& command, scpi
         break;
     }
     case CommandId::Load:
-        if (const auto v =
-                Limited(command, reply, kMinLoad, command.NumberAt(0).special == Special::Infinity
-                                                      ? std::numeric_limits<double>::infinity()
-                                                      : kMaxLoad,
-                        defaults.rLoad, "load")) {
+        if (const auto v = Limited(command, reply, kMinLoad,
+                                   command.NumberAt(0).special == Special::Infinity
+                                       ? std::numeric_limits<double>::infinity()
+                                       : kMaxLoad,
+                                   defaults.rLoad, "load")) {
             panel.SetLoadImpedance(*v);
         }
         break;
@@ -309,13 +308,15 @@ void RemoteInstrument::QueryValue(CommandId id, const scpi::Command& command, sc
             }
         } else if (!limit(limits.frequencyMin, limits.frequencyMax)) {
             PlanNow();
-            reply.Number(p.realisedFrequency);
+            // A constant level has no frequency of its own: the one entered.
+            reply.Number(p.type == signal_type::Constant ? p.frequency : p.realisedFrequency);
         }
         break;
     case CommandId::Period:
         if (!limit(limits.periodMin, limits.periodMax)) {
             PlanNow();
-            reply.Number(p.realisedFrequency != 0 ? 1 / p.realisedFrequency : 0);
+            const double f = p.type == signal_type::Constant ? p.frequency : p.realisedFrequency;
+            reply.Number(f != 0 ? 1 / f : 0);
         }
         break;
     case CommandId::Amplitude:
@@ -348,8 +349,7 @@ void RemoteInstrument::QueryValue(CommandId id, const scpi::Command& command, sc
         break;
     case CommandId::SampleRate:
         if (!limit(model.Board().minClock, model.Board().maxClock)) {
-            reply.Number(file && p.realisedSampleClock > 0 ? p.realisedSampleClock
-                                                           : p.sampleClock);
+            reply.Number(file && p.realisedSampleClock > 0 ? p.realisedSampleClock : p.sampleClock);
         }
         break;
     case CommandId::GenerationMode: {
@@ -407,7 +407,7 @@ void RemoteInstrument::SetOutput(bool on, scpi::Reply& reply) {
     if (on && !generation.Running()) {
         const SignalParameters& p = context_.model.Params();
         reply.Error(p.type == signal_type::File && !p.fileLoaded ? error::SettingsConflict
-                                                                  : error::HardwareMissing,
+                                                                 : error::HardwareMissing,
                     p.type == signal_type::File && !p.fileLoaded ? "no data loaded"
                                                                  : "no board to start");
     }
@@ -573,7 +573,8 @@ void RemoteInstrument::SavedSignalsCommand(const scpi::Command& command, scpi::R
     case CommandId::StateRecall: {
         const int at = named(command.TextAt(0));
         if (at < 0) {
-            reply.Error(error::IllegalParameterValue, "no saved signal set named " + command.TextAt(0));
+            reply.Error(error::IllegalParameterValue,
+                        "no saved signal set named " + command.TextAt(0));
             return;
         }
         saved->ListClick(at);
@@ -591,7 +592,8 @@ void RemoteInstrument::SavedSignalsCommand(const scpi::Command& command, scpi::R
     case CommandId::StateDelete: {
         const int at = named(command.TextAt(0));
         if (at < 0) {
-            reply.Error(error::IllegalParameterValue, "no saved signal set named " + command.TextAt(0));
+            reply.Error(error::IllegalParameterValue,
+                        "no saved signal set named " + command.TextAt(0));
             return;
         }
         saved->DeleteClick(at);

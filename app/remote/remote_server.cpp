@@ -36,13 +36,24 @@ void RemoteServer::Close() {
 }
 
 RemoteServer::Client* RemoteServer::Find(QTcpSocket* socket) {
-    const auto found = std::find_if(clients_.begin(), clients_.end(),
-                                    [socket](const auto& client) { return client->socket == socket; });
+    const auto found = std::find_if(clients_.begin(), clients_.end(), [socket](const auto& client) {
+        return client->socket == socket;
+    });
     return found == clients_.end() ? nullptr : found->get();
 }
 
 void RemoteServer::Accept() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        // Clients whose connection is gone but not yet told count no more.
+        std::vector<QTcpSocket*> gone;
+        for (const auto& client : clients_) {
+            if (client->socket->state() != QAbstractSocket::ConnectedState) {
+                gone.push_back(client->socket);
+            }
+        }
+        for (QTcpSocket* closed : gone) {
+            Drop(closed);
+        }
         if (ClientCount() >= kMaxClients) {
             socket->abort(); // one client too many
             socket->deleteLater();
@@ -59,8 +70,8 @@ void RemoteServer::Accept() {
                 socket->write(line.data(), static_cast<qint64>(line.size()));
                 if (socket->bytesToWrite() > kMaxUnsent) {
                     // It does not read its replies: no memory is kept for it.
-                    QMetaObject::invokeMethod(this, [this, socket] { Drop(socket); },
-                                              Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this, [this, socket] { Drop(socket); }, Qt::QueuedConnection);
                 }
             },
             scpi::SessionLimits{.maxBlock = instrument_.MaxBlockBytes()});
@@ -80,7 +91,8 @@ void RemoteServer::Read(Client& client) {
     QTcpSocket* socket = client.socket;
     while (client.session->ReadyForInput() && socket->bytesAvailable() > 0) {
         const QByteArray piece = socket->read(kReadPiece);
-        client.session->Receive(std::string_view(piece.constData(), static_cast<std::size_t>(piece.size())));
+        client.session->Receive(
+            std::string_view(piece.constData(), static_cast<std::size_t>(piece.size())));
         if (Find(socket) == nullptr) {
             return; // dropped meanwhile
         }
@@ -89,8 +101,9 @@ void RemoteServer::Read(Client& client) {
 }
 
 void RemoteServer::Drop(QTcpSocket* socket) {
-    const auto found = std::find_if(clients_.begin(), clients_.end(),
-                                    [socket](const auto& client) { return client->socket == socket; });
+    const auto found = std::find_if(clients_.begin(), clients_.end(), [socket](const auto& client) {
+        return client->socket == socket;
+    });
     if (found == clients_.end()) {
         return;
     }

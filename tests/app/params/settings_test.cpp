@@ -72,6 +72,8 @@ Settings Custom() {
     for (const float r : {50.0f, 75.0f, 100.0f, 150.0f, 600.5f}) {
         s.rezistList.ListAppend(r);
     }
+    s.remoteControl = true;
+    s.remotePort = 5555;
     return s;
 }
 
@@ -146,7 +148,7 @@ TEST_F(SettingsFile, KeysAreWrittenInTheirOrder) {
         "DebugInformation", "AutoView",        "Main_X",     "Main_Y",         "Keyboard_X",
         "Keyboard_Y",       "Options_X",       "Options_Y",  "Additional_X",   "Additional_Y",
         "Save_X",           "Save_Y",          "View_X",     "View_Y",         "View_DX",
-        "View_DY",          "RezistCount",     "RezistList"};
+        "View_DY",          "RezistCount",     "RezistList", "RemoteControl",  "RemotePort"};
     std::vector<std::string> keys;
     for (const Entry& e : Entries(Saved(Custom()))) {
         keys.push_back(e.key);

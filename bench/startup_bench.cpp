@@ -8,6 +8,7 @@
 //   bare_ms        the same for the bare Qt program
 //   x_bare         generator time / bare time of the same iteration (target: at most 2)
 
+#include "bench/program_folder.h"
 #include "bench/summary_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -20,9 +21,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,55 +29,6 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A folder of the run's own: the registry of the built components, the settings
-// (the PCI board) and the simulator's output.
-class StartupFolder {
-public:
-    StartupFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "startup-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        folder_ = pattern;
-        std::filesystem::create_directories(folder_ / "sim");
-        struct Component {
-            const char* category;
-            const char* name;
-            const char* library;
-        };
-        const Component components[] = {
-            {"Base library", "UndulaN", UNDULAN_LIBRARY},
-            {"Base library", "NIVELL", NIVELL_LIBRARY},
-            {"Base library", "LUPEX", LUPEX_LIBRARY},
-            {"Drivers", "KORD77PCI", KORD77PCI_LIBRARY},
-            {"Drivers", "KORD77USB", KORD77USB_LIBRARY},
-            {"Drivers", "KORD77ISA", KORD77ISA_LIBRARY},
-        };
-        std::ofstream registry(folder_ / "registry.reg");
-        for (const Component& c : components) {
-            registry << "[SOFTWARE\\Quorvel LTD\\" << c.category << "\\1.0\\" << c.name << "]\n"
-                     << "\"path\"=\"" << c.library << "\"\n\n";
-        }
-        std::ofstream(folder_ / "generator.cfg") << "DeviceName = \"KORD77PCI\"\n";
-        ::setenv("QUORVEL_REGISTRY", (folder_ / "registry.reg").c_str(), 1);
-        ::setenv("KORD77_SIM_OUT", (folder_ / "sim").c_str(), 1);
-        ::unsetenv("KORD77_SIM_CONFIG");
-        ::unsetenv("KORD77_SIM_STATE");
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    ~StartupFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    StartupFolder(const StartupFolder&) = delete;
-    StartupFolder& operator=(const StartupFolder&) = delete;
-
-    std::string ProgramPath() const { return (folder_ / "generator").string(); }
-
-private:
-    std::filesystem::path folder_;
-};
 
 // Spawns the program and returns the seconds until it wrote "shown", or a negative
 // number when it ended without it. Waits for the program to end.
@@ -130,7 +79,7 @@ double Median(std::vector<double> values) {
 }
 
 void Startup(benchmark::State& state) {
-    StartupFolder folder;
+    const bench::ProgramFolder folder("startup-bench");
     const std::vector<std::string> generator{PROBE_GENERATOR, folder.ProgramPath()};
     const std::vector<std::string> bare{PROBE_BARE};
     // One start of each first, so that no iteration pays for a cold disk cache.

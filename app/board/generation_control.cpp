@@ -2,6 +2,7 @@
 
 #include "app/board/generation_texts.h"
 #include "app/params/file_conversion.h"
+#include "app/params/sweep_burst_text.h"
 
 #include <chrono>
 #include <cmath>
@@ -154,16 +155,20 @@ void GenerationControl::ShowPlannedValues() {
     IUndula* planner = context_.planner;
     if (planner == nullptr || p.type == signal_type::File || !model.AttenuatorsKnown() ||
         !context_.board.Opened() || context_.board.Device() == nullptr) {
+        p.sweepBurstPlan = {};
+        context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
         return;
     }
     planner->Cancel();
     planRequest_ = MakeSignalRequest(model);
     plan_ = PlanSignal(*planner, planRequest_, context_.board.Tables());
+    // As a Start shows them: the board realises the library's clock as a float.
+    p.sweepBurstPlan = SweepBurstPlanOf(plan_, static_cast<float>(plan_.clock));
+    context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
     if (plan_.step != PlanStep::Planned) {
         return;
     }
-    // As a Start shows them: the board realises the library's clock as a float.
-    p.realisedFrequency = RealisedFrequency(static_cast<float>(plan_.clock), plan_.perPeriod);
+    p.realisedFrequency = RealisedFrequency(static_cast<float>(plan_.clock), plan_);
     p.realisedDuration = planRequest_.request.duration;
     ShowRealisedValues(planRequest_.realisedOffset);
 }
@@ -225,6 +230,12 @@ bool GenerationControl::DeferForTuner() {
     context_.timers.KillTimer(timer_id::TunerPause);
     context_.timers.SetTimer(timer_id::TunerPause, static_cast<int>(std::max<long long>(left, 1)));
     return true;
+}
+
+std::string GenerationControl::StartFailureText(const SignalPlan& plan) const {
+    const std::string fit =
+        SweepBurstFitText(SweepBurstPlanOf(plan, 0), [this](int id) { return Text(id); });
+    return fit.empty() ? Text(gen_text::GenerateError) : Text(gen_text::GenerateError) + "\n" + fit;
 }
 
 void GenerationControl::ReportFailure(int line, int code, int textId) {
@@ -363,11 +374,12 @@ void GenerationControl::ComputedPath(IADCDevice& device) {
     request_.request.samples = buffer_.data();
 
     const SignalPlan plan = PlanSignal(signal, request_, board);
+    startPlan_ = plan;
     switch (plan.step) {
     case PlanStep::Planned:
         break;
     case PlanStep::PrepareFailed:
-        context_.dialogs.Warn(Text(gen_text::GenerateError), Text(gen_text::Error));
+        context_.dialogs.Warn(StartFailureText(plan), Text(gen_text::Error));
         return;
     case PlanStep::QueryFailed:
     case PlanStep::ClockFailed:
@@ -604,9 +616,10 @@ void GenerationControl::CollectComputed(const TransferOutcome& outcome) {
     ParameterModel& model = context_.model;
     SignalParameters& p = model.Params();
     IUndula& signal = *context_.signal;
-    double perPeriod = 0;
-    signal.Query(QueryPointsPerPeriod, &perPeriod);
-    p.realisedFrequency = RealisedFrequency(startClock_, perPeriod);
+    signal.Query(QueryPointsPerPeriod, &startPlan_.perPeriod);
+    p.realisedFrequency = RealisedFrequency(startClock_, startPlan_);
+    p.sweepBurstPlan = SweepBurstPlanOf(startPlan_, startClock_);
+    context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
     p.realisedDuration = request_.request.duration;
     ShowRealisedValues(realisedOffset_);
 

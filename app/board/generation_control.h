@@ -180,6 +180,8 @@ private:
 
     void ReportFailure(int line, int code, int textId);
     void ShowStartError(int32_t result);
+    // "Error when generating a signal", and for a sweep or burst what would fit.
+    std::string StartFailureText(const SignalPlan& plan) const;
     std::string Text(int id) const { return context_.texts ? context_.texts(id) : std::string(); }
     IADCDevice* Device() const { return context_.board.Device(); }
 
@@ -187,6 +189,7 @@ private:
     SignalRequest request_;     // the generating object keeps its address
     SignalRequest planRequest_; // the planner keeps its address
     SignalPlan plan_;
+    SignalPlan startPlan_; // the plan of the last computed start
     float startClock_ = 0; // the board's clock of the computation under way
     std::vector<int16_t> buffer_;
     int32_t pointCount_ = 0;

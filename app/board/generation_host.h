@@ -5,6 +5,7 @@
 // small interface (or record) that the window implements with Qt and tests fake.
 
 #include "app/device/iadc_device.h"
+#include "app/params/sweep_burst.h"
 
 #include <cstdint>
 #include <string>
@@ -80,6 +81,8 @@ public:
     virtual void SetRealisedOffset(double volts, const std::string& deviation) = 0;
     // The file-load command of the main window.
     virtual FileLoadResult RunFileLoad() = 0;
+    // The sweep or burst as planned (mode Off: none), for the window that enters it.
+    virtual void ShowSweepBurstPlan(const SweepBurstPlan& plan) { (void)plan; }
 
 protected:
     GenerationView() = default;

@@ -39,6 +39,7 @@ void CopySettingsToModel(const params::Settings& settings, ParameterModel& model
     p.filter = settings.filterActive;
     p.playLoop = settings.playLoop;
     p.impulseOptimize = settings.impulseOptimize;
+    p.sweepBurst = settings.sweepBurst;
     p.quality = model.Record(SignalTypeOf(p.type).record).quality;
     p.recomputeNeeded = true;
 }
@@ -60,6 +61,7 @@ void CopyModelToSettings(const ParameterModel& model, params::Settings& settings
     settings.filterActive = p.filter;
     settings.playLoop = p.playLoop;
     settings.impulseOptimize = p.impulseOptimize;
+    settings.sweepBurst = p.sweepBurst;
 }
 
 } // namespace board

@@ -45,13 +45,38 @@ SignalRequest MakeSignalRequest(ParameterModel& model) {
     request.delay = 0;
     made.pulseOption = p.impulseOptimize;
     made.mode = p.quality;
+
+    UndulaExtension& extension = made.extension;
+    extension.size = sizeof extension;
+    switch (SweepBurstModeFor(p.sweepBurst, p.type)) {
+    case sweep_mode::Sweep:
+        extension.mode = ExtensionSweep;
+        extension.startFrequency = p.frequency;
+        extension.stopFrequency = p.sweepBurst.stopFrequency;
+        extension.sweepTime = p.sweepBurst.sweepTime;
+        extension.spacing =
+            p.sweepBurst.spacing == sweep_spacing::Logarithmic ? SpacingLogarithmic : SpacingLinear;
+        break;
+    case sweep_mode::Burst:
+        extension.mode = ExtensionBurst;
+        extension.cycles = p.sweepBurst.cycles;
+        extension.burstPeriod = p.sweepBurst.burstPeriod;
+        break;
+    default:
+        extension.mode = ExtensionOff;
+        break;
+    }
     return made;
 }
 
 SignalPlan PlanSignal(IUndula& signal, SignalRequest& made, const BoardTables& board) {
     SignalPlan plan;
     UndulaRequest& request = made.request;
-    if (signal.Query(QuerySetRequest, &request) < 1 ||
+    const bool extended = made.extension.mode != ExtensionOff;
+    // A library without the extension refuses the code: then only a sweep or a
+    // burst cannot be planned.
+    if ((signal.Query(QuerySetExtension, &made.extension) != 1 && extended) ||
+        signal.Query(QuerySetRequest, &request) < 1 ||
         signal.Query(QuerySetPulseOption, &made.pulseOption) != 1 ||
         signal.Query(QuerySetMode, &made.mode) != 1) {
         plan.step = PlanStep::QueryFailed;
@@ -60,6 +85,12 @@ SignalPlan PlanSignal(IUndula& signal, SignalRequest& made, const BoardTables& b
     const int32_t prepared =
         signal.Prepare(&request, board.minClock, board.maxClock, board.clocks, board.clockCount - 1,
                        board.memory, board.evenLength ? 1 : 0, &plan.points, request.singlePlay);
+    if (extended) {
+        plan.extension.size = sizeof plan.extension;
+        if (signal.Query(QueryExtensionResult, &plan.extension) != 1) {
+            plan.extension = UndulaExtensionResult{};
+        }
+    }
     if (prepared < 1) {
         plan.step = PlanStep::PrepareFailed;
         return plan;
@@ -76,4 +107,40 @@ SignalPlan PlanSignal(IUndula& signal, SignalRequest& made, const BoardTables& b
 
 double RealisedFrequency(float boardClock, double perPeriod) {
     return perPeriod != 0 ? static_cast<double>(boardClock) / perPeriod : 0;
+}
+
+double RealisedFrequency(float boardClock, const SignalPlan& plan) {
+    if (plan.extension.mode == ExtensionSweep && plan.clock > 0) {
+        return plan.extension.startFrequency * (static_cast<double>(boardClock) / plan.clock);
+    }
+    return RealisedFrequency(boardClock, plan.perPeriod);
+}
+
+SweepBurstPlan SweepBurstPlanOf(const SignalPlan& plan, float boardClock) {
+    SweepBurstPlan shown;
+    const UndulaExtensionResult& r = plan.extension;
+    if (r.mode != ExtensionSweep && r.mode != ExtensionBurst) {
+        return shown;
+    }
+    shown.mode = r.mode == ExtensionSweep ? sweep_mode::Sweep : sweep_mode::Burst;
+    shown.planned = plan.step == PlanStep::Planned && r.result == 1;
+    shown.longestTime = r.longestTime;
+    shown.highestFrequency = r.highestFrequency;
+    shown.largestCycles = r.largestCycles;
+    if (!shown.planned || r.clock <= 0) {
+        return shown;
+    }
+    // The board plays at its own (float) clock: times and frequencies scale with it.
+    const double clock = boardClock > 0 ? static_cast<double>(boardClock) : r.clock;
+    const double scale = clock / r.clock;
+    shown.clock = clock;
+    shown.points = r.points;
+    shown.startFrequency = r.startFrequency * scale;
+    shown.stopFrequency = r.stopFrequency * scale;
+    shown.sweepTime = r.sweepPoints / clock;
+    shown.wrapContinuous = r.wrapContinuous == 1;
+    shown.burstFrequency = r.periodPoints > 0 ? clock / r.periodPoints : 0;
+    shown.burstPeriod = r.burstPoints / clock;
+    shown.cycles = r.cycles;
+    return shown;
 }

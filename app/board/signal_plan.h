@@ -13,6 +13,7 @@
 #include "app/board/generation_host.h"
 #include "app/params/parameter_model.h"
 #include "signal/iundula.h"
+#include "signal/iundula_ext.h"
 
 #include <cstdint>
 
@@ -24,11 +25,13 @@ struct SignalRequest {
     double realisedOffset = 0;
     int32_t pulseOption = 1; // ImpulseOptimize
     int32_t mode = 0;        // QualityMode of the type
+    // The sweep or burst in force for the type (mode ExtensionOff: the request alone).
+    UndulaExtension extension{};
 };
 
-// For types 0-6. Sets the model's stage, amplitude code and realised amplitude (as
-// the amplitude setter does), and for the constant level with frequency 0 the
-// frequency to the current minimum (as a Start does).
+// For types 0-6 (with the sweep or burst the type plays). Sets the model's stage, amplitude code
+// and realised amplitude (as the amplitude setter does), and for the constant level with frequency
+// 0 the frequency to the current minimum (as a Start does).
 SignalRequest MakeSignalRequest(ParameterModel& model);
 
 enum class PlanStep {
@@ -44,11 +47,24 @@ struct SignalPlan {
     int32_t points = 0;   // Prepare's point count
     double clock = 0;     // Query 10, Hz
     double perPeriod = 0; // Query 30
+    // What the library planned of a sweep or burst (Query 201), also when nothing
+    // fitted (its limits then say what would); mode 0 without one.
+    UndulaExtensionResult extension{};
 };
 
-// The library's own flags of a prepared request: ask `signal` after Prepare.
+// The library's own flags of a prepared request: ask `signal` after Prepare. The
+// extension (Query 200) is set before the request, also when it is off, so that a
+// signal object that planned a sweep before plans the plain request again.
 SignalPlan PlanSignal(IUndula& signal, SignalRequest& request, const BoardTables& board);
 
 // The frequency the board plays for a plan: the board's clock (as the board gives
 // it back, a float) over the points per period; 0 without points.
 double RealisedFrequency(float boardClock, double perPeriod);
+
+// The main window's realised frequency for a plan played at `boardClock`: a sweep's
+// realised start frequency, otherwise RealisedFrequency (for a burst, of its periods).
+double RealisedFrequency(float boardClock, const SignalPlan& plan);
+
+// The realised sweep or burst of a plan, its times and frequencies at the board's
+// clock (a float, as the board gives it back).
+SweepBurstPlan SweepBurstPlanOf(const SignalPlan& plan, float boardClock);

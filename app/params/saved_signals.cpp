@@ -67,6 +67,7 @@ void SavedSignals::Open(std::string_view path) {
         RemoveStaleTemporaries(path_);
     }
     const int loaded = store_.Open(path_);
+    sweeps_.Open(path_.empty() ? std::string() : SavedSweepsPath(path_));
     storeValid_ = loaded > 0;
     unsaved_ = false;
     ClearDetails();
@@ -196,10 +197,14 @@ void SavedSignals::Hide(SavedSignalLabel label) {
 void SavedSignals::WriteStore() {
     lastWrite_ = store_.Write();
     unsaved_ = lastWrite_ != 1;
+    if (lastWrite_ == 1) {
+        sweeps_.Write(store_.Records());
+    }
     if (lastWrite_ == -4) {
         // Another instance (or the operator) changed the file: its records win.
         Notify(FileNotice::StoreChanged);
         storeValid_ = store_.Open(path_) > 0;
+        sweeps_.Open(SavedSweepsPath(path_));
         unsaved_ = false;
         ClearDetails();
         view_.SetList({});
@@ -216,6 +221,7 @@ void SavedSignals::SaveClick(int selectedEntry) {
         return;
     }
     SetRecordName(record, "signal" + std::to_string(store_.Count()));
+    sweeps_.Set(record, host_.CurrentSweepBurst());
     storeValid_ = true;
     const int inserted =
         selectedEntry < 0 ? store_.Append(record) : store_.InsertAt(record, selectedEntry + 1);
@@ -248,7 +254,11 @@ void SavedSignals::NameEnter(int selectedEntry, std::string_view name) {
                                     DialogIcon::None);
         return;
     }
+    const auto index = static_cast<std::size_t>(selectedEntry);
+    const SignalRecord before =
+        index < store_.Records().size() ? store_.Records()[index] : SignalRecord{};
     if (store_.Rename(name, selectedEntry + 1) == 1) {
+        sweeps_.Move(before, store_.Records()[index]);
         WriteStore();
     }
     RefillList();
@@ -291,6 +301,7 @@ bool SavedSignals::ApplyClick() {
             return false;
         }
         host_.SetPolarityAndShowAll(r.polarity);
+        host_.SetSweepBurst(sweeps_.Find(r));
         return true;
     }();
     if (!done) {

@@ -6,6 +6,9 @@
 // SavedSignalsView (its labels and list) and hands in the main window as
 // SavedSignalsHost.
 //
+// A record saved with a sweep or burst has those values in "generator.sav.sweep"
+// (saved_sweeps.h); Apply sets them, or turns the mode off for a plain record.
+//
 // Every change (Save, Delete, Rename) is written to "generator.sav" at once, by an
 // atomic replacement: a crash never loses a change and never leaves a half-written
 // file. A failed write is not reported to the operator (the store in memory keeps
@@ -29,6 +32,7 @@
 #include "app/params/dialogs.h"
 #include "app/params/file_notices.h"
 #include "app/params/format_value.h"
+#include "app/params/saved_sweeps.h"
 
 #include <optional>
 #include <string>
@@ -101,6 +105,11 @@ public:
     // Sets the polarity, then shows every value again as after loading the
     // settings (every setter with -1, the type selected, the switches applied).
     virtual void SetPolarityAndShowAll(int polarity) = 0;
+
+    // The sweep or burst entered now (saved beside the record), and the one of an
+    // applied record (nullopt: the record is a plain signal, the mode goes off).
+    virtual SweepBurst CurrentSweepBurst() { return {}; }
+    virtual void SetSweepBurst(const std::optional<SweepBurst>& values) { (void)values; }
 
     // The message of a discarded store: text, caption, OK button.
     virtual Dialogs& MessageBoxes() = 0;
@@ -195,6 +204,7 @@ private:
     SavedSignalsHost& host_;
     TextLookup texts_;
     SignalRecordStore store_;
+    SavedSweeps sweeps_; // the sweeps and bursts of the records, beside the store
     std::string path_;
     bool storeValid_ = false;
     bool english_ = false;

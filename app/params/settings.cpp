@@ -169,6 +169,15 @@ void ReadSettings(Settings& s, const ConfigReader& reader, const WindowGeometry&
     s.remoteControl = read.Flag("RemoteControl", 0);
     const int port = read.Int("RemotePort", kDefaultRemotePort);
     s.remotePort = port >= 0 && port <= 65535 ? port : kDefaultRemotePort;
+    const SweepBurst sweepDefaults;
+    SweepBurst sweep;
+    sweep.mode = read.Int("SweepBurstMode", sweepDefaults.mode);
+    sweep.stopFrequency = read.Double("SweepStop", sweepDefaults.stopFrequency);
+    sweep.sweepTime = read.Double("SweepTime", sweepDefaults.sweepTime);
+    sweep.spacing = read.Int("SweepSpacing", sweepDefaults.spacing);
+    sweep.cycles = read.Int("BurstCycles", sweepDefaults.cycles);
+    sweep.burstPeriod = read.Double("BurstPeriod", sweepDefaults.burstPeriod);
+    s.sweepBurst = CheckedSweepBurst(sweep);
 
     const int count = read.Int("RezistCount", 0);
     if (count > 0) {
@@ -292,6 +301,12 @@ int SaveSettings(const Settings& s, const std::string& path) {
     // Newer keys after the classic ones.
     integer("RemoteControl", s.remoteControl ? 1 : 0);
     integer("RemotePort", s.remotePort);
+    integer("SweepBurstMode", s.sweepBurst.mode);
+    real("SweepStop", s.sweepBurst.stopFrequency);
+    real("SweepTime", s.sweepBurst.sweepTime);
+    integer("SweepSpacing", s.sweepBurst.spacing);
+    integer("BurstCycles", s.sweepBurst.cycles);
+    real("BurstPeriod", s.sweepBurst.burstPeriod);
 
     // A line that failed leaves the previous file in place.
     return writer.Close() ? 0 : -1;

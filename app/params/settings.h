@@ -7,6 +7,7 @@
 
 #include "app/params/config_reader.h"
 #include "app/params/program_files.h"
+#include "app/params/sweep_burst.h"
 #include "app/params/value_list.h"
 
 #include <string>
@@ -78,6 +79,9 @@ struct Settings {
     // Remote control (SCPI over TCP): on at start-up, and its port (0: any free one).
     bool remoteControl = false;
     int remotePort = kDefaultRemotePort;
+    // Sweep or burst and their values: SweepBurstMode, SweepStop, SweepTime,
+    // SweepSpacing, BurstCycles, BurstPeriod.
+    SweepBurst sweepBurst;
 
     int LanguageId() const { return english ? LanguageEnglish : LanguageRussian; }
 };

@@ -5,6 +5,7 @@
 #include "app/params/cslparams.h"
 #include "app/params/saved_signals.h"
 #include "app/params/signal_types.h"
+#include "app/params/sweep_burst_entry.h"
 #include "app/remote/scpi/errors.h"
 #include "app/remote/scpi/number_format.h"
 
@@ -253,27 +254,28 @@ void RemoteInstrument::SetValue(CommandId id, const scpi::Command& command, scpi
     case CommandId::Filter:
         panel.SetFilter(command.BooleanAt(0));
         break;
-    case CommandId::BurstState:
-        panel.SetSinglePlay(command.BooleanAt(0));
-        break;
-    case CommandId::BurstCycles:
-        if (const auto v = Limited(command, reply, 1, 1, 1, "cycles"); v && *v != 1) {
-            reply.Error(error::IllegalParameterValue, "single play plays the signal once");
-        }
-        break;
     case CommandId::TriggerSource:
         panel.SetExternalStart(command.ChoiceAt(0) == 1, context_.settings.dacStartMode == 4);
         break;
     case CommandId::TriggerSlope:
         panel.SetExternalStart(context_.settings.dacUseExt == 2, command.ChoiceAt(0) == 0);
         break;
-    case CommandId::LoadData:
-    case CommandId::BurstPeriod:
-    case CommandId::SweepState:
     case CommandId::FrequencyStart:
+        if (const auto v = Limited(command, reply, limits.frequencyMin, limits.frequencyMax,
+                                   defaults.frequency, "start frequency")) {
+            model.SetFrequency(*v);
+        }
+        break;
+    case CommandId::SweepState:
     case CommandId::FrequencyStop:
     case CommandId::SweepTime:
     case CommandId::SweepSpacing:
+    case CommandId::BurstState:
+    case CommandId::BurstCycles:
+    case CommandId::BurstPeriod:
+        SetSweepBurst(id, command, reply);
+        break;
+    case CommandId::LoadData:
         reply.Error(error::HardwareMissing, "not available in this program");
         break;
     default:
@@ -365,30 +367,169 @@ void RemoteInstrument::QueryValue(CommandId id, const scpi::Command& command, sc
     case CommandId::Filter:
         reply.Boolean(settings.filterActive);
         break;
-    case CommandId::BurstState:
-        reply.Boolean(p.playLoop);
-        break;
-    case CommandId::BurstCycles:
-        if (!limit(1, 1)) {
-            reply.Integer(1);
-        }
-        break;
     case CommandId::TriggerSource:
         reply.Option(settings.dacUseExt == 2 ? 1 : 0);
         break;
     case CommandId::TriggerSlope:
         reply.Option(settings.dacStartMode == 4 ? 0 : 1);
         break;
-    case CommandId::BurstPeriod:
-    case CommandId::SweepState:
     case CommandId::FrequencyStart:
+        if (!limit(limits.frequencyMin, limits.frequencyMax)) {
+            PlanNow();
+            const SweepBurstPlan& plan = p.sweepBurstPlan;
+            reply.Number(plan.planned && plan.mode == sweep_mode::Sweep ? plan.startFrequency
+                                                                        : p.realisedFrequency);
+        }
+        break;
+    case CommandId::SweepState:
     case CommandId::FrequencyStop:
     case CommandId::SweepTime:
     case CommandId::SweepSpacing:
+    case CommandId::BurstState:
+    case CommandId::BurstCycles:
+    case CommandId::BurstPeriod:
+        QuerySweepBurst(id, command, reply);
+        break;
+    case CommandId::LoadData:
         reply.Error(error::HardwareMissing, "not available in this program");
         break;
     default:
         reply.Error(error::UndefinedHeader);
+        break;
+    }
+}
+
+void RemoteInstrument::SetSweepBurst(CommandId id, const scpi::Command& command,
+                                     scpi::Reply& reply) {
+    SweepBurstEntry* entry = context_.panel.SweepBurst();
+    if (entry == nullptr) {
+        reply.Error(error::HardwareMissing, "no sweep and burst window");
+        return;
+    }
+    ParameterModel& model = context_.model;
+    const SignalParameters& p = model.Params();
+    const LimitSet& limits = model.Limits();
+    const SweepBurst defaults;
+    const SweepBurst& entered = entry->Entered();
+    int mode = entered.mode;
+    switch (id) {
+    case CommandId::SweepState:
+    case CommandId::BurstState: {
+        const int asked = id == CommandId::SweepState ? sweep_mode::Sweep : sweep_mode::Burst;
+        if (command.BooleanAt(0)) {
+            mode = asked;
+        } else if (entered.mode == asked) {
+            mode = sweep_mode::Off;
+        }
+        entry->SetMode(mode);
+        break;
+    }
+    case CommandId::FrequencyStop:
+        if (const auto v = Limited(command, reply, limits.frequencyMin, limits.frequencyMax,
+                                   defaults.stopFrequency, "stop frequency")) {
+            entry->SetStopFrequency(*v);
+        }
+        break;
+    case CommandId::SweepTime:
+        if (const auto v = Limited(command, reply, kMinSweepTime, kMaxSweepTime, defaults.sweepTime,
+                                   "sweep time")) {
+            entry->SetSweepTime(*v);
+        }
+        break;
+    case CommandId::SweepSpacing:
+        entry->SetSpacing(command.ChoiceAt(0) == 1 ? sweep_spacing::Logarithmic
+                                                   : sweep_spacing::Linear);
+        break;
+    case CommandId::BurstCycles:
+        if (const auto v = Limited(command, reply, 1, kMaxBurstCycles, defaults.cycles, "cycles")) {
+            entry->SetCycles(static_cast<int>(std::lround(*v)));
+        }
+        break;
+    case CommandId::BurstPeriod:
+        if (const auto v = Limited(command, reply, kMinBurstPeriod, kMaxBurstPeriod,
+                                   defaults.burstPeriod, "burst period")) {
+            entry->SetBurstPeriod(*v);
+        }
+        break;
+    default:
+        return;
+    }
+    if (mode == sweep_mode::Off) {
+        return;
+    }
+    if (!SweepBurstPlaysWith(mode, p.type)) {
+        reply.Error(error::SettingsConflict,
+                    mode == sweep_mode::Sweep
+                        ? "a sweep plays a sine (FUNC SIN)"
+                        : "a burst plays a sine, pulse, square, triangle or ramp");
+        return;
+    }
+    PlanNow();
+    const SweepBurstPlan& plan = p.sweepBurstPlan;
+    if (plan.mode == mode && !plan.planned) {
+        reply.Error(error::SettingsConflict, "nothing fits the board memory; at most " +
+                                                 scpi::FormatNr3(plan.longestTime) + " s, " +
+                                                 scpi::FormatNr3(plan.highestFrequency) + " Hz, " +
+                                                 std::to_string(plan.largestCycles) + " cycles");
+    }
+}
+
+void RemoteInstrument::QuerySweepBurst(CommandId id, const scpi::Command& command,
+                                       scpi::Reply& reply) {
+    SweepBurstEntry* entry = context_.panel.SweepBurst();
+    if (entry == nullptr) {
+        reply.Error(error::HardwareMissing, "no sweep and burst window");
+        return;
+    }
+    const LimitSet& limits = context_.model.Limits();
+    const SweepBurst& entered = entry->Entered();
+    const auto limit = [&](double low, double high) {
+        if (!command.Has(0)) {
+            return false;
+        }
+        reply.Number(command.ChoiceAt(0) == 0 ? low : high);
+        return true;
+    };
+    // The realised value when the mode in force was planned, else the entered one.
+    const auto planned = [this](int mode) -> const SweepBurstPlan* {
+        PlanNow();
+        const SweepBurstPlan& plan = context_.model.Params().sweepBurstPlan;
+        return plan.planned && plan.mode == mode ? &plan : nullptr;
+    };
+    switch (id) {
+    case CommandId::SweepState:
+        reply.Boolean(entered.mode == sweep_mode::Sweep);
+        break;
+    case CommandId::BurstState:
+        reply.Boolean(entered.mode == sweep_mode::Burst);
+        break;
+    case CommandId::FrequencyStop:
+        if (!limit(limits.frequencyMin, limits.frequencyMax)) {
+            const SweepBurstPlan* plan = planned(sweep_mode::Sweep);
+            reply.Number(plan != nullptr ? plan->stopFrequency : entered.stopFrequency);
+        }
+        break;
+    case CommandId::SweepTime:
+        if (!limit(kMinSweepTime, kMaxSweepTime)) {
+            const SweepBurstPlan* plan = planned(sweep_mode::Sweep);
+            reply.Number(plan != nullptr ? plan->sweepTime : entered.sweepTime);
+        }
+        break;
+    case CommandId::SweepSpacing:
+        reply.Option(entered.spacing == sweep_spacing::Logarithmic ? 1 : 0);
+        break;
+    case CommandId::BurstCycles:
+        if (!limit(1, kMaxBurstCycles)) {
+            reply.Integer(entered.cycles);
+        }
+        break;
+    case CommandId::BurstPeriod:
+        if (!limit(kMinBurstPeriod, kMaxBurstPeriod)) {
+            const SweepBurstPlan* plan = planned(sweep_mode::Burst);
+            reply.Number(plan != nullptr ? plan->burstPeriod : entered.burstPeriod);
+        }
+        break;
+    default:
         break;
     }
 }
@@ -415,9 +556,15 @@ void RemoteInstrument::SetOutput(bool on, scpi::Reply& reply) {
 
 void RemoteInstrument::Trigger(scpi::Reply& reply) {
     GenerationControl& generation = context_.generation;
-    if (!context_.model.Params().playLoop) {
-        reply.Error(error::TriggerIgnored, "single play is not armed (BURSt:STATe ON)");
+    const SignalParameters& p = context_.model.Params();
+    const bool burst = SweepBurstModeFor(p.sweepBurst, p.type) == sweep_mode::Burst;
+    if (!p.playLoop && !burst) {
+        reply.Error(error::TriggerIgnored, "neither single play nor a burst is armed");
         return;
+    }
+    // A burst plays once per trigger: single play is armed for it.
+    if (!p.playLoop) {
+        context_.panel.SetSinglePlay(true);
     }
     context_.dialogs.SetBackgroundRouting(true);
     if (generation.Running()) {
@@ -435,6 +582,9 @@ void RemoteInstrument::Reset() {
     RemotePanel& panel = context_.panel;
     panel.SetExternalStart(defaults.dacUseExt == 2, defaults.dacStartMode == 4);
     panel.SetSinglePlay(defaults.playLoop);
+    if (SweepBurstEntry* sweep = panel.SweepBurst()) {
+        sweep->SetAll(defaults.sweepBurst);
+    }
     panel.SetFilter(defaults.filterActive);
     panel.SetPolarity(defaults.polarity);
     panel.SetOffset(defaults.offset);

@@ -64,6 +64,9 @@ private:
     void PlanNow();
     void SetOutput(bool on, scpi::Reply& reply);
     void Trigger(scpi::Reply& reply);
+    // SWEep:..., FREQuency:STOP, BURSt:...: through the sweep-and-burst window's entry.
+    void SetSweepBurst(scpi::CommandId id, const scpi::Command& command, scpi::Reply& reply);
+    void QuerySweepBurst(scpi::CommandId id, const scpi::Command& command, scpi::Reply& reply);
     void Reset();
     void Identify(scpi::Reply& reply);
     void Upload(const std::vector<int16_t>& words, scpi::Reply& reply);

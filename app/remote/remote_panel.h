@@ -12,6 +12,7 @@
 #include <vector>
 
 class FlashMemory;
+class SweepBurstEntry;
 namespace params {
 class SavedSignals;
 }
@@ -43,6 +44,8 @@ public:
     // The saved signals window's store and handlers; the flash menu (null without).
     virtual params::SavedSignals* SavedSignals() = 0;
     virtual FlashMemory* Flash() = 0;
+    // The sweep-and-burst window's entry (null without).
+    virtual SweepBurstEntry* SweepBurst() = 0;
 
 protected:
     RemotePanel() = default;

@@ -14,6 +14,7 @@
 #include "app/windows/hint_text.h"
 #include "app/windows/main_entry_input.h"
 #include "app/windows/signal_list_delegate.h"
+#include "app/windows/sweep_burst_window.h"
 #include "app/windows/window_pictures.h"
 #include "ui_Gen.h"
 
@@ -418,8 +419,8 @@ void TForm1::SetTexts() {
         if (!remoteWhere_.isEmpty()) {
             // Remotely controllable: say so, and where.
             shown += QStringLiteral(" [") +
-                     QString::fromStdString(FillText(Text(options_text::RemoteTitle),
-                                                     {remoteWhere_.toStdString()})) +
+                     QString::fromStdString(
+                         FillText(Text(options_text::RemoteTitle), {remoteWhere_.toStdString()})) +
                      QStringLiteral("]");
         }
         setWindowTitle(shown);
@@ -695,6 +696,9 @@ void TForm1::ApplyLanguage() {
     }
     if (windows_.fileSettings != nullptr) {
         windows_.fileSettings->SetTexts();
+    }
+    if (windows_.sweepBurst != nullptr) {
+        windows_.sweepBurst->SetTexts();
     }
 }
 

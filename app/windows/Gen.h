@@ -51,6 +51,7 @@ class TForm4;
 class TForm5;
 class TForm6;
 class TForm7;
+class SweepBurstWindow;
 
 // The auxiliary windows, null while they do not exist.
 struct AuxiliaryWindows {
@@ -60,6 +61,7 @@ struct AuxiliaryWindows {
     TForm5* saving = nullptr;
     TForm6* preview = nullptr;
     TForm7* fileSettings = nullptr;
+    SweepBurstWindow* sweepBurst = nullptr;
 };
 
 class TForm1 final : public QMainWindow,

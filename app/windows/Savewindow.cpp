@@ -4,6 +4,7 @@
 #include "app/params/signal_types.h"
 #include "app/windows/Gen.h"
 #include "app/windows/hint_text.h"
+#include "app/windows/sweep_burst_window.h"
 #include "ui_Savewindow.h"
 
 #include <QKeyEvent>
@@ -284,6 +285,35 @@ void TForm5::SetPolarityAndShowAll(int polarity) {
     main_.ApplySwitches();
     if (EntryController* entry = main_.Core().Entry()) {
         entry->Refresh();
+    }
+}
+
+SweepBurst TForm5::CurrentSweepBurst() {
+    const ParameterModel* model = main_.Core().Model();
+    if (model == nullptr) {
+        return {};
+    }
+    // A mode the type does not play with is not saved with it.
+    SweepBurst values = model->Params().sweepBurst;
+    values.mode = SweepBurstModeFor(values, model->Params().type);
+    return values;
+}
+
+void TForm5::SetSweepBurst(const std::optional<SweepBurst>& values) {
+    ParameterModel* model = main_.Core().Model();
+    if (model == nullptr) {
+        return;
+    }
+    SweepBurst applied = model->Params().sweepBurst;
+    if (values) {
+        applied = *values;
+    } else {
+        applied.mode = sweep_mode::Off; // a plain signal; the other values stay entered
+    }
+    if (SweepBurstWindow* window = main_.Windows().sweepBurst) {
+        window->Entry().SetAll(applied);
+    } else {
+        model->Params().sweepBurst = applied;
     }
 }
 

@@ -67,6 +67,8 @@ public:
     void SetOffset(double volts) override;
     void SetPlayOnce(bool playOnce) override;
     void SetPolarityAndShowAll(int polarity) override;
+    SweepBurst CurrentSweepBurst() override;
+    void SetSweepBurst(const std::optional<SweepBurst>& values) override;
     params::Dialogs& MessageBoxes() override;
 
 protected:

@@ -143,6 +143,12 @@ void GenerationPanel::SetRealisedOffset(double volts, const std::string& deviati
     }
 }
 
+void GenerationPanel::ShowSweepBurstPlan(const SweepBurstPlan& plan) {
+    if (sweepBurstListener_) {
+        sweepBurstListener_(plan);
+    }
+}
+
 FileLoadResult GenerationPanel::RunFileLoad() {
     return main_.RunFileLoad();
 }

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -50,6 +51,12 @@ public:
     void SetProgressPosition(int32_t position) override;
     void SetRealisedOffset(double volts, const std::string& deviation) override;
     FileLoadResult RunFileLoad() override;
+    void ShowSweepBurstPlan(const SweepBurstPlan& plan) override;
+
+    // Who shows the planned sweep or burst (the sweep-and-burst window); empty: none.
+    void SetSweepBurstListener(std::function<void(const SweepBurstPlan&)> listener) {
+        sweepBurstListener_ = std::move(listener);
+    }
 
     // --- GenerationTimers (2, 3, 9, 10, 11, 99) ---
     void SetTimer(int id, int periodMs) override;
@@ -71,4 +78,5 @@ private:
     // The model's restart hook as it was before the panel took it over.
     std::function<void()> previousRestart_;
     std::vector<QMetaObject::Connection> connections_;
+    std::function<void(const SweepBurstPlan&)> sweepBurstListener_;
 };

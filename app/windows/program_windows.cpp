@@ -9,6 +9,11 @@
 #include "app/windows/Savewindow.h"
 #include "app/windows/generation_panel.h"
 #include "app/windows/remote_control.h"
+#include "app/windows/sweep_burst_window.h"
+#include "ui_Gen.h"
+
+#include <QAction>
+#include <QMenu>
 
 ProgramWindows::ProgramWindows(board::StartupOptions options)
     : main_(std::make_unique<TForm1>(std::move(options))) {
@@ -38,6 +43,18 @@ ProgramWindows::ProgramWindows(board::StartupOptions options)
     fileSettings_ = std::make_unique<TForm7>(*main_);
     windows.fileSettings = fileSettings_.get();
     main_->SetWindows(windows);
+    sweepBurst_ = std::make_unique<SweepBurstWindow>(*main_);
+    windows.sweepBurst = sweepBurst_.get();
+    main_->SetWindows(windows);
+    generation_->SetSweepBurstListener([window = sweepBurst_.get()](const SweepBurstPlan& plan) {
+        window->Entry().ShowPlan(plan);
+    });
+    sweepBurstItem_ = main_->Form().N2->addAction(sweepBurst_->windowTitle());
+    sweepBurstItem_->setObjectName(QStringLiteral("SweepBurstItem"));
+    QObject::connect(sweepBurstItem_, &QAction::triggered, sweepBurst_.get(),
+                     [window = sweepBurst_.get()] { window->ToggleVisible(); });
+    QObject::connect(sweepBurst_.get(), &QWidget::windowTitleChanged, sweepBurstItem_,
+                     &QAction::setText);
 }
 
 RemoteControl* ProgramWindows::EnableRemote(RoutedDialogs& dialogs) {
@@ -56,6 +73,13 @@ ProgramWindows::~ProgramWindows() {
     }
     // Each window is forgotten by the main window before it goes.
     AuxiliaryWindows windows = main_->Windows();
+    if (sweepBurst_ != nullptr) {
+        generation_->SetSweepBurstListener({});
+        windows.sweepBurst = nullptr;
+        main_->SetWindows(windows);
+        delete sweepBurstItem_;
+        sweepBurst_.reset();
+    }
     windows.fileSettings = nullptr;
     main_->SetWindows(windows);
     fileSettings_.reset();

@@ -27,6 +27,8 @@ class TForm4;
 class TForm5;
 class TForm6;
 class TForm7;
+class SweepBurstWindow;
+class QAction;
 
 class ProgramWindows {
 public:
@@ -45,6 +47,7 @@ public:
     TForm5* Saving() { return saving_.get(); }
     TForm6* Preview() { return preview_.get(); }
     TForm7* FileSettings() { return fileSettings_.get(); }
+    SweepBurstWindow* SweepBurst() { return sweepBurst_.get(); }
 
     // Remote control over the windows, with `dialogs` as the program's dialogs (the
     // one the start-up was given); made once, after a start-up that succeeded.
@@ -60,5 +63,8 @@ private:
     std::unique_ptr<TForm5> saving_;
     std::unique_ptr<TForm6> preview_;
     std::unique_ptr<TForm7> fileSettings_;
+    // The sweep-and-burst window and its item in the windows menu (the menu owns it).
+    std::unique_ptr<SweepBurstWindow> sweepBurst_;
+    QAction* sweepBurstItem_ = nullptr;
     std::unique_ptr<RemoteControl> remote_; // goes first: it drives every other window
 };

@@ -12,6 +12,7 @@
 #include "app/windows/Savewindow.h"
 #include "app/windows/generation_panel.h"
 #include "app/windows/program_windows.h"
+#include "app/windows/sweep_burst_window.h"
 #include "ui_Gen.h"
 
 #include <QSignalBlocker>
@@ -123,6 +124,10 @@ params::SavedSignals* WindowsRemotePanel::SavedSignals() {
     return windows_.Saving() != nullptr ? &windows_.Saving()->Signals() : nullptr;
 }
 
+SweepBurstEntry* WindowsRemotePanel::SweepBurst() {
+    return windows_.SweepBurst() != nullptr ? &windows_.SweepBurst()->Entry() : nullptr;
+}
+
 FlashMemory* WindowsRemotePanel::Flash() {
     return windows_.Generation() != nullptr ? &windows_.Generation()->Flash() : nullptr;
 }
@@ -181,11 +186,11 @@ void RemoteControl::Stop() {
 void RemoteControl::ShowState(const QString& failure) {
     windows_.Main().ShowRemoteState(Where());
     if (TForm3* options = windows_.Options()) {
-        const QString state =
-            failure.isEmpty()
-                ? Where()
-                : QString::fromStdString(FillText(windows_.Main().Core().Text(options_text::RemoteFailed),
-                                                  {failure.toStdString()}));
+        const QString state = failure.isEmpty()
+                                  ? Where()
+                                  : QString::fromStdString(FillText(
+                                        windows_.Main().Core().Text(options_text::RemoteFailed),
+                                        {failure.toStdString()}));
         options->ShowRemote(server_.Listening(), state);
     }
 }

@@ -38,6 +38,7 @@ public:
     void ShowNotice(const std::string& text) override;
     params::SavedSignals* SavedSignals() override;
     FlashMemory* Flash() override;
+    SweepBurstEntry* SweepBurst() override;
 
 private:
     ProgramWindows& windows_;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -65,12 +66,19 @@ public:
     void SetPolarityAndShowAll(int v) override {
         steps.push_back("polarity " + std::to_string(v) + ", all shown");
     }
+    SweepBurst CurrentSweepBurst() override { return sweep; }
+    void SetSweepBurst(const std::optional<SweepBurst>& v) override {
+        steps.push_back(v ? "sweep mode " + std::to_string(v->mode) : std::string("no sweep"));
+        applied = v;
+    }
     params::Dialogs& MessageBoxes() override { return dialogs; }
 
     double amplitudeLimit = 10;
     double frequencyLimit = 1e7;
     std::vector<std::string> notices;
     SignalRecord current = Sine("ignored", 4);
+    SweepBurst sweep;
+    std::optional<SweepBurst> applied;
     std::vector<std::string> steps;
     params::ScriptedDialogs dialogs;
 };
@@ -399,10 +407,10 @@ TEST_F(SavedSignalsTest, ApplyTakesEveryFieldOverInOrder) {
     r.playOnce = 1;
     Start({r});
     EXPECT_TRUE(window_->ApplyClick());
-    EXPECT_EQ(host_.steps,
-              (std::vector<std::string>{"filter 1 type 2", "amplitude 2.500000",
-                                        "frequency 1000.000000", "duration 0.001000",
-                                        "offset -1.500000", "single 1", "polarity 0, all shown"}));
+    EXPECT_EQ(host_.steps, (std::vector<std::string>{"filter 1 type 2", "amplitude 2.500000",
+                                                     "frequency 1000.000000", "duration 0.001000",
+                                                     "offset -1.500000", "single 1",
+                                                     "polarity 0, all shown", "no sweep"}));
     EXPECT_EQ(host_.dialogs.ShownCount(), 0u);
 }
 
@@ -531,3 +539,36 @@ TEST_F(SavedSignalsTest, ApplyOnAnEmptyStoreDoesNothing) {
 }
 
 } // namespace
+
+TEST_F(SavedSignalsTest, ASweepIsSavedBesideItsRecordAndAppliedWithIt) {
+    window_->Open(Path());
+    host_.sweep = {sweep_mode::Sweep, 5000, 2, sweep_spacing::Logarithmic, 5, 0.01};
+    window_->SaveClick(-1); // signal0, with the sweep
+    host_.sweep = {};
+    window_->SaveClick(-1); // signal1, plain
+    window_->NameEnter(0, "chirp");
+    // The store keeps its 88-byte records; the sweep is in the file beside it.
+    EXPECT_EQ(ReadBytes(Path()).size(), 2u * 88);
+    EXPECT_NE(ReadBytes(params::SavedSweepsPath(Path())).find(" 1 5000 2 1 5 "), std::string::npos);
+    window_->Close();
+
+    // A later start reads both.
+    FakeView view;
+    FakeHost host;
+    params::SavedSignals later(view, host, [this](int id) { return english_.Text(id); });
+    later.Open(Path());
+    ASSERT_EQ(view.list, (std::vector<std::string>{"chirp", "signal1"}));
+    later.ListClick(0);
+    ASSERT_TRUE(later.ApplyClick());
+    EXPECT_EQ(host.steps.back(), "sweep mode 1");
+    ASSERT_TRUE(host.applied);
+    EXPECT_EQ(host.applied->stopFrequency, 5000);
+    EXPECT_EQ(host.applied->sweepTime, 2);
+    later.ListClick(1);
+    ASSERT_TRUE(later.ApplyClick());
+    EXPECT_EQ(host.steps.back(), "no sweep");
+
+    // Deleted with its record: the line goes at the next write.
+    later.DeleteClick(0);
+    EXPECT_EQ(ReadBytes(params::SavedSweepsPath(Path())), "");
+}

@@ -74,6 +74,7 @@ Settings Custom() {
     }
     s.remoteControl = true;
     s.remotePort = 5555;
+    s.sweepBurst = {sweep_mode::Burst, 2500.5, 0.25, sweep_spacing::Logarithmic, 7, 0.002};
     return s;
 }
 
@@ -148,7 +149,9 @@ TEST_F(SettingsFile, KeysAreWrittenInTheirOrder) {
         "DebugInformation", "AutoView",        "Main_X",     "Main_Y",         "Keyboard_X",
         "Keyboard_Y",       "Options_X",       "Options_Y",  "Additional_X",   "Additional_Y",
         "Save_X",           "Save_Y",          "View_X",     "View_Y",         "View_DX",
-        "View_DY",          "RezistCount",     "RezistList", "RemoteControl",  "RemotePort"};
+        "View_DY",          "RezistCount",     "RezistList", "RemoteControl",  "RemotePort",
+        "SweepBurstMode",   "SweepStop",       "SweepTime",  "SweepSpacing",   "BurstCycles",
+        "BurstPeriod"};
     std::vector<std::string> keys;
     for (const Entry& e : Entries(Saved(Custom()))) {
         keys.push_back(e.key);
@@ -323,6 +326,27 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Settings& s) { return s.offset; }, -20},
         LoadCase{"OffsetJustOutside", false, "Offset = -20.5",
                  [](const Settings& s) { return s.offset; }, 0}));
+
+INSTANTIATE_TEST_SUITE_P(
+    SweepBurst, CheckedValue,
+    ::testing::Values(
+        LoadCase{"UnknownModeIsOff", false, "SweepBurstMode = 3",
+                 [](const Settings& s) { return double(s.sweepBurst.mode); }, sweep_mode::Off},
+        LoadCase{"BurstModeIsRead", true, "SweepBurstMode = 2",
+                 [](const Settings& s) { return double(s.sweepBurst.mode); }, sweep_mode::Burst},
+        LoadCase{"UnknownSpacingIsLinear", false, "SweepSpacing = 7",
+                 [](const Settings& s) { return double(s.sweepBurst.spacing); },
+                 sweep_spacing::Linear},
+        LoadCase{"SweepTimeAboveRange", true, "SweepTime = 1e9",
+                 [](const Settings& s) { return s.sweepBurst.sweepTime; }, kMaxSweepTime},
+        LoadCase{"SweepTimeZero", true, "SweepTime = 0",
+                 [](const Settings& s) { return s.sweepBurst.sweepTime; }, kMinSweepTime},
+        LoadCase{"NoCycles", true, "BurstCycles = 0",
+                 [](const Settings& s) { return double(s.sweepBurst.cycles); }, 1},
+        LoadCase{"NegativeBurstPeriod", true, "BurstPeriod = -1",
+                 [](const Settings& s) { return s.sweepBurst.burstPeriod; }, kMinBurstPeriod},
+        LoadCase{"StopFrequencyUnreadable", false, "SweepStop = fast",
+                 [](const Settings& s) { return s.sweepBurst.stopFrequency; }, 10000}));
 
 INSTANTIATE_TEST_SUITE_P(
     Signal, CheckedValue,

@@ -102,7 +102,92 @@ class PyVisaClient(unittest.TestCase):
         self.assertEqual(self.generator.query("*OPC?"), "1")
         record = self.program.latest_record()
         self.assertEqual(record["continuous"], "0")
+        # One period of 10 kHz, then the base level.
+        codes = record["codes"]
+        clock = float(record["clock"])
+        low, high = min(codes), max(codes)
+        self.assertEqual(crossings(codes, (low + high) / 2), 1)
+        self.assertEqual(codes[-1], codes[-2])
         self.assertEqual(self.errors(), [])
+        # Without bursts or single play there is nothing to trigger.
+        self.generator.write("*RST;*TRG")
+        self.assertTrue(self.generator.query("SYST:ERR?").startswith("-211,"))
+        self.assertGreater(clock, 0)
+
+    def test_sweeps_follow_their_law(self):
+        for spacing, law in (("LIN", lambda f1, f2, t: f1 + (f2 - f1) * t),
+                             ("LOG", lambda f1, f2, t: f1 * (f2 / f1) ** t)):
+            self.generator.write("*RST;:FUNC SIN;:VOLT 1;:FREQ:STAR 1 KHZ;:FREQ:STOP 10 KHZ;"
+                                 ":SWE:TIME 1 S;:SWE:SPAC " + spacing + ";:SWE:STAT ON")
+            start = float(self.generator.query("FREQ:STAR?"))
+            stop = float(self.generator.query("FREQ:STOP?"))
+            sweep_time = float(self.generator.query("SWE:TIME?"))
+            self.assertAlmostEqual(start, 1000, delta=1)
+            self.assertAlmostEqual(stop, 10000, delta=10)
+            self.assertAlmostEqual(sweep_time, 1, delta=1e-5)
+            self.assertEqual(self.generator.query("SWE:SPAC?"), spacing)
+            self.generator.write("OUTP ON")
+            self.assertEqual(self.generator.query("*OPC?"), "1")
+            record = self.program.latest_record()
+            codes = record["codes"]
+            clock = float(record["clock"])
+            self.assertAlmostEqual(len(codes) / clock, sweep_time, delta=1e-6)
+            middle = (min(codes) + max(codes)) / 2
+            times = upward_crossings(codes, middle, clock)
+            worst = max(abs((1 / (b - a)) / law(start, stop, (a + b) / 2 / sweep_time) - 1)
+                        for a, b in zip(times, times[1:]))
+            self.assertLess(worst, 2e-3, spacing)
+            self.generator.write("OUTP OFF")
+            self.assertEqual(self.errors(), [])
+
+    def test_bursts_of_five_periods_every_10_ms(self):
+        self.generator.write("*RST;:FUNC SIN;:VOLT 1;:FREQ 1 KHZ;:BURS:NCYC 5;"
+                             ":BURS:INT:PER 10 MS;:BURS:STAT ON")
+        self.assertEqual(self.generator.query("BURS:STAT?"), "1")
+        self.assertEqual(self.generator.query("BURS:NCYC?"), "5")
+        self.assertAlmostEqual(float(self.generator.query("BURS:INT:PER?")), 0.01, delta=1e-7)
+        self.generator.write("OUTP ON")
+        self.assertEqual(self.generator.query("*OPC?"), "1")
+        record = self.program.latest_record()
+        codes = record["codes"]
+        clock = float(record["clock"])
+        self.assertEqual(record["continuous"], "1")
+        self.assertEqual(len(codes), round(0.01 * clock))
+        burst_end = 5 * round(clock / 1000)
+        low, high = min(codes[:burst_end]), max(codes[:burst_end])
+        self.assertEqual(crossings(codes[:burst_end], (low + high) / 2), 5)
+        self.assertEqual(set(codes[burst_end:]), {codes[burst_end]})
+        self.assertLessEqual(abs(codes[burst_end] - (low + high) / 2), 4)
+        # The levels at the load: 1 V of amplitude.
+        _, amplitude = measure(record)
+        self.assertAlmostEqual(amplitude, 1, delta=0.001)
+        self.generator.write("OUTP OFF")
+        self.assertEqual(self.errors(), [])
+
+    def test_a_sweep_needs_a_sine_and_room(self):
+        self.generator.write("FUNC PULS;:SWE:STAT ON")
+        self.assertTrue(self.generator.query("SYST:ERR?").startswith('-221,"Settings conflict;'))
+        self.generator.write("FUNC SIN;:SWE:TIME 1000")
+        entry = self.generator.query("SYST:ERR?")
+        self.assertTrue(entry.startswith('-221,"Settings conflict;nothing fits'), entry)
+        self.generator.write("SWE:TIME 1E9")
+        self.assertTrue(self.generator.query("SYST:ERR?").startswith("-222,"))
+        self.assertEqual(float(self.generator.query("SWE:TIME?")), 1000)
+
+
+def crossings(codes, middle):
+    """Upward crossings of `middle` in a burst (not cyclic)."""
+    return sum(1 for a, b in zip(codes, codes[1:]) if a < middle <= b)
+
+
+def upward_crossings(codes, middle, clock):
+    """Times (s) of the upward crossings of `middle`, linearly interpolated."""
+    times = []
+    for i in range(len(codes) - 1):
+        a, b = codes[i] - middle, codes[i + 1] - middle
+        if a < 0 <= b:
+            times.append((i + a / (a - b)) / clock)
+    return times
 
 
 if __name__ == "__main__":

@@ -30,6 +30,7 @@ TEST(SettingsTransfer, EveryCarriedValueSurvivesTheRoundTrip) {
     in.minVolts = -3;
     in.maxVolts = 4;
     in.rLoad = 1000;
+    in.sweepBurst = {sweep_mode::Burst, 1500, 0.5, sweep_spacing::Logarithmic, 9, 0.004};
 
     FakeParameterView view;
     ParameterModel model(view, EnglishText);
@@ -58,6 +59,7 @@ TEST(SettingsTransfer, EveryCarriedValueSurvivesTheRoundTrip) {
     EXPECT_EQ(out.meandrQuality, in.meandrQuality);
     EXPECT_EQ(out.triangleQuality, in.triangleQuality);
     EXPECT_EQ(out.sawQuality, in.sawQuality);
+    EXPECT_EQ(out.sweepBurst, in.sweepBurst);
 }
 
 } // namespace

@@ -211,18 +211,29 @@ private slots:
         QCOMPARE(r.Send("MEM:STAT:CAT?"), std::string("\"second\""));
     }
 
-    // Single play: armed, played by *TRG; not armed, *TRG is ignored with -211.
+    // *TRG plays once: one burst when bursts are on (single play is armed for it),
+    // the signal when single play is armed; with neither it is ignored with -211.
     void triggerPlaysOnceWhenArmed() {
         Remote r;
         r.Send("FUNC SIN;:FREQ 10 KHZ;:VOLT 1");
         r.Send("*TRG");
         QCOMPARE(r.Send("SYST:ERR?").substr(0, 5), std::string("-211,"));
         r.Send("BURS:STAT ON;:BURS:NCYC 1");
-        QVERIFY(Model(r.run).Params().playLoop);
+        QCOMPARE(Model(r.run).Params().sweepBurst.mode, sweep_mode::Burst);
         QCOMPARE(r.Send("*TRG;*OPC?"), std::string("1"));
-        const auto read = boardsim::ReadLatestRecord(r.run.env.SimFolder());
+        QVERIFY(Model(r.run).Params().playLoop);
+        auto read = boardsim::ReadLatestRecord(r.run.env.SimFolder());
         QVERIFY2(read.record, read.error.c_str());
         QVERIFY(!read.record->continuous);
+        QVERIFY(r.Errors().empty());
+
+        // Single play armed on the front panel, bursts off: the signal once.
+        r.Send("BURS:STAT OFF;:OUTP OFF");
+        QCOMPARE(r.Send("*TRG;*OPC?"), std::string("1"));
+        read = boardsim::ReadLatestRecord(r.run.env.SimFolder());
+        QVERIFY2(read.record, read.error.c_str());
+        QVERIFY(!read.record->continuous);
+        QCOMPARE(Model(r.run).Params().sweepBurstPlan.mode, sweep_mode::Off);
         QVERIFY(r.Errors().empty());
     }
 

@@ -79,6 +79,14 @@ std::vector<double> UpwardCrossings(const std::vector<int16_t>& codes, double mi
     return times;
 }
 
+// The program in English, the sine of 1 kHz chosen, the sweep-and-burst window open.
+SweepBurstWindow& StartWithSine(Run& run) {
+    run.Settings("Language = \"English\"\n");
+    run.Start();
+    ChooseSine(run);
+    return OpenSweepWindow(run);
+}
+
 } // namespace
 
 class SweepBurstWindowTest : public QObject {
@@ -103,10 +111,7 @@ void SweepBurstWindowTest::sweepFollowsItsLaw_data() {
 void SweepBurstWindowTest::sweepFollowsItsLaw() {
     QFETCH(int, spacing);
     Run run;
-    run.Settings("Language = \"English\"\n");
-    run.Start();
-    ChooseSine(run);
-    SweepBurstWindow& window = OpenSweepWindow(run);
+    SweepBurstWindow& window = StartWithSine(run);
     QVERIFY(window.isVisible());
     Pick(window.ModeBox(), sweep_mode::Sweep);
     Type(window.StopBox(), QStringLiteral("10000"));
@@ -161,10 +166,7 @@ void SweepBurstWindowTest::sweepFollowsItsLaw() {
 
 void SweepBurstWindowTest::burstHoldsItsPeriodsThenRests() {
     Run run;
-    run.Settings("Language = \"English\"\n");
-    run.Start();
-    ChooseSine(run);
-    SweepBurstWindow& window = OpenSweepWindow(run);
+    SweepBurstWindow& window = StartWithSine(run);
     Pick(window.ModeBox(), sweep_mode::Burst);
     Type(window.CyclesBox(), QStringLiteral("5"));
     Type(window.PeriodBox(), QStringLiteral("0.01"));
@@ -196,10 +198,7 @@ void SweepBurstWindowTest::burstHoldsItsPeriodsThenRests() {
 
 void SweepBurstWindowTest::aValueBeyondItsLimitIsAppliedAtItWithANotice() {
     Run run;
-    run.Settings("Language = \"English\"\n");
-    run.Start();
-    ChooseSine(run);
-    SweepBurstWindow& window = OpenSweepWindow(run);
+    SweepBurstWindow& window = StartWithSine(run);
     Pick(window.ModeBox(), sweep_mode::Sweep);
     // Above the board's highest sine frequency: the stop is applied at it and the
     // status bar says so.
@@ -237,10 +236,7 @@ void SweepBurstWindowTest::aModeTheTypeDoesNotPlayIsSaidAndNotPlayed() {
 
 void SweepBurstWindowTest::savedSetsKeepTheirSweep() {
     Run run;
-    run.Settings("Language = \"English\"\n");
-    run.Start();
-    ChooseSine(run);
-    SweepBurstWindow& window = OpenSweepWindow(run);
+    SweepBurstWindow& window = StartWithSine(run);
     Pick(window.ModeBox(), sweep_mode::Sweep);
     Type(window.StopBox(), QStringLiteral("5000"));
     Pick(window.SpacingBox(), sweep_spacing::Logarithmic);

@@ -10,7 +10,7 @@
 #include "app/windows/Preview.h"
 #include "app/windows/Savewindow.h"
 #include "app/windows/main_entry_input.h"
-#include "app/windows/main_file_load.h"
+#include "app/files/raw_data_file.h"
 #include "ui_Gen.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 //   no box shown.
 
 #include "app/params/file_conversion.h"
-#include "app/windows/main_file_load.h"
+#include "app/files/raw_data_file.h"
 #include "tests/app/board/generation_rig.h"
 
 #include <algorithm>

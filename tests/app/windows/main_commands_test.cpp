@@ -13,7 +13,7 @@
 #include "app/windows/Optionswindow.h"
 #include "app/windows/Preview.h"
 #include "app/windows/Savewindow.h"
-#include "app/windows/main_file_load.h"
+#include "app/files/raw_data_file.h"
 #include "app/windows/main_signal_list.h"
 #include "tests/app/windows/program_run.h"
 #include "ui_Extendedparamwindow.h"

@@ -169,6 +169,10 @@ void ReadSettings(Settings& s, const ConfigReader& reader, const WindowGeometry&
     s.remoteControl = read.Flag("RemoteControl", 0);
     const int port = read.Int("RemotePort", kDefaultRemotePort);
     s.remotePort = port >= 0 && port <= 65535 ? port : kDefaultRemotePort;
+    const int channel = read.Int("FileChannel", 1);
+    s.fileChannel = channel >= 1 && channel <= kMaxFileChoice ? channel : 1;
+    const int column = read.Int("FileColumn", 1);
+    s.fileColumn = column >= 1 && column <= kMaxFileChoice ? column : 1;
 
     const int count = read.Int("RezistCount", 0);
     if (count > 0) {
@@ -292,6 +296,8 @@ int SaveSettings(const Settings& s, const std::string& path) {
     // Newer keys after the classic ones.
     integer("RemoteControl", s.remoteControl ? 1 : 0);
     integer("RemotePort", s.remotePort);
+    integer("FileChannel", s.fileChannel);
+    integer("FileColumn", s.fileColumn);
 
     // A line that failed leaves the previous file in place.
     return writer.Close() ? 0 : -1;

@@ -34,6 +34,8 @@ struct WindowGeometry {
 // The port of remote control unless the settings name another: the usual port of
 // SCPI over a raw socket.
 inline constexpr int kDefaultRemotePort = 5025;
+// The highest channel or column of a data file the settings keep.
+inline constexpr int kMaxFileChoice = 65535;
 
 struct Settings {
     bool english = false; // `Language`: English texts (1033) or Russian (1049)
@@ -78,6 +80,10 @@ struct Settings {
     // Remote control (SCPI over TCP): on at start-up, and its port (0: any free one).
     bool remoteControl = false;
     int remotePort = kDefaultRemotePort;
+    // Data files: the channel of a sound file and the column of a CSV file that
+    // become the samples (1 = the first).
+    int fileChannel = 1;
+    int fileColumn = 1;
 
     int LanguageId() const { return english ? LanguageEnglish : LanguageRussian; }
 };

@@ -91,6 +91,8 @@ Settings MergeSettings(const Settings& newer, const Settings& loaded, const Sett
     take(&Settings::rezistList);
     take(&Settings::remoteControl);
     take(&Settings::remotePort);
+    take(&Settings::fileChannel);
+    take(&Settings::fileColumn);
     return merged;
 }
 

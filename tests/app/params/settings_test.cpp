@@ -74,6 +74,8 @@ Settings Custom() {
     }
     s.remoteControl = true;
     s.remotePort = 5555;
+    s.fileChannel = 2;
+    s.fileColumn = 3;
     return s;
 }
 
@@ -148,7 +150,8 @@ TEST_F(SettingsFile, KeysAreWrittenInTheirOrder) {
         "DebugInformation", "AutoView",        "Main_X",     "Main_Y",         "Keyboard_X",
         "Keyboard_Y",       "Options_X",       "Options_Y",  "Additional_X",   "Additional_Y",
         "Save_X",           "Save_Y",          "View_X",     "View_Y",         "View_DX",
-        "View_DY",          "RezistCount",     "RezistList", "RemoteControl",  "RemotePort"};
+        "View_DY",          "RezistCount",     "RezistList", "RemoteControl",  "RemotePort",
+        "FileChannel",      "FileColumn"};
     std::vector<std::string> keys;
     for (const Entry& e : Entries(Saved(Custom()))) {
         keys.push_back(e.key);
@@ -393,6 +396,24 @@ INSTANTIATE_TEST_SUITE_P(
                                [](const Settings& s) { return double(s.autoView); }, 1},
                       LoadCase{"AutoStartAnyNonZeroIsOn", true, "AutoStart = 7",
                                [](const Settings& s) { return double(s.autoStart); }, 1}));
+
+// The newer keys of data files: absent in older files, and only positive choices.
+INSTANTIATE_TEST_SUITE_P(
+    DataFileChoices, CheckedValue,
+    ::testing::Values(LoadCase{"ChannelAbsentIsTheFirst", false, "Other = 1",
+                               [](const Settings& s) { return double(s.fileChannel); }, 1},
+                      LoadCase{"ChannelTwoRead", true, "FileChannel = 2",
+                               [](const Settings& s) { return double(s.fileChannel); }, 2},
+                      LoadCase{"ChannelZeroIsTheFirst", false, "FileChannel = 0",
+                               [](const Settings& s) { return double(s.fileChannel); }, 1},
+                      LoadCase{"ColumnAbsentIsTheFirst", false, "Other = 1",
+                               [](const Settings& s) { return double(s.fileColumn); }, 1},
+                      LoadCase{"ColumnFourRead", true, "FileColumn = 4",
+                               [](const Settings& s) { return double(s.fileColumn); }, 4},
+                      LoadCase{"ColumnNegativeIsTheFirst", false, "FileColumn = -3",
+                               [](const Settings& s) { return double(s.fileColumn); }, 1},
+                      LoadCase{"ColumnBeyondTheLimitIsTheFirst", false, "FileColumn = 65536",
+                               [](const Settings& s) { return double(s.fileColumn); }, 1}));
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, CheckedValue,

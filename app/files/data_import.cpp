@@ -29,10 +29,6 @@ std::string Number(int64_t value) {
 std::optional<std::string> ReadText(const std::string& path, const TextLookup& texts,
                                     std::string& error) {
     std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code)) {
-        error = FillText(Text(texts, data_file_text::CannotRead), {path});
-        return std::nullopt;
-    }
     const auto size = std::filesystem::file_size(path, code);
     if (code) {
         error = FillText(Text(texts, data_file_text::CannotRead), {path});
@@ -63,10 +59,12 @@ void ImportSound(const std::string& path, int choice, ChoiceRule rule, const Tex
     }
     data.choices = sound.channels;
     if (!sound.error.empty()) {
+        data.problem = ImportProblem::Corrupt;
         data.error = FillText(Text(texts, data_file_text::SoundUnreadable), {path, sound.error});
         return;
     }
     if (sound.noSuchChannel) {
+        data.problem = ImportProblem::NoSuchChoice;
         data.error = FillText(Text(texts, data_file_text::NoSuchChannel),
                               {Number(sound.channels), Number(choice)});
         return;
@@ -82,6 +80,7 @@ void ImportText(const std::string& path, int choice, ChoiceRule rule, const Text
                 ImportedData& data) {
     const std::optional<std::string> text = ReadText(path, texts, data.error);
     if (!text) {
+        data.problem = ImportProblem::CannotRead;
         return;
     }
     CsvRead csv = ParseCsv(*text, choice, static_cast<std::size_t>(kMaxDataSamples));
@@ -95,10 +94,12 @@ void ImportText(const std::string& path, int choice, ChoiceRule rule, const Text
     case CsvProblem::None:
         break;
     case CsvProblem::NotANumber:
+        data.problem = ImportProblem::Corrupt;
         data.error =
             FillText(Text(texts, data_file_text::NotANumber), {Number(csv.line), csv.field});
         return;
     case CsvProblem::NoColumn:
+        data.problem = csv.columns < choice ? ImportProblem::NoSuchChoice : ImportProblem::Corrupt;
         data.error = csv.columns < choice ? FillText(Text(texts, data_file_text::NoSuchColumn),
                                                      {Number(csv.columns), Number(choice)})
                                           : FillText(Text(texts, data_file_text::NoColumnInLine),
@@ -135,6 +136,12 @@ ImportedData ImportDataFile(const std::string& path, DataFileKind kind, int choi
     ImportedData data;
     data.kind = kind;
     choice = std::max(choice, 1);
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) {
+        data.problem = ImportProblem::CannotRead;
+        data.error = FillText(Text(texts, data_file_text::CannotRead), {path});
+        return data;
+    }
     if (kind == DataFileKind::Text) {
         ImportText(path, choice, rule, texts, data);
     } else {
@@ -142,6 +149,7 @@ ImportedData ImportDataFile(const std::string& path, DataFileKind kind, int choi
         ImportSound(path, choice, rule, texts, data);
     }
     if (data.Read() && data.Samples() < 2) {
+        data.problem = ImportProblem::TooFew;
         data.error = Text(texts, data_file_text::TooFewSamples);
     }
     return data;

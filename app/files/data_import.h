@@ -38,9 +38,19 @@
 // window, where the operator sees the choice and can change it).
 enum class ChoiceRule { Strict, FirstWhenMissing };
 
+// Why a file gives no data.
+enum class ImportProblem {
+    None,
+    CannotRead,   // missing, not a regular file, unreadable, too large for text
+    Corrupt,      // libsndfile refused it, or a row is not a number or lacks the column
+    NoSuchChoice, // the channel or column asked for is beyond the file's (Strict)
+    TooFew,       // fewer than two samples
+};
+
 // A sound or CSV file as read, before it meets the program's amplitude.
 struct ImportedData {
     DataFileKind kind = DataFileKind::Sound;
+    ImportProblem problem = ImportProblem::None;
     std::string error;              // why the file cannot be loaded; empty when read
     std::vector<int16_t> words;     // sound: the block's words
     std::vector<double> volts;      // CSV: the numbers

@@ -171,23 +171,32 @@ TEST_F(DataImport, EveryRefusalSaysWhyInTheOperatorsWords) {
         std::string path;
         DataFileKind kind;
         int choice;
+        ImportProblem problem;
         std::string error;
     };
     const std::vector<Case> cases = {
-        {Write("bad.csv", "v\n1\n2\nx\n"), DataFileKind::Text, 1, "Line 4: \"x\" is not a number."},
-        {Write("short.csv", "a;b\n1;2\n3\n"), DataFileKind::Text, 2, "Line 3 has no column 2."},
-        {Write("two.csv", "1;2\n3;4\n"), DataFileKind::Text, 3,
+        {Write("bad.csv", "v\n1\n2\nx\n"), DataFileKind::Text, 1, ImportProblem::Corrupt,
+         "Line 4: \"x\" is not a number."},
+        {Write("short.csv", "a;b\n1;2\n3\n"), DataFileKind::Text, 2, ImportProblem::Corrupt,
+         "Line 3 has no column 2."},
+        {Write("two.csv", "1;2\n3;4\n"), DataFileKind::Text, 3, ImportProblem::NoSuchChoice,
          "The file has 2 columns: column 3 does not exist."},
-        {Write("one.csv", "volts\n1.5\n"), DataFileKind::Text, 1,
+        {Write("one.csv", "volts\n1.5\n"), DataFileKind::Text, 1, ImportProblem::TooFew,
          "The file holds fewer than two samples."},
-        {folder_.File("missing.csv"), DataFileKind::Text, 1,
+        {folder_.File("missing.csv"), DataFileKind::Text, 1, ImportProblem::CannotRead,
          "Cannot read \"" + folder_.File("missing.csv") + "\"."},
-        {stereo, DataFileKind::Sound, 3, "The file has 2 channels: channel 3 does not exist."},
-        {corrupt, DataFileKind::Sound, 1,
+        {folder_.File("missing.wav"), DataFileKind::Sound, 1, ImportProblem::CannotRead,
+         "Cannot read \"" + folder_.File("missing.wav") + "\"."},
+        {folder_.Path(), DataFileKind::Sound, 1, ImportProblem::CannotRead,
+         "Cannot read \"" + folder_.Path() + "\"."},
+        {stereo, DataFileKind::Sound, 3, ImportProblem::NoSuchChoice,
+         "The file has 2 channels: channel 3 does not exist."},
+        {corrupt, DataFileKind::Sound, 1, ImportProblem::Corrupt,
          "Cannot read the sound file \"" + corrupt + "\": " + reason},
     };
     for (const Case& c : cases) {
         const ImportedData data = Import(c.path, c.kind, c.choice);
+        EXPECT_EQ(data.problem, c.problem) << c.path;
         EXPECT_EQ(data.error, c.error) << c.path;
         EXPECT_EQ(MakeDataBlock(*model_, data, texts_).error, c.error) << c.path;
     }

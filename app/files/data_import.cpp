@@ -161,22 +161,33 @@ int16_t VoltsWord(double volts, double span) {
         std::clamp(std::lround(std::clamp(code, -1e9, 1e9)), kLowestCode, kHighestCode) * 4);
 }
 
+std::string DataBlockProblem(ParameterModel& model, const ImportedData& data,
+                             const TextLookup& texts) {
+    if (!data.Read()) {
+        return data.error;
+    }
+    if (data.kind == DataFileKind::Text) {
+        const double peak = data.Peak();
+        const double maximum = model.Limits().amplitudeMax;
+        if (!(peak <= maximum)) {
+            const std::string volt = Text(texts, text_id::Volt);
+            return FillText(Text(texts, data_file_text::PeakBeyondOutput),
+                            {model.Format(peak, volt), model.Format(maximum, volt)});
+        }
+    }
+    return {};
+}
+
 DataBlock MakeDataBlock(ParameterModel& model, const ImportedData& data, const TextLookup& texts) {
     DataBlock block;
-    if (!data.Read()) {
-        block.error = data.error;
+    block.error = DataBlockProblem(model, data, texts);
+    if (!block.error.empty()) {
         return block;
     }
     const std::string hertz = Text(texts, text_id::Hertz);
     const std::string volt = Text(texts, text_id::Volt);
     if (data.kind == DataFileKind::Text) {
         const double peak = data.Peak();
-        const double maximum = model.Limits().amplitudeMax;
-        if (!(peak <= maximum)) {
-            block.error = FillText(Text(texts, data_file_text::PeakBeyondOutput),
-                                   {model.Format(peak, volt), model.Format(maximum, volt)});
-            return block;
-        }
         // The amplitude chooses the stage; the numbers are coded for its range.
         model.SetFileAmplitude(peak);
         model.ShowOutputRange(peak); // the stage also when the amplitude was the peak already

@@ -88,5 +88,11 @@ struct DataBlock {
 // amplitude maximum is an error and changes nothing); then makes the block.
 DataBlock MakeDataBlock(ParameterModel& model, const ImportedData& data, const TextLookup& texts);
 
+// Why MakeDataBlock would refuse `data` (the file's error, or a CSV peak beyond the
+// amplitude maximum, which is the same for every signal type); empty when it would
+// make the block. Changes nothing.
+std::string DataBlockProblem(ParameterModel& model, const ImportedData& data,
+                             const TextLookup& texts);
+
 // The file settings a sound or CSV block must be read with; `nullBits` as set.
 FileSampleLayout DataBlockLayout(bool nullBits);

@@ -523,13 +523,14 @@ void RemoteInstrument::LoadDataFile(const std::string& path, scpi::Reply& reply)
         reply.Error(error::SettingsConflict, data.error);
         return;
     }
+    if (const std::string problem = DataBlockProblem(context_.model, data, texts);
+        !problem.empty()) {
+        reply.Error(error::DataOutOfRange, problem);
+        return;
+    }
     // The file type first: the sample clock or the amplitude is set for it.
     context_.panel.ChooseSignalType(signal_type::File);
     const DataBlock block = MakeDataBlock(context_.model, data, texts);
-    if (!block.error.empty()) {
-        reply.Error(error::DataOutOfRange, block.error);
-        return;
-    }
     for (const std::string& note : block.notes) {
         reply.Error(error::DataOutOfRange, note);
     }

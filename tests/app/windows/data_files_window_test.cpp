@@ -7,6 +7,7 @@
 
 #include "app/files/sound_file.h"
 #include "app/windows/Fileconfig.h"
+#include "app/windows/Preview.h"
 #include "tests/app/files/sound_maker.h"
 #include "tests/app/windows/generation_helpers.h"
 #include "tests/app/windows/program_run.h"
@@ -177,6 +178,7 @@ private slots:
     void corruptSoundFileIsRefusedWithLibsndfilesReason();
     void textLikeRawFileIsOfferedAsCsv_data();
     void textLikeRawFileIsOfferedAsCsv();
+    void soundBlockReachesEveryConsumerAsTheSameRawFileWould();
 };
 
 void DataFilesWindowTest::soundFilePlaysSampleForSampleAtItsRate_data() {
@@ -400,6 +402,68 @@ void DataFilesWindowTest::textLikeRawFileIsOfferedAsCsv() {
     } else {
         QCOMPARE(data, std::vector<uint8_t>(content.begin(), content.end()));
     }
+}
+
+// Output, flash and preview take a sound file's block as they take a raw file of the
+// same words read with the settings the sound file left (16-bit, signed), even when
+// the operator had set unsigned data before.
+void DataFilesWindowTest::soundBlockReachesEveryConsumerAsTheSameRawFileWould() {
+    Run run;
+    run.Settings("Language = \"English\"\nDeviceName = \"KORD77USB\"\nNonSigned = 1\n");
+    run.Start();
+    std::vector<int16_t> samples;
+    for (int i = 0; i < 1200; ++i) {
+        samples.push_back(static_cast<int16_t>(30000 * std::sin(i / 40.0) + (i % 7) - 3));
+    }
+    const std::string wav = (run.env.Folder() / "tone.wav").string();
+    QVERIFY(soundtest::WriteShorts(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 20000, 1, samples));
+
+    struct Consumers {
+        std::vector<int16_t> output; // the words sent
+        std::vector<int16_t> codes;  // what the board plays of them
+        std::vector<int16_t> flash;
+        QImage preview;
+    };
+    const auto consume = [&run](const std::string& path) {
+        Consumers seen;
+        if (!OpenFile(run, path)) {
+            return seen;
+        }
+        Accept(run);
+        if (ClickStart(run)) {
+            const boardsim::OutputRecord record = Played(run);
+            seen.output = record.words;
+            seen.codes = record.codes;
+        }
+        ClickStart(run); // Stop
+        run.dialogs.ScriptAnswer(params::DialogAnswer::Yes);
+        run.Form().N16->trigger();
+        if (const auto flash = boardsim::ReadFlashRecord(run.env.SimFolder()); flash.record) {
+            seen.flash = flash.record->words;
+        }
+        seen.preview = run.windows->Preview()->PaintBox()->grab().toImage();
+        return seen;
+    };
+    const Consumers sound = consume(wav);
+    std::vector<int16_t> expected;
+    for (const int16_t s : samples) {
+        expected.push_back(soundtest::ExpectedWord(s));
+    }
+    QCOMPARE(sound.output, expected);
+    QCOMPARE(sound.codes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        QCOMPARE(sound.codes[i], static_cast<int16_t>(expected[i] / 4));
+    }
+    QCOMPARE(sound.flash, std::vector<int16_t>(expected.begin(), expected.begin() + 500));
+    QVERIFY(!sound.preview.isNull());
+
+    const std::vector<uint8_t> bytes = run.Main().FileData();
+    const std::string dat = WriteText(run, "same.dat", std::string(bytes.begin(), bytes.end()));
+    const Consumers raw = consume(dat);
+    QCOMPARE(raw.output, sound.output);
+    QCOMPARE(raw.codes, sound.codes);
+    QCOMPARE(raw.flash, sound.flash);
+    QVERIFY(raw.preview == sound.preview);
 }
 
 QTEST_MAIN(DataFilesWindowTest)

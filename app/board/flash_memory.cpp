@@ -117,6 +117,7 @@ void FlashMemory::WriteSteps() {
     image_.synthesiser = p.quality == QualitySynthesiser ? 1 : 0;
     image_.count = static_cast<int32_t>(samples.size());
     image_.samples = samples.data();
+    TellLoadImpedance(*device, model);
     const int32_t result = device->Control(ctl::FlashWrite, &image_);
     image_.samples = nullptr;
     lastResult_ = result;

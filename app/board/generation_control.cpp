@@ -33,6 +33,14 @@ FileSampleLayout FileLayoutOf(const params::Settings& settings) {
     return FileSampleLayout{settings.data16, settings.nonSigned, settings.nullBits};
 }
 
+void TellLoadImpedance(IADCDevice& device, const ParameterModel& model) {
+    // As FullScaleOf reads the setting: a load that is not a number or is negative
+    // counts as 50 ohms.
+    const double rLoad = model.Settings().rLoad;
+    double ohms = rLoad >= 0 ? rLoad : 50.0;
+    device.Control(ctl::LoadImpedance, &ohms);
+}
+
 GenerationControl::GenerationControl(GenerationContext context) : context_(std::move(context)) {
     // The end of a job is told to the main thread at once (timer 99 would see it
     // only at its next tick).
@@ -396,6 +404,7 @@ void GenerationControl::ComputedPath(IADCDevice& device) {
         p.filter ? 1 : 0};
     int32_t useSynthesiser = p.quality == QualitySynthesiser ? 1 : 0;
     device.Control(ctl::UseSynthesiser, &useSynthesiser);
+    TellLoadImpedance(device, context_.model);
     float boardClock = 0;
     if (device.ApplySettings(1, &boardSettings_, &boardClock) < 1) {
         ReportFailure(__LINE__, gen_code::Output, gen_text::UnknownError);
@@ -442,6 +451,7 @@ void GenerationControl::FilePath(IADCDevice& device) {
         p.filter ? 1 : 0};
     int32_t useSynthesiser = p.quality == QualitySynthesiser ? 1 : 0;
     device.Control(ctl::UseSynthesiser, &useSynthesiser);
+    TellLoadImpedance(device, context_.model);
     float boardClock = 0;
     if (device.ApplySettings(1, &boardSettings_, &boardClock) < 1) {
         ReportFailure(__LINE__, gen_code::Output, gen_text::UnknownError);

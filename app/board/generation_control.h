@@ -69,6 +69,10 @@ struct GenerationContext {
 int32_t BoardModeOf(bool singlePlay, int dacUseExt, int dacStartMode);
 // The file layout of the settings Data16, NonSigned and NullBits.
 FileSampleLayout FileLayoutOf(const params::Settings& settings);
+// Tells the driver the load the model computes the levels for (ctl::LoadImpedance),
+// so that a board that keeps records can state the volts at the load; a driver that
+// does not know the code ignores it.
+void TellLoadImpedance(IADCDevice& device, const ParameterModel& model);
 
 class GenerationControl {
 public:

@@ -99,6 +99,11 @@ inline constexpr int32_t PowerNormal = 0x7A5A0070;   // out int32, 1 = power nor
 inline constexpr int32_t FlashWrite = 0x7A5A0090;    // in FlashImage*, null = erase
 inline constexpr int32_t FlashErasable = 0x7A5A00B0; // out int32, 1 = may be erased
 inline constexpr int32_t SerialNumber = 0x5A5A0008;
+// An addition of this program, sent before every ApplySettings and flash write: in
+// double, the load impedance in ohms that the output levels are computed for
+// (infinity: an open output). A driver that does not know the code answers 0 and
+// nothing changes; the program ignores the result.
+inline constexpr int32_t LoadImpedance = 0x7A5A00C0;
 } // namespace ctl
 
 inline constexpr uint32_t CapSynthesiser = 1u << 9;

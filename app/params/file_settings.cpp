@@ -1,6 +1,7 @@
 #include "app/params/file_settings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -54,7 +55,27 @@ void FileSettings::RadioGroup1Click() {
     nullBitsEnabled_ = sixteenBit;
 }
 
+void FileSettings::SetSource(FileSource source) {
+    source_ = std::move(source);
+    if (source_.fixedLayout) {
+        SetItemIndex(0);
+        nonSignedChecked_ = false;
+        settings_.nonSigned = false;
+    }
+}
+
+void FileSettings::SourceChoiceClick(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= source_.choices.size() ||
+        index == source_.chosen) {
+        return;
+    }
+    host_.ChooseSource(index + 1); // success shows the new source through SetSource
+}
+
 void FileSettings::IsNonSignedClick(bool checked) {
+    if (!NonSignedEnabled()) {
+        return; // the block of a sound or CSV file is signed
+    }
     nonSignedChecked_ = checked;
     settings_.nonSigned = checked;
 }

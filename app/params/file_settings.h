@@ -9,6 +9,12 @@
 // change of choice sets `Data16` to 1. So `Data16` is on from the creation of this
 // window on, whatever the configuration file said, and after every language change.
 //
+// A sound or CSV file (FileSource) is loaded as the block a signed 16-bit raw file
+// with clear synchronisation bits would be: the window shows its layout fixed
+// (IsNonSigned off and disabled), offers its channels or columns when it has
+// several, and tells what the file gave (its sample clock and the realised one, its
+// volts). Another channel or column is read at once through the host.
+//
 // Completing the load (accepted): the file is marked loaded; the block is set up for
 // the numeric entry's current parameter; the flash Write menu item is enabled; the
 // preview gets its view range and markers (and opens when AutoView is on); a start
@@ -41,6 +47,14 @@ public:
     // Start pressed without a loaded file and the operator agreed to load one: the
     // output starts now (GenerationControl::FileLoadAccepted).
     virtual void ContinueStartAfterLoad() = 0;
+    // The operator chose channel or column `number` (1 = the first) of the sound or
+    // CSV file in the window: the host reads the file again with it and shows the
+    // new source (FileSettings::SetSource). False when it could not (the host told
+    // the operator why); the data stay as they were.
+    virtual bool ChooseSource(int number) {
+        (void)number;
+        return false;
+    }
 
 protected:
     FileLoadHost() = default;
@@ -61,6 +75,16 @@ inline constexpr int DataWidthHint = 148; // RadioGroup1: "Data rank"
 inline constexpr int NonSignedHint = 149;
 inline constexpr int NullBitsHint = 150;
 } // namespace file_settings_text
+
+// What the window shows of the loaded file besides the three settings. A raw data
+// file has none of it (the default).
+struct FileSource {
+    bool fixedLayout = false;         // a sound or CSV block: signed 16-bit, fixed
+    int choiceCaption = 0;            // text id of the choice's caption; 0: no choice
+    std::vector<std::string> choices; // the channels or columns, by name
+    int chosen = 0;                   // index of the one loaded
+    std::string description;          // what the file gave, one line per fact
+};
 
 // The view range of a loaded file: x over every 16-bit sample, y over the 14-bit
 // codes with a margin (both y pairs).
@@ -83,7 +107,8 @@ public:
     void RadioGroup1Click();
     // The operator chose `choice` (-1: none).
     void SelectChoice(int choice);
-    // The setting takes the box's state at once; Cancel does not undo it.
+    // The setting takes the box's state at once; Cancel does not undo it. A click
+    // on a disabled box (fixed layout) changes nothing.
     void IsNonSignedClick(bool checked);
     void IsNullBitsClick(bool checked);
     // Completes the load as accepted, then permits closing (the window then closes).
@@ -94,6 +119,15 @@ public:
     bool CanClose() const { return closePermitted_; }
     // A new load shows the window again: closing is refused until Accept or Cancel.
     void ClearClosePermission() { closePermitted_ = false; }
+
+    // The loaded file's source (see above). A fixed layout makes the settings what
+    // the block needs: 16-bit (choice 0) and signed.
+    void SetSource(FileSource source);
+    const FileSource& Source() const { return source_; }
+    // The operator picked choice `index` of the source: the host reads it; the
+    // choice stays as it was when the host could not.
+    void SourceChoiceClick(int index);
+    bool NonSignedEnabled() const { return !source_.fixedLayout; }
 
     // --- State the window shows. ---
     const std::vector<std::string>& Choices() const { return choices_; }
@@ -120,4 +154,5 @@ private:
     bool nullBitsChecked_ = false;
     bool nullBitsEnabled_ = true;
     bool closePermitted_ = false;
+    FileSource source_;
 };

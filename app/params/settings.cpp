@@ -178,6 +178,10 @@ void ReadSettings(Settings& s, const ConfigReader& reader, const WindowGeometry&
     sweep.cycles = read.Int("BurstCycles", sweepDefaults.cycles);
     sweep.burstPeriod = read.Double("BurstPeriod", sweepDefaults.burstPeriod);
     s.sweepBurst = CheckedSweepBurst(sweep);
+    const int channel = read.Int("FileChannel", 1);
+    s.fileChannel = channel >= 1 && channel <= kMaxFileChoice ? channel : 1;
+    const int column = read.Int("FileColumn", 1);
+    s.fileColumn = column >= 1 && column <= kMaxFileChoice ? column : 1;
 
     const int count = read.Int("RezistCount", 0);
     if (count > 0) {
@@ -307,6 +311,8 @@ int SaveSettings(const Settings& s, const std::string& path) {
     integer("SweepSpacing", s.sweepBurst.spacing);
     integer("BurstCycles", s.sweepBurst.cycles);
     real("BurstPeriod", s.sweepBurst.burstPeriod);
+    integer("FileChannel", s.fileChannel);
+    integer("FileColumn", s.fileColumn);
 
     // A line that failed leaves the previous file in place.
     return writer.Close() ? 0 : -1;

@@ -35,6 +35,8 @@ struct WindowGeometry {
 // The port of remote control unless the settings name another: the usual port of
 // SCPI over a raw socket.
 inline constexpr int kDefaultRemotePort = 5025;
+// The highest channel or column of a data file the settings keep.
+inline constexpr int kMaxFileChoice = 65535;
 
 struct Settings {
     bool english = false; // `Language`: English texts (1033) or Russian (1049)
@@ -82,6 +84,10 @@ struct Settings {
     // Sweep or burst and their values: SweepBurstMode, SweepStop, SweepTime,
     // SweepSpacing, BurstCycles, BurstPeriod.
     SweepBurst sweepBurst;
+    // Data files: the channel of a sound file and the column of a CSV file that
+    // become the samples (1 = the first).
+    int fileChannel = 1;
+    int fileColumn = 1;
 
     int LanguageId() const { return english ? LanguageEnglish : LanguageRussian; }
 };

@@ -92,6 +92,8 @@ Settings MergeSettings(const Settings& newer, const Settings& loaded, const Sett
     take(&Settings::remoteControl);
     take(&Settings::remotePort);
     take(&Settings::sweepBurst);
+    take(&Settings::fileChannel);
+    take(&Settings::fileColumn);
     return merged;
 }
 

@@ -2,6 +2,9 @@
 
 #include "app/board/board_selection.h"
 #include "app/board/flash_memory.h"
+#include "app/files/data_file_texts.h"
+#include "app/files/data_import.h"
+#include "app/files/raw_data_file.h"
 #include "app/params/cslparams.h"
 #include "app/params/saved_signals.h"
 #include "app/params/signal_types.h"
@@ -97,6 +100,9 @@ scpi::Outcome RemoteInstrument::Execute(const scpi::Command& command, scpi::Repl
         break;
     case CommandId::DataDac:
         Upload(command.CodesAt(0), reply);
+        break;
+    case CommandId::LoadData:
+        LoadDataFile(command.TextAt(0), reply);
         break;
     case CommandId::DataArbitrary: {
         std::vector<int16_t> words;
@@ -275,9 +281,6 @@ void RemoteInstrument::SetValue(CommandId id, const scpi::Command& command, scpi
     case CommandId::BurstPeriod:
         SetSweepBurst(id, command, reply);
         break;
-    case CommandId::LoadData:
-        reply.Error(error::HardwareMissing, "not available in this program");
-        break;
     default:
         reply.Error(error::UndefinedHeader);
         break;
@@ -389,9 +392,6 @@ void RemoteInstrument::QueryValue(CommandId id, const scpi::Command& command, sc
     case CommandId::BurstCycles:
     case CommandId::BurstPeriod:
         QuerySweepBurst(id, command, reply);
-        break;
-    case CommandId::LoadData:
-        reply.Error(error::HardwareMissing, "not available in this program");
         break;
     default:
         reply.Error(error::UndefinedHeader);
@@ -633,6 +633,53 @@ void RemoteInstrument::Upload(const std::vector<int16_t>& words, scpi::Reply& re
     FileSampleLayout layout;
     layout.nullBits = context_.settings.nullBits;
     context_.panel.SetFileData(std::move(bytes), layout);
+}
+
+void RemoteInstrument::LoadDataFile(const std::string& path, scpi::Reply& reply) {
+    const params::Settings& settings = context_.settings;
+    const DataFileKind kind = KindOfPath(path);
+    if (kind == DataFileKind::Raw) {
+        DataFile file = ReadDataFile(path);
+        if (file.status != DataFileStatus::Read) {
+            reply.Error(error::Execution, FillText(Text(data_file_text::CannotRead), {path}));
+            return;
+        }
+        if (LooksLikeText({file.bytes.data(), file.fileBytes})) {
+            reply.Error(error::DeviceSpecific, FillText(Text(data_file_text::LoadedAsRaw), {path}));
+        }
+        context_.panel.SetFileData(std::move(file.bytes), FileLayoutOf(settings));
+        return;
+    }
+    const TextLookup& texts = context_.texts;
+    const ImportedData data = ImportDataFile(
+        path, kind, kind == DataFileKind::Sound ? settings.fileChannel : settings.fileColumn,
+        ChoiceRule::Strict, texts);
+    switch (data.problem) {
+    case ImportProblem::None:
+        break;
+    case ImportProblem::CannotRead:
+        reply.Error(error::Execution, data.error);
+        return;
+    case ImportProblem::Corrupt:
+    case ImportProblem::TooFew:
+        reply.Error(error::DataCorruptOrStale, data.error);
+        return;
+    case ImportProblem::NoSuchChoice:
+        reply.Error(error::SettingsConflict, data.error);
+        return;
+    }
+    if (const std::string problem = DataBlockProblem(context_.model, data, texts);
+        !problem.empty()) {
+        reply.Error(error::DataOutOfRange, problem);
+        return;
+    }
+    // The file type first: the sample clock or the amplitude is set for it.
+    context_.panel.ChooseSignalType(signal_type::File);
+    const DataBlock block = MakeDataBlock(context_.model, data, texts);
+    for (const std::string& note : block.notes) {
+        reply.Error(error::DataOutOfRange, note);
+    }
+    context_.panel.SetFileData(block.bytes, DataBlockLayout(settings.nullBits));
 }
 
 void RemoteInstrument::SavedSignalsCommand(const scpi::Command& command, scpi::Reply& reply) {

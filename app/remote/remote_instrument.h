@@ -15,6 +15,14 @@
 // Output on and single play start the output in the background: the command is done
 // at once, and *OPC?, *WAI and *OPC wait for the start (OperationPending).
 //
+// MMEMory:LOAD:DATA loads a raw, sound or CSV data file by its extension. Why a file
+// cannot be loaded goes to the error queue: -200 it cannot be read, -230 it is
+// corrupt (libsndfile's reason; for CSV the line), -221 the settings' channel or
+// column is not in the file, -222 a CSV peak beyond the output. A load that worked
+// queues what the operator would be told: -222 a rate limited to the board's clocks
+// or samples limited or cut, -300 a raw file that looks like text (loaded as raw
+// samples; a .csv name loads it as numbers).
+//
 // Main thread only.
 
 #include "app/board/board_session.h"
@@ -70,6 +78,10 @@ private:
     void Reset();
     void Identify(scpi::Reply& reply);
     void Upload(const std::vector<int16_t>& words, scpi::Reply& reply);
+    // MMEMory:LOAD:DATA: the file at `path` loaded as File / Load loads it, with the
+    // file settings as they stand (FileChannel, FileColumn, the layout of a raw
+    // file) and no window.
+    void LoadDataFile(const std::string& path, scpi::Reply& reply);
     void SavedSignalsCommand(const scpi::Command& command, scpi::Reply& reply);
     // Write or Erase of the flash menu; whether the board did it.
     bool FlashCommand(bool write, scpi::Reply& reply);

@@ -1,5 +1,6 @@
 #include "app/windows/Fileconfig.h"
 
+#include "app/files/data_file_texts.h"
 #include "app/windows/Gen.h"
 #include "app/windows/hint_text.h"
 #include "ui_Fileconfig.h"
@@ -21,6 +22,10 @@ TForm7::TForm7(TForm1& main)
     });
     connect(ui_->IsNullBits, &QCheckBox::clicked, this, [this](bool checked) {
         settings_->IsNullBitsClick(checked);
+        ShowState();
+    });
+    connect(ui_->SourceChoice, &QComboBox::activated, this, [this](int index) {
+        settings_->SourceChoiceClick(index);
         ShowState();
     });
     connect(ui_->Agree, &QPushButton::clicked, this, [this] { AgreeClick(); });
@@ -62,6 +67,7 @@ void TForm7::SetControlTexts() {
     hint(ui_->RadioGroup1, file_settings_text::DataWidthHint);
     hint(ui_->IsNonSigned, file_settings_text::NonSignedHint);
     hint(ui_->IsNullBits, file_settings_text::NullBitsHint);
+    hint(ui_->SourceChoice, data_file_text::ChoiceHint);
 }
 
 void TForm7::ShowChoices() {
@@ -99,6 +105,38 @@ void TForm7::ShowState() {
         ui_->IsNullBits->setChecked(settings_->NullBitsChecked());
     }
     ui_->IsNullBits->setEnabled(settings_->NullBitsEnabled());
+    ui_->IsNonSigned->setEnabled(settings_->NonSignedEnabled());
+
+    const FileSource& source = settings_->Source();
+    const bool choice = source.choiceCaption != 0 && source.choices.size() > 1;
+    ui_->SourceCaption->setVisible(choice);
+    ui_->SourceChoice->setVisible(choice);
+    if (choice) {
+        ui_->SourceCaption->setText(
+            QString::fromStdString(main_.Core().Text(source.choiceCaption)));
+        const QSignalBlocker blocker(ui_->SourceChoice);
+        QStringList names;
+        for (const std::string& name : source.choices) {
+            names.push_back(QString::fromStdString(name));
+        }
+        // Refilled only for another file: the list may be the one being operated.
+        bool same = ui_->SourceChoice->count() == names.size();
+        for (int i = 0; same && i < names.size(); ++i) {
+            same = ui_->SourceChoice->itemText(i) == names[i];
+        }
+        if (!same) {
+            ui_->SourceChoice->clear();
+            ui_->SourceChoice->addItems(names);
+        }
+        ui_->SourceChoice->setCurrentIndex(source.chosen);
+    }
+    ui_->SourceInfo->setText(QString::fromStdString(source.description));
+    ui_->SourceInfo->setVisible(!source.description.empty());
+}
+
+void TForm7::SetSource(FileSource source) {
+    settings_->SetSource(std::move(source));
+    ShowState();
 }
 
 void TForm7::ShowForLoad() {

@@ -3,9 +3,9 @@
 // title-bar buttons. A thin view over FileSettings (app/params/file_settings.h):
 // after File / Load read a data file, the main window hides its windows and calls
 // ShowForLoad(); the operator chooses how the bytes are read (Data16, NonSigned,
-// NullBits) and Accept or Cancel completes the load through the main window's
-// FileLoadHost. The window refuses to close until Accept or Cancel. Its status bar
-// shows the hint of the control under the mouse.
+// NullBits), for a sound or CSV file its channel or column (SourceChoice), and
+// Accept or Cancel completes the load through the main window's FileLoadHost. The window refuses to
+// close until Accept or Cancel. Its status bar shows the hint of the control under the mouse.
 
 #include "app/params/file_settings.h"
 
@@ -39,6 +39,8 @@ public:
     // Shows the window for a file just read: closing is refused until Accept or
     // Cancel.
     void ShowForLoad();
+    // The source of the file in the window (file_settings.h), shown at once.
+    void SetSource(FileSource source);
 
     // Handlers.
     void AgreeClick();

@@ -22,6 +22,7 @@
 
 #include "app/board/generation_host.h"
 #include "app/board/generator_core.h"
+#include "app/files/data_import.h"
 #include "app/params/aux_host.h"
 #include "app/params/entry_view.h"
 #include "app/params/file_settings.h"
@@ -34,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,7 @@ public:
     bool PreviewVisible() const override;
     void ShowPreview() override;
     void ContinueStartAfterLoad() override;
+    bool ChooseSource(int number) override;
 
     // The numeric entry's hooks.
     MainEntryInput& Input() { return *input_; }
@@ -252,6 +255,15 @@ private:
     // options, extended parameters, saved signals, preview.
     std::array<QWidget*, 6> LoadWindows();
     std::string Text(int id) const { return core_->Text(id); }
+    // File / Load of a raw file whose bytes look like text: asks whether to load it as
+    // CSV numbers instead; true for yes.
+    bool AskTextAsCsv(const std::string& path, std::span<const uint8_t> bytes);
+    // A sound or CSV file read with channel or column `choice` and made the loaded
+    // data (main_data_files.cpp); the file settings window gets its source. False,
+    // with the reason shown and nothing replaced, when it cannot be loaded.
+    bool LoadConvertedFile(const std::string& path, DataFileKind kind, int choice, ChoiceRule rule);
+    // The file settings window's source of the loaded file (empty: a raw file).
+    void ShowSource(FileSource source);
 
     std::unique_ptr<Ui::TForm1> ui_;
     QLabel* statusPanels_[2] = {nullptr, nullptr};
@@ -262,6 +274,10 @@ private:
     AuxiliaryWindows windows_;
     GenerationControl* generation_ = nullptr;
     std::vector<uint8_t> fileData_;
+    // The sound or CSV file in the file settings window, read again for another
+    // channel or column.
+    std::string sourcePath_;
+    DataFileKind sourceKind_ = DataFileKind::Raw;
     std::array<std::string, 7> entryTexts_{}; // index = box position; 0 unused
     std::array<std::string, 3> unitKeys_{};
     std::unique_ptr<MainEntryInput> input_;

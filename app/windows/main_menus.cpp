@@ -1,6 +1,8 @@
 // TForm1: the controls' connections, the menu commands and File / Load.
 
 #include "app/board/report_message.h"
+#include "app/files/data_file_texts.h"
+#include "app/files/raw_data_file.h"
 #include "app/params/signal_types.h"
 #include "app/windows/Extendedparamwindow.h"
 #include "app/windows/Fileconfig.h"
@@ -10,7 +12,6 @@
 #include "app/windows/Preview.h"
 #include "app/windows/Savewindow.h"
 #include "app/windows/main_entry_input.h"
-#include "app/windows/main_file_load.h"
 #include "ui_Gen.h"
 
 #include <QApplication>
@@ -18,8 +19,8 @@
 
 namespace {
 
-// OpenDialog1: data files of 16-bit samples, or any file.
-constexpr const char* kDataFileFilter = "Dat(*.dat);;All files (*)";
+// OpenDialog1: raw data files of 16-bit samples (the default), sound files, CSV and
+// text files, or any file (read as raw samples).
 constexpr const char* kDataFileSuffix = "dat";
 constexpr int kCannotCreateBuffer = 207; // "Can't create a buffer"
 
@@ -145,22 +146,37 @@ FileLoadResult TForm1::RunFileLoad() {
         model->SelectType(signal_type::File);
         SelectSignalType(signal_type::File);
     }
-    const std::optional<std::string> path =
-        core_->Dialogs().OpenFile("", kDataFileFilter, kDataFileSuffix);
+    const std::optional<std::string> path = core_->Dialogs().OpenFile(
+        "", DataFileFilter(Text(data_file_text::SoundFiles), Text(data_file_text::TextFiles)),
+        kDataFileSuffix);
     if (!path) {
         return FileLoadResult::None;
     }
-    DataFile file = ReadDataFile(*path);
-    if (file.status == DataFileStatus::NoMemory) {
-        board::ReportError(core_->Report(), core_->Texts(), __LINE__,
-                           board::error_code::OutOfMemory, kCannotCreateBuffer);
+    DataFileKind kind = KindOfPath(*path);
+    if (kind == DataFileKind::Raw) {
+        DataFile file = ReadDataFile(*path);
+        if (file.status == DataFileStatus::NoMemory) {
+            board::ReportError(core_->Report(), core_->Texts(), __LINE__,
+                               board::error_code::OutOfMemory, kCannotCreateBuffer);
+        }
+        if (file.status != DataFileStatus::Read) {
+            // A file that cannot be read replaces nothing: a file loaded before stays.
+            return FileLoadResult::None;
+        }
+        if (AskTextAsCsv(*path, {file.bytes.data(), file.fileBytes})) {
+            kind = DataFileKind::Text;
+        } else {
+            TakeData(std::move(file.bytes));
+            ShowSource({});
+        }
     }
-    if (file.status != DataFileStatus::Read) {
-        // A file that cannot be read replaces nothing: a file loaded before stays.
+    if (kind != DataFileKind::Raw &&
+        !LoadConvertedFile(*path, kind,
+                           kind == DataFileKind::Sound ? core_->Settings().fileChannel
+                                                       : core_->Settings().fileColumn,
+                           ChoiceRule::FirstWhenMissing)) {
         return FileLoadResult::None;
     }
-
-    TakeData(std::move(file.bytes));
 
     if (windows_.fileSettings == nullptr) {
         return FileLoadResult::Loaded;

@@ -104,6 +104,8 @@ void WindowsRemotePanel::SetExternalStart(bool external, bool risingEdge) {
 void WindowsRemotePanel::SetFileData(std::vector<uint8_t> bytes, const FileSampleLayout& layout) {
     TForm7& fileSettings = *windows_.FileSettings();
     FileSettings& choices = fileSettings.Settings();
+    // No window shows this data: a source a File / Load left there is gone.
+    fileSettings.SetSource({});
     choices.SelectChoice(layout.data16 ? 0 : 1);
     choices.IsNonSignedClick(layout.nonSigned);
     choices.IsNullBitsClick(layout.nullBits);

@@ -138,6 +138,14 @@ const std::map<std::string, Setter, std::less<>>& Setters() {
         {"bits", Int(&BoardConfig::bits, 8, 16)},
         {"volts", PositiveFloat(&BoardConfig::volts)},
         {"volts_unused", PositiveFloat(&BoardConfig::voltsUnused)},
+        {"output_impedance",
+         [](BoardConfig& config, std::string_view text) -> std::string {
+             const auto value = ParseNumber(text);
+             if (!value || *value < 0.0)
+                 return "expected a number of ohms, 0 or more";
+             config.outputImpedance = *value;
+             return {};
+         }},
         {"synthesiser", Flag(&BoardConfig::synthesiser)},
         {"synth_low", SynthNumber(&SynthesiserRange::low)},
         {"synth_high", SynthNumber(&SynthesiserRange::high)},

@@ -37,6 +37,7 @@ struct BoardConfig {
     float maxClock = 1e8f;         // Hz
     int32_t bits = 14;             // converter resolution, 8..16
     float volts = 10.0f;           // V at the output without load, full-scale code
+    double outputImpedance = 50.0; // ohms in series with the load
     float voltsUnused = 5.0f;      // code 27: a value the program does not use
 
     bool synthesiser = false;

@@ -121,6 +121,22 @@ Lines ContentLines(const RecordContent& content) {
     };
 }
 
+// The load and the volts at the load (see record_format.h).
+void AddLoadLines(const RecordContent& content, Lines& lines) {
+    lines.emplace_back(record::OutputImpedance, FormatNumber(content.outputImpedance));
+    if (!content.load) {
+        lines.emplace_back(record::LoadImpedance, record::UnknownLoad);
+        return;
+    }
+    lines.emplace_back(record::LoadImpedance,
+                       std::isinf(*content.load) ? record::OpenLoad : FormatNumber(*content.load));
+    lines.emplace_back(
+        record::VoltsAtLoad,
+        FormatNumber(static_cast<double>(content.voltsWithoutLoad) * content.LoadShare()));
+    lines.emplace_back(record::VoltsPerCodeAtLoad,
+                       FormatNumber(content.VoltsPerCode() * content.LoadShare()));
+}
+
 bool EnsureFolder(const fs::path& folder, std::string& error) {
     std::error_code code;
     fs::create_directories(folder, code);
@@ -161,6 +177,12 @@ fs::path OutputFolder() {
     return out == nullptr ? fs::path() : fs::path(out);
 }
 
+double RecordContent::LoadShare() const {
+    if (!load || std::isinf(*load))
+        return 1.0;
+    return *load / (*load + outputImpedance);
+}
+
 double RecordContent::VoltsPerCode() const {
     return static_cast<double>(voltsWithoutLoad) / std::ldexp(1.0, bits - 1) *
            static_cast<double>(gain);
@@ -181,6 +203,7 @@ int64_t WritePlayRecord(const fs::path& folder, const RecordContent& content, in
     Lines lines{{record::Kind, "play"}, {record::Number, std::to_string(number)}};
     for (auto& line : ContentLines(content))
         lines.push_back(std::move(line));
+    AddLoadLines(content, lines);
     lines.emplace_back(record::WavFile, stem + ".wav");
     lines.emplace_back(record::RawFile, stem + ".raw");
     if (!WriteSidecar(folder / (stem + ".txt"), lines, error))
@@ -204,6 +227,7 @@ bool WriteFlashRecord(const fs::path& folder, const RecordContent& content, std:
     Lines lines{{record::Kind, "flash"}, {record::State, "written"}};
     for (auto& line : ContentLines(content))
         lines.push_back(std::move(line));
+    AddLoadLines(content, lines);
     lines.emplace_back(record::WavFile, record::FlashWav);
     lines.emplace_back(record::RawFile, record::FlashRaw);
     return WriteSidecar(folder / record::FlashSidecar, lines, error);

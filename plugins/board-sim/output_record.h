@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,15 @@ struct RecordContent {
     int64_t clipped = 0;
     int32_t bits = 14;
     float voltsWithoutLoad = 10.0f;
+    std::optional<double> load; // ohms (infinity: open); none when never told
+    double outputImpedance = 50.0;
     const std::vector<int16_t>* codes = nullptr; // converter codes, one pass
     const std::vector<int16_t>* words = nullptr; // the words as the program sent them
 
     double VoltsPerCode() const;
+    // The share of the volts without load that reaches the load: R / (R + output
+    // impedance), 1 for an open output. Only with a known load.
+    double LoadShare() const;
 };
 
 // Writes record-<n>.{wav,raw,txt} with n one above the highest in `folder`, then

@@ -39,6 +39,15 @@ inline constexpr const char* Clipped = "clipped";
 inline constexpr const char* CodeBits = "code_bits";
 inline constexpr const char* VoltsWithoutLoad = "volts_without_load";
 inline constexpr const char* VoltsPerCode = "volts_per_code";
+// The load the program said the output drives ("inf" when open, "unknown" when it
+// said none), the board's output impedance, and the full-scale volts and volts per
+// code at that load (written only when the load is known).
+inline constexpr const char* LoadImpedance = "load_impedance";
+inline constexpr const char* OutputImpedance = "output_impedance";
+inline constexpr const char* VoltsAtLoad = "volts_at_load";
+inline constexpr const char* VoltsPerCodeAtLoad = "volts_per_code_at_load";
+inline constexpr const char* OpenLoad = "inf";
+inline constexpr const char* UnknownLoad = "unknown";
 inline constexpr const char* Duration = "duration";
 inline constexpr const char* WavFile = "wav_file";
 inline constexpr const char* RawFile = "raw_file";

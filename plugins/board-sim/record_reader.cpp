@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <system_error>
 
 namespace boardsim {
@@ -141,6 +142,16 @@ RecordRead ReadRecord(const fs::path& sidecar) {
     out.voltsWithoutLoad = fields.Number(record::VoltsWithoutLoad);
     out.voltsPerCode = fields.Number(record::VoltsPerCode);
     out.duration = fields.Number(record::Duration);
+    out.outputImpedance = fields.Number(record::OutputImpedance);
+    if (const std::string load = fields.Text(record::LoadImpedance); load == record::OpenLoad) {
+        out.loadImpedance = std::numeric_limits<double>::infinity();
+    } else if (load != record::UnknownLoad) {
+        out.loadImpedance = fields.Number(record::LoadImpedance);
+    }
+    if (out.loadImpedance) {
+        out.voltsAtLoad = fields.Number(record::VoltsAtLoad);
+        out.voltsPerCodeAtLoad = fields.Number(record::VoltsPerCodeAtLoad);
+    }
     const int64_t samples = fields.Integer(record::Samples);
     const int64_t words = fields.Integer(record::Words);
     const std::string wavFile = fields.Text(record::WavFile);

@@ -44,12 +44,21 @@ struct OutputRecord {
     double voltsWithoutLoad = 0.0;
     double voltsPerCode = 0.0; // at the output without load
     double duration = 0.0;     // seconds of one pass: samples / clock
+    // The load the program said the output drives (infinity: open; none: it said
+    // none), the board's output impedance, and at that load the full-scale volts and
+    // the volts per code (none without a known load).
+    std::optional<double> loadImpedance;
+    double outputImpedance = 0.0;
+    std::optional<double> voltsAtLoad;
+    std::optional<double> voltsPerCodeAtLoad;
 
     std::vector<int16_t> codes; // converter codes the board plays, one pass (the WAV)
     std::vector<int16_t> words; // the 16-bit words as the program sent them
 
     // Output voltage without load of sample i.
     double Volts(size_t i) const { return codes.at(i) * voltsPerCode; }
+    // Voltage at the load of sample i; needs a known load.
+    double VoltsAtLoad(size_t i) const { return codes.at(i) * voltsPerCodeAtLoad.value(); }
 };
 
 struct RecordRead {

@@ -110,6 +110,8 @@ const char* ControlName(int32_t code) {
         return "FlashErasable";
     case ctl::SerialNumber:
         return "SerialNumber";
+    case ctl::LoadImpedance:
+        return "LoadImpedance";
     default:
         return "Unknown";
     }
@@ -321,6 +323,8 @@ int32_t SimulatedBoard::StartOutput() {
         content.clipped = block_.clipped;
         content.bits = config_.bits;
         content.voltsWithoutLoad = config_.volts;
+        content.load = load_;
+        content.outputImpedance = config_.outputImpedance;
         content.codes = &block_.codes;
         content.words = &block_.words;
         std::string error;
@@ -530,6 +534,15 @@ int32_t SimulatedBoard::AnswerControl(int32_t code, void* data, std::string& det
         useSynthesiser_ = wanted == 1;
         return 1;
     }
+    case ctl::LoadImpedance: {
+        const auto ohms = Get<double>(data);
+        detail =
+            " value=" + (std::isinf(ohms) ? std::string(record::OpenLoad) : FormatNumber(ohms));
+        if (std::isnan(ohms) || ohms <= 0.0)
+            return ResultInvalid;
+        load_ = ohms;
+        return 1;
+    }
     case ctl::PollState:
         return putInt(config_.poll ? 1 : 0);
     case ctl::Connected:
@@ -589,6 +602,8 @@ int32_t SimulatedBoard::WriteFlash(const FlashImage* image, std::string& detail)
         content.dataFormat = 1;
         content.bits = config_.bits;
         content.voltsWithoutLoad = config_.volts;
+        content.load = load_;
+        content.outputImpedance = config_.outputImpedance;
         content.codes = &codes;
         content.words = &words;
         std::string error;

@@ -102,6 +102,7 @@ private:
     RunState state_;
     std::optional<int32_t> openedId_;
     bool useSynthesiser_ = false;
+    std::optional<double> load_; // the load the program last told (ctl::LoadImpedance)
     std::optional<Applied> applied_;
     Block block_;
     bool loading_ = false; // the last board operation was a LoadSamples

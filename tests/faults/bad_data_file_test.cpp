@@ -8,8 +8,8 @@
 // - Start sends the converted block and the board plays exactly that block, with
 //   no box shown.
 
+#include "app/files/raw_data_file.h"
 #include "app/params/file_conversion.h"
-#include "app/windows/main_file_load.h"
 #include "tests/app/board/generation_rig.h"
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <thread>
 
 using namespace simtest;
@@ -76,6 +77,50 @@ TEST_P(OutputTest, SineIsRecordedAsSent) {
     EXPECT_DOUBLE_EQ(record.Volts(250), sine[250] * 10.0 / 8192 * static_cast<double>(0.1f));
     EXPECT_DOUBLE_EQ(record.duration, 1000 / TableClock);
     EXPECT_EQ(Playing(), 1);
+}
+
+// The record states the load the program told and the volts at that load, so that
+// it reads without the program's settings: 50 ohms in series with the load.
+TEST_P(OutputTest, RecordStatesTheLoadAndTheVoltsAtIt) {
+    const std::vector<int16_t> block = Sine(64, 8000.0, 1.0);
+    const auto play = [&] {
+        Apply(ModeContinuous, TableClock, 1);
+        EXPECT_EQ(driver_->LoadSamples(2, block.data(), static_cast<int32_t>(block.size()), 0), 1);
+        EXPECT_EQ(driver_->StartOutput(), 1);
+        return Latest();
+    };
+    const double perCode = 10.0 / 8192 * static_cast<double>(0.1f);
+
+    const boardsim::OutputRecord untold = play();
+    EXPECT_FALSE(untold.loadImpedance) << "never told: unknown";
+    EXPECT_EQ(untold.fields.at("load_impedance"), "unknown");
+    EXPECT_FALSE(untold.voltsPerCodeAtLoad);
+    EXPECT_EQ(untold.outputImpedance, 50.0);
+
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Load {
+        double ohms;
+        double share; // of the volts without load
+    };
+    for (const Load load :
+         {Load{50, 0.5}, Load{75, 0.6}, Load{1e9, 1e9 / (1e9 + 50)}, Load{infinity, 1}}) {
+        double ohms = load.ohms;
+        ASSERT_EQ(driver_->Control(ctl::LoadImpedance, &ohms), 1);
+        const boardsim::OutputRecord record = play();
+        ASSERT_TRUE(record.loadImpedance);
+        EXPECT_EQ(*record.loadImpedance, load.ohms);
+        EXPECT_DOUBLE_EQ(record.voltsAtLoad.value(), 10.0 * load.share) << load.ohms;
+        EXPECT_DOUBLE_EQ(record.voltsPerCodeAtLoad.value(), perCode * load.share) << load.ohms;
+        EXPECT_DOUBLE_EQ(record.VoltsAtLoad(5), block[5] * perCode * load.share);
+    }
+    EXPECT_EQ(play().fields.at("load_impedance"), "inf");
+
+    // A load that is no load is refused, and the one told before stays.
+    for (double bad : {0.0, -50.0, std::nan("")}) {
+        EXPECT_EQ(driver_->Control(ctl::LoadImpedance, &bad), -1) << bad;
+    }
+    EXPECT_EQ(driver_->Control(ctl::LoadImpedance, nullptr), -1);
+    EXPECT_EQ(play().loadImpedance, infinity);
 }
 
 // A file block comes in chunks of at most 1024 samples; a Control in between

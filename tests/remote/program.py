@@ -80,14 +80,14 @@ class Program:
 
 def measure(record):
     """Frequency (from the upward crossings of the middle level) and amplitude at
-    the 50-ohm load of a cyclic record."""
+    the load of a cyclic record (the load the record states)."""
     codes = record["codes"]
     low, high = min(codes), max(codes)
     middle = (low + high) / 2
     crossings = sum(1 for i in range(len(codes))
                     if codes[i] < middle <= codes[(i + 1) % len(codes)])
     clock = float(record["clock"])
-    volts_per_code = float(record["volts_per_code"]) / 2  # 50 ohms in series, 50 ohm load
+    volts_per_code = float(record["volts_per_code_at_load"])
     return clock * crossings / len(codes), (high - low) / 2 * volts_per_code
 
 

@@ -1,15 +1,19 @@
 """Remote control against hostile and unlucky clients, over raw sockets: garbage
 bytes, a 100 MiB line, a block header that promises more than it sends before the
 client disconnects, five clients at once. The program keeps running, answers the
-next good client, and loses no setting.
+next good client, and loses no setting. And data files of the program's computer
+loaded by MMEMory:LOAD:DATA: a WAV and a CSV play as the board's record shows,
+files that cannot be loaded say why in the error queue.
 
     /usr/bin/python3 socket_test.py GENERATOR REGISTRY"""
 
 import os
 import socket
+import struct
 import sys
 import time
 import unittest
+import wave
 
 from program import Program, wait_for
 
@@ -117,6 +121,110 @@ class HostileClients(unittest.TestCase):
         self.assertEqual(ask(self.good, "FREQ?"), self.frequency)
         silent.close()
         self.check_unharmed()
+
+
+def word_of_sample(sample):
+    """A 16-bit sample as the board's word: its nearest 14-bit code (halves away from
+    zero, at most 8191), left-justified with the two synchronisation bits clear."""
+    code = int(abs(sample) / 4 + 0.5)
+    code = -code if sample < 0 else min(code, 8191)
+    return code * 4
+
+
+class DataFilesOverASocket(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.program = Program(PROGRAM, REGISTRY)
+        cls.client = connect(cls.program)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.client.close()
+        status = cls.program.stop()
+        assert status == 0, "the program ended with %d: %r" % (status, cls.program.stderr)
+
+    def setUp(self):
+        ask(self.client, "*RST;*CLS;*OPC?")
+
+    def file(self, name, content):
+        path = os.path.join(self.program.folder, name)
+        with open(path, "wb") as out:
+            out.write(content)
+        return path
+
+    def errors(self):
+        found = []
+        while True:
+            entry = ask(self.client, "SYST:ERR?")
+            if entry.startswith("0,"):
+                return found
+            found.append(entry)
+
+    def play(self):
+        self.assertEqual(ask(self.client, "OUTP ON;*OPC?"), "1")
+        return self.program.latest_record()
+
+    def test_a_wav_plays_its_samples_at_its_rate(self):
+        samples = [(i * 2731) % 65536 - 32768 for i in range(2000)]
+        path = os.path.join(self.program.folder, "tone.wav")
+        with wave.open(path, "wb") as sound:
+            sound.setnchannels(1)
+            sound.setsampwidth(2)
+            sound.setframerate(44100)
+            sound.writeframes(struct.pack("<%dh" % len(samples), *samples))
+        self.assertEqual(ask(self.client, 'MMEM:LOAD:DATA "%s";*OPC?' % path), "1")
+        self.assertEqual(ask(self.client, "FUNC?"), "ARB")
+        realised = float(ask(self.client, "FUNC:ARB:SRAT?"))
+        self.assertAlmostEqual(realised, 44100, delta=44100 * 1e-3)
+        record = self.play()
+        self.assertEqual(record["words"], [word_of_sample(s) for s in samples])
+        self.assertEqual(float(record["clock"]), realised)
+        self.assertEqual(self.errors(), [])
+
+    def test_csv_volts_play_at_the_load(self):
+        volts = [round(0.3 * ((i % 40) - 20) / 20, 4) for i in range(400)]
+        text = "Voltage (V)\n" + "".join(("%.4f" % v).replace(".", ",") + "\n" for v in volts)
+        path = self.file("scope.csv", text.encode())
+        ask(self.client, "OUTP:LOAD 75;*OPC?")
+        self.assertEqual(ask(self.client, 'MMEM:LOAD:DATA "%s";*OPC?' % path), "1")
+        self.assertEqual(float(ask(self.client, "VOLT?")), 0.3)
+        record = self.play()
+        self.assertEqual(record["load_impedance"], "75")
+        per_code = float(record["volts_per_code_at_load"])
+        self.assertEqual(len(record["codes"]), len(volts))
+        for code, wanted in zip(record["codes"], volts):
+            self.assertLessEqual(abs(code * per_code - wanted), per_code / 2 + 1e-12)
+        self.assertEqual(self.errors(), [])
+
+    def test_files_that_cannot_be_loaded_say_why(self):
+        missing = os.path.join(self.program.folder, "none.csv")
+        cases = [
+            (self.file("bad.csv", b"volts\n0.1\nabc\n0.2\n"),
+             '-230,"Data corrupt or stale;Line 3: ""abc"" is not a number."'),
+            (missing, '-200,"Execution error;Cannot read ""%s""."' % missing),
+            (self.file("big.csv", b"1\n-90\n"), '-222,"Data out of range;The peak 90.0000 V'),
+            (self.file("broken.wav", b"RIFF\x10\0\0\0WAVEdata"),
+             '-230,"Data corrupt or stale;Cannot read the sound file'),
+        ]
+        function = ask(self.client, "FUNC?")
+        for path, reason in cases:
+            ask(self.client, 'MMEM:LOAD:DATA "%s";*OPC?' % path)
+            found = self.errors()
+            self.assertEqual(len(found), 1, found)
+            self.assertTrue(found[0].startswith(reason), found[0])
+        self.assertEqual(ask(self.client, "FUNC?"), function)  # nothing was loaded
+
+    def test_a_text_like_raw_file_loads_as_samples_and_says_so(self):
+        content = b"0.25\n-0.5\n0.125\n0.0\n"
+        path = self.file("scope.dat", content)
+        self.assertEqual(ask(self.client, 'MMEM:LOAD:DATA "%s";*OPC?' % path), "1")
+        found = self.errors()
+        self.assertEqual(len(found), 1, found)
+        self.assertTrue(found[0].startswith('-300,"Device-specific error;""%s"" looks like a text'
+                                            % path), found[0])
+        record = self.play()
+        self.assertEqual(record["words"],
+                         list(struct.unpack("<%dh" % (len(content) // 2), content)))
 
 
 if __name__ == "__main__":

@@ -170,7 +170,9 @@ const CommandEntry kTable[] = {
      .panel = "Main window: File / Load"},
     {.id = CommandId::LoadData, .pattern = "MMEMory:LOAD:DATA", .access = Access::Set,
      .parameters = {Text("path")},
-     .description = "Loads a data file of the program's computer",
+     .description = "Loads a data file of the program's computer as File / Load does, with the "
+                    "file settings as they stand: raw samples, a sound file (channel "
+                    "FileChannel) or CSV volts (column FileColumn), by the file's extension",
      .panel = "Main window: File / Load"},
 
     // Output, single play and start.

@@ -33,8 +33,8 @@ std::vector<std::string> Lines(const Rig& rig, size_t from) {
 }
 
 // The driver calls of a computed start, as the start has always made them: the
-// synthesiser switch, the settings, the settings again with the library's clock,
-// the samples in one call, the start.
+// synthesiser switch, the load the levels are computed for (50 ohms), the settings,
+// the settings again with the library's clock, the samples in one call, the start.
 TEST(BackgroundStart, TheJournalOfAStartIsTheSameCallsInTheSameOrder) {
     Rig rig;
     rig.Synthesised(signal_type::Sine, 1000, 2.0, 0.0, polarity::Bipolar);
@@ -48,6 +48,7 @@ TEST(BackgroundStart, TheJournalOfAStartIsTheSameCallsInTheSameOrder) {
     EXPECT_EQ(Lines(rig, before),
               (std::vector<std::string>{
                   "Control code=0x7A5A0030 value=1 -> 1",
+                  "Control code=0x7A5A00C0 value=50 -> 1",
                   "ApplySettings mode=1 clock=" + clock + " attenuator=" + stage + " filter=0 -> 1",
                   "ApplySettings mode=1 clock=" + clock + " attenuator=" + stage + " filter=0 -> 1",
                   "LoadSamples format=2 count=" + points + " -> 1",

@@ -73,7 +73,12 @@ public:
         previewVisible = true;
     }
     void ContinueStartAfterLoad() override { calls.push_back("ContinueStartAfterLoad"); }
+    bool ChooseSource(int number) override {
+        calls.push_back("ChooseSource " + std::to_string(number));
+        return sourceReadable;
+    }
 
+    bool sourceReadable = true;
     bool viewer = true;
     bool previewVisible = false;
     std::optional<LupexViewRange> range;

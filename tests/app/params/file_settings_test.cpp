@@ -1,6 +1,7 @@
 // FileSettings: the data-width group that leaves Data16 on, the check boxes, the
 // close permission, and Accept and Cancel completing the load.
 
+#include "app/files/data_file_texts.h"
 #include "app/params/file_settings.h"
 #include "tests/app/params/aux_fakes.h"
 #include "tests/app/params/param_model_fakes.h"
@@ -187,6 +188,43 @@ TEST_F(FileSettingsTest, AcceptKeepsAStartThatStillFits) {
     EXPECT_EQ(model.Params().blockSize, 990);
     EXPECT_EQ(model.Markers()[1].position, 10);
     EXPECT_EQ(model.Markers()[2].position, 999);
+}
+
+// A sound or CSV block is signed 16-bit: its source fixes the layout, and the
+// box stays off whatever is clicked; a raw file's source frees it again.
+TEST_F(FileSettingsTest, ASoundOrCsvSourceFixesTheLayoutUntilARawFileComes) {
+    settings.nonSigned = true;
+    window.Create();
+    window.SelectChoice(-1);
+    ASSERT_FALSE(settings.data16);
+
+    window.SetSource(
+        {true, data_file_text::Column, {"1: time", "2: volts"}, 1, "2 values in volts"});
+    EXPECT_TRUE(settings.data16);
+    EXPECT_FALSE(settings.nonSigned);
+    EXPECT_FALSE(window.NonSignedChecked());
+    EXPECT_FALSE(window.NonSignedEnabled());
+    window.IsNonSignedClick(true);
+    EXPECT_FALSE(settings.nonSigned);
+    EXPECT_FALSE(window.NonSignedChecked());
+
+    window.SetSource({});
+    EXPECT_TRUE(window.NonSignedEnabled());
+    window.IsNonSignedClick(true);
+    EXPECT_TRUE(settings.nonSigned);
+}
+
+TEST_F(FileSettingsTest, AnotherChannelOrColumnIsAskedOfTheHostByNumber) {
+    window.Create();
+    window.SetSource({true, data_file_text::Channel, {"1", "2", "3"}, 0, {}});
+    host.calls.clear();
+    window.SourceChoiceClick(2);
+    window.SourceChoiceClick(0);  // the one loaded: nothing to read
+    window.SourceChoiceClick(3);  // beyond the choices
+    window.SourceChoiceClick(-1); // none
+    EXPECT_EQ(host.calls, std::vector<std::string>{"ChooseSource 3"});
+    // The host shows the new source when it read it; until then the choice stands.
+    EXPECT_EQ(window.Source().chosen, 0);
 }
 
 } // namespace

@@ -75,6 +75,8 @@ Settings Custom() {
     s.remoteControl = true;
     s.remotePort = 5555;
     s.sweepBurst = {sweep_mode::Burst, 2500.5, 0.25, sweep_spacing::Logarithmic, 7, 0.002};
+    s.fileChannel = 2;
+    s.fileColumn = 3;
     return s;
 }
 
@@ -151,7 +153,7 @@ TEST_F(SettingsFile, KeysAreWrittenInTheirOrder) {
         "Save_X",           "Save_Y",          "View_X",     "View_Y",         "View_DX",
         "View_DY",          "RezistCount",     "RezistList", "RemoteControl",  "RemotePort",
         "SweepBurstMode",   "SweepStop",       "SweepTime",  "SweepSpacing",   "BurstCycles",
-        "BurstPeriod"};
+        "BurstPeriod",      "FileChannel",     "FileColumn"};
     std::vector<std::string> keys;
     for (const Entry& e : Entries(Saved(Custom()))) {
         keys.push_back(e.key);
@@ -417,6 +419,24 @@ INSTANTIATE_TEST_SUITE_P(
                                [](const Settings& s) { return double(s.autoView); }, 1},
                       LoadCase{"AutoStartAnyNonZeroIsOn", true, "AutoStart = 7",
                                [](const Settings& s) { return double(s.autoStart); }, 1}));
+
+// The newer keys of data files: absent in older files, and only positive choices.
+INSTANTIATE_TEST_SUITE_P(
+    DataFileChoices, CheckedValue,
+    ::testing::Values(LoadCase{"ChannelAbsentIsTheFirst", false, "Other = 1",
+                               [](const Settings& s) { return double(s.fileChannel); }, 1},
+                      LoadCase{"ChannelTwoRead", true, "FileChannel = 2",
+                               [](const Settings& s) { return double(s.fileChannel); }, 2},
+                      LoadCase{"ChannelZeroIsTheFirst", false, "FileChannel = 0",
+                               [](const Settings& s) { return double(s.fileChannel); }, 1},
+                      LoadCase{"ColumnAbsentIsTheFirst", false, "Other = 1",
+                               [](const Settings& s) { return double(s.fileColumn); }, 1},
+                      LoadCase{"ColumnFourRead", true, "FileColumn = 4",
+                               [](const Settings& s) { return double(s.fileColumn); }, 4},
+                      LoadCase{"ColumnNegativeIsTheFirst", false, "FileColumn = -3",
+                               [](const Settings& s) { return double(s.fileColumn); }, 1},
+                      LoadCase{"ColumnBeyondTheLimitIsTheFirst", false, "FileColumn = 65536",
+                               [](const Settings& s) { return double(s.fileColumn); }, 1}));
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, CheckedValue,

@@ -5,6 +5,8 @@
 // layouts in both languages go to $SCREENSHOT_DIR, else to "screenshots" beside the
 // test program.
 
+#include "app/files/data_file_kind.h"
+#include "app/files/raw_data_file.h"
 #include "app/params/signal_types.h"
 #include "app/windows/Extendedparamwindow.h"
 #include "app/windows/Fileconfig.h"
@@ -13,7 +15,6 @@
 #include "app/windows/Optionswindow.h"
 #include "app/windows/Preview.h"
 #include "app/windows/Savewindow.h"
-#include "app/windows/main_file_load.h"
 #include "app/windows/main_signal_list.h"
 #include "tests/app/windows/program_run.h"
 #include "ui_Extendedparamwindow.h"
@@ -252,11 +253,14 @@ void MainCommandsTest::readingDataFiles() {
             QCOMPARE(data[i], uint8_t{0});
         }
     }
-    // The dialog was asked for data files first, then any file.
+    // The dialog was asked for raw data files first, then sound files, CSV and text
+    // files, and any file.
     const std::vector<params::ShownDialog> dialogs = run.Shown();
     QCOMPARE(dialogs.size(), size_t{1});
     QCOMPARE(dialogs[0].kind, params::DialogKind::OpenFile);
-    QCOMPARE(QString::fromStdString(dialogs[0].text), QStringLiteral("Dat(*.dat);;All files (*)"));
+    QCOMPARE(QString::fromStdString(dialogs[0].text),
+             QString::fromStdString(DataFileFilter("Sound files", "CSV and text files")));
+    QVERIFY(dialogs[0].text.starts_with("Dat(*.dat);;Sound files ("));
 }
 
 void MainCommandsTest::loadHidesAndRestoresTheVisibleWindows_data() {

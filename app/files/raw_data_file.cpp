@@ -1,4 +1,4 @@
-#include "app/windows/main_file_load.h"
+#include "app/files/raw_data_file.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -39,6 +39,7 @@ DataFile ReadDataFile(const std::string& path) {
         const auto wanted = static_cast<std::streamsize>(
             std::min<uintmax_t>(fileSize, static_cast<uintmax_t>(result.bytes.size())));
         in.read(reinterpret_cast<char*>(result.bytes.data()), wanted);
+        result.fileBytes = static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
     }
     result.lastSampleIndex = static_cast<int32_t>(n / 2 - 1);
     result.status = DataFileStatus::Read;

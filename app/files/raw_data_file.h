@@ -1,10 +1,12 @@
 #pragma once
-// Reading a data file for File / Load, and fitting the sample block into it.
+// Reading a raw data file (headerless samples) for File / Load and MMEMory:LOAD:DATA,
+// and fitting the sample block into the data.
 //
-// A data file is read as 16-bit samples: at most its first 1 MiB (0x100000 bytes);
+// A raw data file is read as 16-bit samples: at most its first 1 MiB (0x100000 bytes);
 // a file shorter than 4 bytes still gives 2 samples (missing bytes are 0), and an
 // empty file gives two samples 0x3FFF. An odd byte at the end is dropped.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ struct DataFile {
     DataFileStatus status = DataFileStatus::CannotOpen;
     std::vector<uint8_t> bytes;  // an even count, at least 4 when read
     int32_t lastSampleIndex = 0; // 16-bit samples minus one
+    std::size_t fileBytes = 0;   // of `bytes`, how many came from the file
 };
 
 DataFile ReadDataFile(const std::string& path);

@@ -1,0 +1,174 @@
+#include "app/files/csv_numbers.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr std::size_t kFieldShown = 40; // bytes of a bad field kept for the message
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The next line of `text` from `at` (without its line end); `at` moves past it.
+std::string_view NextLine(std::string_view text, std::size_t& at) {
+    const std::size_t start = at;
+    while (at < text.size() && text[at] != '\n' && text[at] != '\r') {
+        ++at;
+    }
+    const std::string_view line = text.substr(start, at - start);
+    if (at < text.size()) {
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+            ++at;
+        }
+        ++at;
+    }
+    return line;
+}
+
+// Whether a line is a row: not blank and not a '#' comment.
+bool IsRow(std::string_view line) {
+    const std::string_view trimmed = Trim(line);
+    return !trimmed.empty() && trimmed.front() != '#';
+}
+
+char SeparatorOf(std::string_view firstRow) {
+    for (const char candidate : {'\t', ';', ','}) {
+        if (firstRow.find(candidate) != std::string_view::npos) {
+            return candidate;
+        }
+    }
+    return 0;
+}
+
+// The fields of a row, unquoted; `limit` fields at most (the rest are not needed).
+std::vector<std::string> SplitRow(std::string_view row, char separator, std::size_t limit) {
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const char c = row[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && Trim(field).empty()) {
+            field.clear();
+            quoted = true;
+        } else if (separator != 0 && c == separator) {
+            fields.push_back(std::string(Trim(field)));
+            field.clear();
+            if (fields.size() >= limit) {
+                return fields;
+            }
+        } else {
+            field += c;
+        }
+    }
+    fields.push_back(std::string(Trim(field)));
+    return fields;
+}
+
+} // namespace
+
+bool ParseCsvNumber(std::string_view field, bool decimalComma, double& value) {
+    field = Trim(field);
+    std::string text(field);
+    if (decimalComma) {
+        const std::size_t comma = text.find(',');
+        if (comma != std::string::npos) {
+            if (text.find(',', comma + 1) != std::string::npos ||
+                text.find('.') != std::string::npos) {
+                return false;
+            }
+            text[comma] = '.';
+        }
+    }
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+            return false;
+        }
+    }
+    if (digits.empty()) {
+        return false;
+    }
+    double parsed = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed,
+                                              std::chars_format::general);
+    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(parsed)) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+CsvRead ParseCsv(std::string_view text, int column, std::size_t maxValues) {
+    CsvRead result;
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    if (column < 1) {
+        column = 1;
+    }
+    const auto wanted = static_cast<std::size_t>(column);
+    bool first = true;
+    bool decimalComma = false;
+    int64_t line = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::string_view row = NextLine(text, at);
+        ++line;
+        if (!IsRow(row)) {
+            continue;
+        }
+        if (first) {
+            result.separator = SeparatorOf(row);
+            decimalComma = result.separator != ',';
+            const std::vector<std::string> fields =
+                SplitRow(row, result.separator, static_cast<std::size_t>(-1));
+            result.columns = static_cast<int>(fields.size());
+        }
+        const std::vector<std::string> fields = SplitRow(row, result.separator, wanted);
+        if (fields.size() < wanted) {
+            result.problem = CsvProblem::NoColumn;
+            result.line = line;
+            return result;
+        }
+        const std::string& field = fields[wanted - 1];
+        double value = 0;
+        if (!ParseCsvNumber(field, decimalComma, value)) {
+            if (first) {
+                result.names = SplitRow(row, result.separator, static_cast<std::size_t>(-1));
+                first = false;
+                continue;
+            }
+            result.problem = CsvProblem::NotANumber;
+            result.line = line;
+            result.field = field.substr(0, kFieldShown);
+            return result;
+        }
+        first = false;
+        ++result.rows;
+        if (result.values.size() < maxValues) {
+            result.values.push_back(value);
+        }
+    }
+    return result;
+}

@@ -1,0 +1,236 @@
+#include "app/files/data_import.h"
+
+#include "app/files/csv_numbers.h"
+#include "app/files/data_file_texts.h"
+#include "app/files/sound_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace {
+
+constexpr double kCodeScale = 8192; // 2^13: half the 14-bit code range
+constexpr long kLowestCode = -8192;
+constexpr long kHighestCode = 8191;
+
+std::string Text(const TextLookup& texts, int id) {
+    return texts ? texts(id) : std::string();
+}
+
+std::string Number(int64_t value) {
+    return std::to_string(value);
+}
+
+// The whole text file, or nothing with `error` set.
+std::optional<std::string> ReadText(const std::string& path, const TextLookup& texts,
+                                    std::string& error) {
+    std::error_code code;
+    const auto size = std::filesystem::file_size(path, code);
+    if (code) {
+        error = FillText(Text(texts, data_file_text::CannotRead), {path});
+        return std::nullopt;
+    }
+    if (size > kMaxTextFileBytes) {
+        error = FillText(Text(texts, data_file_text::TooLarge),
+                         {path, Number(static_cast<int64_t>(kMaxTextFileBytes >> 20))});
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(size));
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = FillText(Text(texts, data_file_text::CannotRead), {path});
+        return std::nullopt;
+    }
+    return text;
+}
+
+void ImportSound(const std::string& path, int choice, ChoiceRule rule, const TextLookup& texts,
+                 ImportedData& data) {
+    SoundRead sound = ReadSoundFile(path, choice);
+    if (sound.noSuchChannel && rule == ChoiceRule::FirstWhenMissing && sound.channels >= 1) {
+        choice = 1;
+        sound = ReadSoundFile(path, choice);
+    }
+    data.choices = sound.channels;
+    if (!sound.error.empty()) {
+        data.problem = ImportProblem::Corrupt;
+        data.error = FillText(Text(texts, data_file_text::SoundUnreadable), {path, sound.error});
+        return;
+    }
+    if (sound.noSuchChannel) {
+        data.problem = ImportProblem::NoSuchChoice;
+        data.error = FillText(Text(texts, data_file_text::NoSuchChannel),
+                              {Number(sound.channels), Number(choice)});
+        return;
+    }
+    data.chosen = choice;
+    data.sampleRate = sound.sampleRate;
+    data.fileSamples = sound.fileFrames;
+    data.limited = sound.limited;
+    data.words = std::move(sound.words);
+}
+
+void ImportText(const std::string& path, int choice, ChoiceRule rule, const TextLookup& texts,
+                ImportedData& data) {
+    const std::optional<std::string> text = ReadText(path, texts, data.error);
+    if (!text) {
+        data.problem = ImportProblem::CannotRead;
+        return;
+    }
+    CsvRead csv = ParseCsv(*text, choice, static_cast<std::size_t>(kMaxDataSamples));
+    if (csv.columns < choice && csv.columns >= 1 && rule == ChoiceRule::FirstWhenMissing) {
+        choice = 1;
+        csv = ParseCsv(*text, choice, static_cast<std::size_t>(kMaxDataSamples));
+    }
+    data.choices = csv.columns;
+    data.names = csv.names;
+    switch (csv.problem) {
+    case CsvProblem::None:
+        break;
+    case CsvProblem::NotANumber:
+        data.problem = ImportProblem::Corrupt;
+        data.error =
+            FillText(Text(texts, data_file_text::NotANumber), {Number(csv.line), csv.field});
+        return;
+    case CsvProblem::NoColumn:
+        data.problem = csv.columns < choice ? ImportProblem::NoSuchChoice : ImportProblem::Corrupt;
+        data.error = csv.columns < choice ? FillText(Text(texts, data_file_text::NoSuchColumn),
+                                                     {Number(csv.columns), Number(choice)})
+                                          : FillText(Text(texts, data_file_text::NoColumnInLine),
+                                                     {Number(csv.line), Number(choice)});
+        return;
+    }
+    data.chosen = choice;
+    data.fileSamples = csv.rows;
+    data.volts = std::move(csv.values);
+}
+
+void PutWord(std::vector<uint8_t>& bytes, int16_t word) {
+    const auto u = static_cast<uint16_t>(word);
+    bytes.push_back(static_cast<uint8_t>(u & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(u >> 8));
+}
+
+} // namespace
+
+int64_t ImportedData::Samples() const {
+    return static_cast<int64_t>(kind == DataFileKind::Text ? volts.size() : words.size());
+}
+
+double ImportedData::Peak() const {
+    double peak = 0;
+    for (const double v : volts) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    return peak;
+}
+
+ImportedData ImportDataFile(const std::string& path, DataFileKind kind, int choice, ChoiceRule rule,
+                            const TextLookup& texts) {
+    ImportedData data;
+    data.kind = kind;
+    choice = std::max(choice, 1);
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) {
+        data.problem = ImportProblem::CannotRead;
+        data.error = FillText(Text(texts, data_file_text::CannotRead), {path});
+        return data;
+    }
+    if (kind == DataFileKind::Text) {
+        ImportText(path, choice, rule, texts, data);
+    } else {
+        data.kind = DataFileKind::Sound;
+        ImportSound(path, choice, rule, texts, data);
+    }
+    if (data.Read() && data.Samples() < 2) {
+        data.problem = ImportProblem::TooFew;
+        data.error = Text(texts, data_file_text::TooFewSamples);
+    }
+    return data;
+}
+
+int16_t VoltsWord(double volts, double span) {
+    const double code = std::isfinite(volts) && span > 0 ? volts / span * kCodeScale : 0.0;
+    return static_cast<int16_t>(
+        std::clamp(std::lround(std::clamp(code, -1e9, 1e9)), kLowestCode, kHighestCode) * 4);
+}
+
+std::string DataBlockProblem(ParameterModel& model, const ImportedData& data,
+                             const TextLookup& texts) {
+    if (!data.Read()) {
+        return data.error;
+    }
+    if (data.kind == DataFileKind::Text) {
+        const double peak = data.Peak();
+        const double maximum = model.Limits().amplitudeMax;
+        if (!(peak <= maximum)) {
+            const std::string volt = Text(texts, text_id::Volt);
+            return FillText(Text(texts, data_file_text::PeakBeyondOutput),
+                            {model.Format(peak, volt), model.Format(maximum, volt)});
+        }
+    }
+    return {};
+}
+
+DataBlock MakeDataBlock(ParameterModel& model, const ImportedData& data, const TextLookup& texts) {
+    DataBlock block;
+    block.error = DataBlockProblem(model, data, texts);
+    if (!block.error.empty()) {
+        return block;
+    }
+    const std::string hertz = Text(texts, text_id::Hertz);
+    const std::string volt = Text(texts, text_id::Volt);
+    if (data.kind == DataFileKind::Text) {
+        const double peak = data.Peak();
+        // The amplitude chooses the stage; the numbers are coded for its range.
+        model.SetFileAmplitude(peak);
+        model.ShowOutputRange(peak); // the stage also when the amplitude was the peak already
+        const double span =
+            model.Scale().Gain(model.Params().fileAttenuator) * model.Limits().amplitudeMax;
+        block.bytes.reserve(data.volts.size() * 2);
+        for (const double v : data.volts) {
+            PutWord(block.bytes, VoltsWord(v, span));
+        }
+        block.description = FillText(Text(texts, data_file_text::TextVolts),
+                                     {Number(data.Samples()), model.Format(peak, volt)});
+    } else {
+        const BoardValues& board = model.Board();
+        const double clock = std::clamp(data.sampleRate, board.minClock, board.maxClock);
+        if (clock != data.sampleRate) {
+            block.notes.push_back(
+                FillText(Text(texts, data_file_text::BeyondBoard),
+                         {model.Format(data.sampleRate, hertz), model.Format(clock, hertz)}));
+        }
+        model.SetSampleClock(clock);
+        block.bytes.reserve(data.words.size() * 2);
+        for (const int16_t word : data.words) {
+            PutWord(block.bytes, word);
+        }
+        block.description = FillText(Text(texts, data_file_text::SoundClock),
+                                     {model.Format(model.Params().sampleClock, hertz),
+                                      model.Format(model.Params().realisedSampleClock, hertz)});
+        if (data.limited > 0) {
+            block.notes.push_back(
+                FillText(Text(texts, data_file_text::SamplesLimited), {Number(data.limited)}));
+        }
+    }
+    if (data.fileSamples > data.Samples()) {
+        block.notes.push_back(FillText(Text(texts, data_file_text::SamplesCut),
+                                       {Number(data.Samples()), Number(data.fileSamples)}));
+    }
+    return block;
+}
+
+FileSampleLayout DataBlockLayout(bool nullBits) {
+    FileSampleLayout layout;
+    layout.data16 = true;
+    layout.nonSigned = false;
+    layout.nullBits = nullBits;
+    return layout;
+}

@@ -1,0 +1,150 @@
+// A column of numbers from CSV or text: the separators, the header, decimal commas,
+// line ends, quotes and comments as spreadsheets and instruments write them; a row
+// that is not a number, or lacks the column, stops the reading at its line.
+
+#include "app/files/csv_numbers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct GoodCase {
+    const char* name;
+    const char* text;
+    int column;
+    std::vector<double> values;
+    int columns;
+    std::vector<std::string> names;
+};
+
+class CsvGood : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(CsvGood, ReadsTheColumn) {
+    const GoodCase& c = GetParam();
+    const CsvRead read = ParseCsv(c.text, c.column, 1000);
+    ASSERT_EQ(read.problem, CsvProblem::None) << "line " << read.line << " field " << read.field;
+    EXPECT_EQ(read.values, c.values);
+    EXPECT_EQ(read.rows, static_cast<int64_t>(c.values.size()));
+    EXPECT_EQ(read.columns, c.columns);
+    EXPECT_EQ(read.names, c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CsvGood,
+    ::testing::Values(
+        GoodCase{"OneNumberPerRow", "1\n2.5\n-3\n", 1, {1, 2.5, -3}, 1, {}},
+        GoodCase{"NoLastLineEnd", "0.5\n-0.5", 1, {0.5, -0.5}, 1, {}},
+        GoodCase{"HeaderAndSecondColumn",
+                 "time,volts\n0,1\n1e-3,-1\n",
+                 2,
+                 {1, -1},
+                 2,
+                 {"time", "volts"}},
+        GoodCase{"FirstColumnOfTwo", "0,1\n1,-1\n", 1, {0, 1}, 2, {}},
+        GoodCase{"SemicolonsAndDecimalCommas",
+                 "t;U, V\n0;1,5\n1;-2,25\n",
+                 2,
+                 {1.5, -2.25},
+                 2,
+                 {"t", "U, V"}},
+        GoodCase{"TabsAndDecimalCommas", "0\t0,125\r\n1\t-0,5\r\n", 2, {0.125, -0.5}, 2, {}},
+        GoodCase{"OneColumnWithDecimalCommas", "Volts\n1,5\n-2,5\n", 1, {1.5, -2.5}, 1, {"Volts"}},
+        GoodCase{"CarriageReturnsAlone", "1\r2\r3\r", 1, {1, 2, 3}, 1, {}},
+        GoodCase{
+            "ByteOrderMarkAndBlanks", "\xEF\xBB\xBF  v \n 1 \n\n  \n 2\n", 1, {1, 2}, 1, {"v"}},
+        GoodCase{
+            "CommentsAreNoRows", "# made by a scope\nv\n# unit: V\n4\n5\n", 1, {4, 5}, 1, {"v"}},
+        GoodCase{"QuotedFields", "\"a\",\"b, c\"\n\"1.5\",\"-2\"\n", 2, {-2}, 2, {"a", "b, c"}},
+        GoodCase{
+            "SignsAndExponents", "+1\n-2E-3\n.5\n3.\n1e2\n", 1, {1, -0.002, 0.5, 3, 100}, 1, {}},
+        GoodCase{"ShortRowsBeyondTheColumnAreFine",
+                 "a;b;c\n1;2\n3;4;5\n",
+                 2,
+                 {2, 4},
+                 3,
+                 {"a", "b", "c"}}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+struct BadCase {
+    const char* name;
+    const char* text;
+    int column;
+    CsvProblem problem;
+    int64_t line;
+    std::string field;
+};
+
+class CsvBad : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(CsvBad, StopsAtTheLineOfTheFault) {
+    const BadCase& c = GetParam();
+    const CsvRead read = ParseCsv(c.text, c.column, 1000);
+    EXPECT_EQ(read.problem, c.problem);
+    EXPECT_EQ(read.line, c.line);
+    EXPECT_EQ(read.field, c.field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CsvBad,
+    ::testing::Values(
+        BadCase{"WordAfterTheHeader", "volts\n1\n2\nthree\n4\n", 1, CsvProblem::NotANumber, 4,
+                "three"},
+        BadCase{"LinesCountBlanksAndComments", "v\n\n1\n# note\nx\n", 1, CsvProblem::NotANumber, 5,
+                "x"},
+        BadCase{"UnitInTheField", "1\n2 V\n", 1, CsvProblem::NotANumber, 2, "2 V"},
+        BadCase{"EmptyField", "a,b\n1,2\n3,\n", 2, CsvProblem::NotANumber, 3, ""},
+        BadCase{"Infinity", "1\ninf\n", 1, CsvProblem::NotANumber, 2, "inf"},
+        BadCase{"NotANumberWord", "1\nnan\n", 1, CsvProblem::NotANumber, 2, "nan"},
+        BadCase{"TwoDecimalSeparators", "a;b\n1;1,5.2\n", 2, CsvProblem::NotANumber, 2, "1,5.2"},
+        BadCase{"ColumnMissingInALine", "a;b\n1;2\n3\n", 2, CsvProblem::NoColumn, 3, ""},
+        BadCase{"ColumnBeyondTheFile", "1;2\n3;4\n", 3, CsvProblem::NoColumn, 1, ""}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// The first row is a header only when its field is not a number: a second row of
+// words is a fault.
+INSTANTIATE_TEST_SUITE_P(Headers, CsvBad,
+                         ::testing::Values(BadCase{"OnlyTheFirstRowMayBeAHeader",
+                                                   "Volts\nUnit: V\n1\n", 1, CsvProblem::NotANumber,
+                                                   2, "Unit: V"}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+TEST(CsvNumbers, ACommaFileReadsCommasAsSeparators) {
+    // Without a semicolon or tab, "1,5" is two columns, never one and a half.
+    const CsvRead read = ParseCsv("1,5\n2,5\n", 1, 100);
+    ASSERT_EQ(read.problem, CsvProblem::None);
+    EXPECT_EQ(read.columns, 2);
+    EXPECT_EQ(read.values, (std::vector<double>{1, 2}));
+}
+
+TEST(CsvNumbers, RowsBeyondTheLimitAreCheckedAndCountedButNotKept) {
+    std::string text = "v\n";
+    for (int i = 0; i < 50; ++i) {
+        text += std::to_string(i) + "\n";
+    }
+    const CsvRead read = ParseCsv(text, 1, 20);
+    ASSERT_EQ(read.problem, CsvProblem::None);
+    EXPECT_EQ(read.values.size(), 20u);
+    EXPECT_EQ(read.rows, 50);
+    EXPECT_TRUE(read.Cut());
+
+    const CsvRead bad = ParseCsv(text + "x\n", 1, 20);
+    EXPECT_EQ(bad.problem, CsvProblem::NotANumber);
+    EXPECT_EQ(bad.line, 52);
+}
+
+TEST(CsvNumbers, ALongBadFieldIsCutForTheMessage) {
+    const std::string field(500, 'z');
+    const CsvRead read = ParseCsv("1\n" + field + "\n", 1, 10);
+    EXPECT_EQ(read.problem, CsvProblem::NotANumber);
+    EXPECT_EQ(read.field, std::string(40, 'z'));
+}
+
+TEST(CsvNumbers, AFileWithoutRowsHasNoValues) {
+    for (const char* text : {"", "\n\n", "# only a comment\n", "header only\n"}) {
+        const CsvRead read = ParseCsv(text, 1, 10);
+        EXPECT_EQ(read.problem, CsvProblem::None) << text;
+        EXPECT_TRUE(read.values.empty()) << text;
+    }
+}
+
+} // namespace

@@ -64,6 +64,13 @@ struct Remote {
         }
         return reply;
     }
+    // The windows, and with them remote control, go before the dialogs they route
+    // through (members go in the reverse order of their declaration).
+    ~Remote() {
+        session.reset();
+        run.End();
+    }
+
     double Number(const std::string& query) { return std::stod(Send(query)); }
     std::vector<std::string> Errors() {
         std::vector<std::string> errors;

@@ -1,4 +1,5 @@
 #include "app/windows/Preview.h"
+#include "app/windows/window_placement.h"
 
 #include "app/board/generation_control.h"
 #include "app/board/generation_texts.h"
@@ -102,6 +103,12 @@ TForm6::TForm6(TForm1& main)
     layout->addWidget(paintBox_);
     const params::WindowGeometry& view = main_.Core().Settings().view;
     move(view.left, view.top);
+    // Without View_X and View_Y the settings put it right of the main window, which
+    // may be off the screen: the rule of the other windows then applies.
+    const params::WindowPosition mainAt = main_.Core().Settings().mainWindow;
+    if (view.left == mainAt.x + main_.width() && view.top == mainAt.y) {
+        PlaceBesideOnFirstShow(*this, main_);
+    }
     if (view.width > 0 && view.height > 0) {
         resize(view.width, view.height);
     }

@@ -17,7 +17,7 @@
 // one run per pixel column or more, that is the exact outline of the codes.
 //
 // Memory: the buffer holds the planned points (2 bytes each; up to the board's
-// memory, 32 MiB on a board of 16M samples), the trace at most 16 KiB. Release()
+// memory, 32 MiB on a board of 16M samples), the trace at most 128 KiB. Release()
 // frees both.
 //
 // Lifetime: the owner cancels the planner before Release() and before this object
@@ -55,7 +55,8 @@ struct PreviewPicture {
 
 class PlanPreview {
 public:
-    static constexpr std::size_t kTraceValues = 8192;
+    // Enough for the viewer to draw a zoom of 32 times with a value per column.
+    static constexpr std::size_t kTraceValues = 65536;
 
     // `ready` is called on the library's worker thread when a computation has
     // finished; it must only post to the main thread (which then calls Collect).

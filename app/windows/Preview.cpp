@@ -99,8 +99,10 @@ TForm6::TForm6(TForm1& main)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    legend_->setWordWrap(true); // a narrow window takes it in two lines
+    legend_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     layout->addWidget(legend_);
-    layout->addWidget(paintBox_);
+    layout->addWidget(paintBox_, 1); // the graph takes the room
     const params::WindowGeometry& view = main_.Core().Settings().view;
     move(view.left, view.top);
     // Without View_X and View_Y the settings put it right of the main window, which

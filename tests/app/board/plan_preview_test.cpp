@@ -99,15 +99,15 @@ TEST(PlanPreviewReduce, ManyCodesGiveEachRunsOutlineInOrder) {
 }
 
 TEST(PlanPreviewReduce, TheOutlineHoldsEveryExtremeOfABigBuffer) {
-    std::vector<int16_t> codes = Ramp(1 << 20);
+    std::vector<int16_t> codes = Ramp(1 << 22);
     codes[123457] = 8191;
     codes[900001] = -8192;
     const std::vector<int16_t> trace = PlanPreview::Reduce(codes, PlanPreview::kTraceValues);
     ASSERT_EQ(trace.size(), PlanPreview::kTraceValues);
     EXPECT_EQ(*std::max_element(trace.begin(), trace.end()), 8191);
     EXPECT_EQ(*std::min_element(trace.begin(), trace.end()), -8192);
-    // The run of code 123457 (256 codes per run) holds it.
-    const std::size_t run = 123457 / ((1 << 20) / (PlanPreview::kTraceValues / 2));
+    // The run of code 123457 (128 codes per run) holds it.
+    const std::size_t run = 123457 / ((1 << 22) / (PlanPreview::kTraceValues / 2));
     EXPECT_TRUE(trace[2 * run] == 8191 || trace[2 * run + 1] == 8191);
 }
 

@@ -4,20 +4,28 @@
 // a parameter replaces them; a type change shows the new type (the file type its
 // file); hiding the window frees the codes; closing the program while a preview of
 // a 16M-sample board computes is clean.
+//
+// The pictures of the README (docs/preview-*.png) come from `pictures`: with
+// GENERATOR_PREVIEW_SHOTS naming a folder it writes them there, e.g.
+//   GENERATOR_PREVIEW_SHOTS=$PWD/docs build/tests/app/windows/preview_window_test pictures
 
 #include "app/board/generation_control.h"
 #include "app/params/signal_types.h"
+#include "app/windows/Fileconfig.h"
 #include "app/windows/Preview.h"
 #include "tests/app/windows/generation_helpers.h"
 #include "tests/app/windows/program_run.h"
 #include "ui_Fileconfig.h"
 #include "ui_Gen.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 using namespace windowtest;
@@ -63,6 +71,20 @@ bool TraceDrawn(Run& run) {
     return false;
 }
 
+// A data file of 4000 words: a sine burst under a slow ramp, in 16-bit samples.
+std::string WriteShapedFile(Run& run) {
+    const std::filesystem::path path = run.env.Folder() / "burst.dat";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < 4000; ++i) {
+        const double envelope = std::exp(-std::pow((i - 2000) / 700.0, 2));
+        const double value = (i - 2000) * 6.0 + 20000 * envelope * std::sin(2 * M_PI * i / 80.0);
+        const auto word = static_cast<uint16_t>(static_cast<int16_t>(std::lround(value)));
+        const char bytes[2] = {static_cast<char>(word & 0xFF), static_cast<char>(word >> 8)};
+        out.write(bytes, 2);
+    }
+    return path.string();
+}
+
 } // namespace
 
 class PreviewWindowTest : public QObject {
@@ -76,6 +98,8 @@ private slots:
     void hidingFreesThePreview();
     void nothingToPlayIsSaid();
     void closingWhileABigPreviewComputes();
+    void pictures_data();
+    void pictures();
 };
 
 void PreviewWindowTest::previewIsWhatThePlayRecordHolds_data() {
@@ -108,9 +132,9 @@ void PreviewWindowTest::previewIsWhatThePlayRecordHolds() {
     // The legend: the realised frequency as FreqRez shows it, points and periods.
     const QString legend = Preview(run).Legend()->text();
     QVERIFY2(legend.contains(run.Form().FreqRez->text()), qPrintable(legend));
-    QVERIFY2(legend.contains(QString::number(picture.facts.points) + " points"),
+    QVERIFY2(legend.contains("points: " + QString::number(picture.facts.points)),
              qPrintable(legend));
-    QVERIFY2(legend.contains(QString::number(picture.facts.periods) + " periods"),
+    QVERIFY2(legend.contains("periods: " + QString::number(picture.facts.periods)),
              qPrintable(legend));
     QVERIFY(TraceDrawn(run));
     // The level axis: the highest code in volts at the load is the top of AmpRez's
@@ -253,6 +277,73 @@ void PreviewWindowTest::closingWhileABigPreviewComputes() {
     QVERIFY(Generation(run).Preview().Computing());
     run.End();
     QVERIFY(run.env.Calls("StartOutput").empty());
+}
+
+void PreviewWindowTest::pictures_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    for (const char* language : {"English", "Russian"}) {
+        const QString suffix = QString::fromLatin1(language).left(2).toLower();
+        QTest::newRow(qPrintable("sine, " + QString(language)))
+            << language << signal_type::Sine << "preview-sine-" + suffix;
+        QTest::newRow(qPrintable("pulse, " + QString(language)))
+            << language << signal_type::Pulse << "preview-pulse-" + suffix;
+        QTest::newRow(qPrintable("data file, " + QString(language)))
+            << language << signal_type::File << "preview-file-" + suffix;
+    }
+}
+
+// The preview of a sine, a pulse and a data file in both languages, as the README
+// shows them: each draws its trace (and, asked to, is written as a PNG).
+void PreviewWindowTest::pictures() {
+    QFETCH(QString, language);
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    Run run;
+    run.Settings("Language = \"" + language.toStdString() +
+                 "\"\nSignalType = 1\nAmplitude = 1\nFrequency = 1000\nOffset = 0\n"
+                 "Duration = 0.0001\nPolarity = 0\nView_X = 400\nView_Y = 0\n"
+                 "View_DX = 640\nView_DY = 340\n");
+    run.Start();
+    TForm6& preview = Preview(run);
+    if (type == signal_type::File) {
+        run.dialogs.ScriptOpenFile(WriteShapedFile(run));
+        run.Form().N6->trigger();
+        QTest::mouseClick(run.windows->FileSettings()->Form().Agree, Qt::LeftButton);
+        Model(run).SetBlockStart(1200);
+        Model(run).SetBlockSize(1600);
+        QVERIFY(preview.isVisible()); // AutoView
+        QVERIFY(!preview.Legend()->isVisible());
+    } else {
+        run.Form().SignalButton->setCurrentIndex(type);
+        if (type == signal_type::Pulse) {
+            Model(run).SetFrequency(2000);
+            Model(run).SetAmplitude(2);
+        }
+        run.Form().N18->trigger();
+        QVERIFY(PreviewReady(run));
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QWidget* box = preview.PaintBox();
+    box->grab(); // the first painting: the viewer knows the range
+    if (type == signal_type::Sine) {
+        // A few of its periods: the middle button zooms in twice per click.
+        for (int i = 0; i < 5; ++i) {
+            QTest::mouseClick(box, Qt::MiddleButton, {}, QPoint(box->width() / 2, 100));
+        }
+    }
+    // The cursor's readout: the mouse over a third of the graph.
+    QTest::mouseMove(box, QPoint(box->width() / 3, box->height() / 2));
+    QCoreApplication::processEvents();
+    QVERIFY(TraceDrawn(run));
+    const QImage picture = preview.grab().toImage();
+    QVERIFY(!picture.isNull());
+    const QString folder = qEnvironmentVariable("GENERATOR_PREVIEW_SHOTS");
+    if (!folder.isEmpty()) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(picture.save(folder + "/" + name + ".png"));
+    }
 }
 
 QTEST_MAIN(PreviewWindowTest)

@@ -198,6 +198,7 @@ void GenerationControl::StartPreview() {
         return;
     }
     PreviewFacts facts;
+    facts.type = p.type;
     facts.points = plan_.points;
     facts.clock = static_cast<float>(plan_.clock);
     facts.frequency = p.realisedFrequency;

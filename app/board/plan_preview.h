@@ -38,6 +38,7 @@
 
 // What the plan says about the buffer, for the legend and the axes.
 struct PreviewFacts {
+    int type = 0;            // signal type (0-6) of the plan
     int32_t points = 0;      // codes in the buffer
     double clock = 0;        // the sample clock as the board realises it, Hz
     double frequency = 0;    // the realised frequency, Hz

@@ -186,7 +186,9 @@ void TForm6::ShowLegend() {
     std::string shown;
     if (const PreviewPicture* picture = Picture()) {
         const PreviewFacts& facts = picture->facts;
-        const int type = std::clamp(model->Params().type, 0, 6);
+        // The picture's own type: until the next picture is there, the last one
+        // is shown with what it is.
+        const int type = std::clamp(facts.type, 0, 6);
         const std::string hertz = text(text_id::Hertz);
         shown = FillText(text(panel_text::PreviewLegend),
                          {text(kTypeNames[type]), model->Format(facts.frequency, hertz),

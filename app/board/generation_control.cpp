@@ -211,8 +211,8 @@ void GenerationControl::StartPreview() {
         SetPreviewState(PreviewState::Unplayable);
         return;
     }
-    // The last picture stays on screen until the new one is there.
-    if (preview_.Picture() == nullptr) {
+    // A picture on screen stays there until the new one is there.
+    if (previewState_ != PreviewState::Ready) {
         SetPreviewState(PreviewState::Computing);
     }
 }

@@ -71,7 +71,8 @@ struct GenerationContext {
 // What the preview of a synthesised signal shows.
 enum class PreviewState {
     Off,        // not wanted, or the file type (its window shows the file)
-    Computing,  // the first picture of this plan is being computed
+    Computing,  // the picture of this plan is being computed (the last one, if any,
+                // may be shown meanwhile)
     Ready,      // the picture of the current plan
     NoBoard,    // nothing to plan with: no board, or no planner
     Unplayable, // the board cannot play the parameters (or no memory for the codes)

@@ -23,6 +23,10 @@
 // typing/sine_16M_autostart: 20 digits typed with auto start while the board
 //   plays, each restarting the output at once (the worst case; the window waits
 //   160 ms for more digits): longest_stall_ms, the longest main-thread call of all.
+// preview/sine_16M: the preview window shown, 10 changes in a row, each planned at
+//   once (cancelling the preview's computation of the one before), then the picture
+//   of the last one: preview_ms from the last change to the picture collected,
+//   preview_stall_ms the longest main-thread call meanwhile.
 
 #include "bench/summary_reporter.h"
 #include "signal/sine.h"
@@ -320,6 +324,56 @@ void Typing(benchmark::State& state) {
     state.counters["longest_stall_ms"] = Median(longest);
 }
 
+void Preview(benchmark::State& state) {
+    BigBoard board;
+    if (!board.Usable()) {
+        state.SkipWithError("the simulated board did not take 16M samples of memory");
+        return;
+    }
+    GenerationControl& control = *board.control;
+    control.SetPreviewWanted(true);
+    std::vector<double> latency;
+    std::vector<double> longest;
+    double frequency = 1000;
+    for (auto _ : state) {
+        double worst = 0;
+        const auto timed = [&worst](const auto& call) {
+            const auto begin = Clock::now();
+            call();
+            worst = std::max(worst, Ms(Clock::now() - begin));
+        };
+        int seen = board.rig.timers.wakes.load();
+        Clock::time_point lastChange;
+        for (int change = 0; change < 10; ++change) {
+            frequency = frequency < 9e6 ? frequency * 1.37 : 1000;
+            lastChange = Clock::now();
+            timed([&] { board.rig.model.SetFrequency(frequency); });
+            timed([&] { control.OnTimer(timer_id::Plan); });
+        }
+        // The window is told by a posted call: it collects at its next turn.
+        while (control.Preview().Computing()) {
+            if (board.rig.timers.wakes.load() != seen) {
+                seen = board.rig.timers.wakes.load();
+                timed([&] { control.OnTimer(timer_id::Preview); });
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        }
+        const PreviewPicture* picture = control.Preview().Picture();
+        if (control.PreviewStatus() != PreviewState::Ready || picture == nullptr ||
+            picture->facts.points != control.LastPlan().points) {
+            state.SkipWithError("no picture of the last plan");
+            break;
+        }
+        latency.push_back(Ms(Clock::now() - lastChange));
+        longest.push_back(worst);
+        state.counters["points"] = picture->facts.points;
+        state.SetIterationTime(latency.back() / 1000);
+    }
+    state.counters["preview_ms"] = Median(latency);
+    state.counters["preview_stall_ms"] = Median(longest);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -335,13 +389,18 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    benchmark::RegisterBenchmark("preview/sine_16M", Preview)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     bench::SummaryReporter reporter(
         "Starts on a 16M-sample simulated board: the main thread's longest stall per start "
         "(target 20 ms), click to StartOutput, realised values after a change (target 20 ms), "
-        "typing 20 digits with auto start (target 50 ms)",
+        "typing 20 digits with auto start (target 50 ms), the preview's picture after changes "
+        "(target 500 ms) and its longest main-thread call (target 20 ms)",
         {{"points", "points", 0},
          {"stall_ms", "stall ms", 1},
          {"action_ms", "action", 1},
@@ -353,7 +412,9 @@ int main(int argc, char** argv) {
          {"start_ms", "StartOutput", 1},
          {"latency_ms", "realised ms", 3},
          {"longest_ms", "realised max", 3},
-         {"longest_stall_ms", "typing stall ms", 1}});
+         {"longest_stall_ms", "typing stall ms", 1},
+         {"preview_ms", "preview ms", 1},
+         {"preview_stall_ms", "preview stall ms", 1}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -41,7 +41,9 @@ void TellLoadImpedance(IADCDevice& device, const ParameterModel& model) {
     device.Control(ctl::LoadImpedance, &ohms);
 }
 
-GenerationControl::GenerationControl(GenerationContext context) : context_(std::move(context)) {
+GenerationControl::GenerationControl(GenerationContext context)
+    : context_(std::move(context)),
+      preview_([&timers = context_.timers] { timers.Wake(timer_id::Preview); }) {
     // The end of a job is told to the main thread at once (timer 99 would see it
     // only at its next tick).
     transfer_.ended = [&timers = context_.timers] { timers.Wake(timer_id::Progress); };
@@ -53,6 +55,10 @@ GenerationControl::~GenerationControl() {
     transfer_.Abort();
     if (context_.signal != nullptr) {
         context_.signal->Cancel();
+    }
+    // No preview computation may complete into this object once it is gone.
+    if (context_.planner != nullptr) {
+        context_.planner->Cancel();
     }
     transfer_.Join();
 }
@@ -161,24 +167,97 @@ void GenerationControl::ShowPlannedValues() {
     ParameterModel& model = context_.model;
     SignalParameters& p = model.Params();
     IUndula* planner = context_.planner;
-    if (planner == nullptr || p.type == signal_type::File || !model.AttenuatorsKnown() ||
-        !context_.board.Opened() || context_.board.Device() == nullptr) {
+    if (p.type == signal_type::File) {
+        // The preview shows the file: the codes of a synthesised signal are not kept.
+        if (planner != nullptr && preview_.MemoryBytes() != 0) {
+            planner->Cancel();
+            preview_.Release();
+        }
         p.sweepBurstPlan = {};
         context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
+        SetPreviewState(PreviewState::Off);
+        return;
+    }
+    if (planner == nullptr || !model.AttenuatorsKnown() || !context_.board.Opened() ||
+        context_.board.Device() == nullptr) {
+        p.sweepBurstPlan = {};
+        context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
+        SetPreviewState(PreviewState::NoBoard);
         return;
     }
     planner->Cancel();
+    preview_.Cancelled();
     planRequest_ = MakeSignalRequest(model);
     plan_ = PlanSignal(*planner, planRequest_, context_.board.Tables());
     // As a Start shows them: the board realises the library's clock as a float.
     p.sweepBurstPlan = SweepBurstPlanOf(plan_, static_cast<float>(plan_.clock));
     context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
     if (plan_.step != PlanStep::Planned) {
+        SetPreviewState(PreviewState::Unplayable);
         return;
     }
     p.realisedFrequency = RealisedFrequency(static_cast<float>(plan_.clock), plan_);
     p.realisedDuration = planRequest_.request.duration;
     ShowRealisedValues(planRequest_.realisedOffset);
+    StartPreview();
+}
+
+void GenerationControl::StartPreview() {
+    if (!previewWanted_) {
+        return;
+    }
+    ParameterModel& model = context_.model;
+    const SignalParameters& p = model.Params();
+    if (!p.withinVoltageLimits) {
+        SetPreviewState(PreviewState::Overflow);
+        return;
+    }
+    PreviewFacts facts;
+    facts.type = p.type;
+    facts.points = plan_.points;
+    facts.clock = static_cast<float>(plan_.clock);
+    facts.frequency = p.realisedFrequency;
+    context_.planner->Query(QueryPeriods, &facts.periods);
+    facts.voltsPerCode = model.Scale().Step() * model.Scale().Gain(planRequest_.stage);
+    // The same codes as the Start of ComputedPath: the offset's code as the base, as
+    // wide as the board's converter.
+    if (!preview_.Start(*context_.planner, planRequest_.request, planRequest_.offsetCode,
+                        model.Scale().codeBits, facts)) {
+        SetPreviewState(PreviewState::Unplayable);
+        return;
+    }
+    // A picture on screen stays there until the new one is there.
+    if (previewState_ != PreviewState::Ready) {
+        SetPreviewState(PreviewState::Computing);
+    }
+}
+
+void GenerationControl::SetPreviewState(PreviewState state) {
+    if (!previewWanted_) {
+        state = PreviewState::Off;
+    }
+    // A new picture is news even in the same state.
+    const bool news = state != previewState_ || state == PreviewState::Ready;
+    previewState_ = state;
+    if (news && previewChanged) {
+        previewChanged();
+    }
+}
+
+void GenerationControl::SetPreviewWanted(bool wanted) {
+    if (wanted == previewWanted_) {
+        return;
+    }
+    previewWanted_ = wanted;
+    if (wanted) {
+        SchedulePlan();
+        return;
+    }
+    if (context_.planner != nullptr) {
+        context_.planner->Cancel();
+    }
+    preview_.Release();
+    SetPreviewState(PreviewState::Off);
 }
 
 void GenerationControl::ShowRealisedValues(double realisedOffset) {
@@ -212,6 +291,11 @@ void GenerationControl::OnTimer(int id) {
     case timer_id::Plan:
         context_.timers.KillTimer(timer_id::Plan);
         ShowPlannedValues();
+        break;
+    case timer_id::Preview:
+        if (previewWanted_ && preview_.Collect()) {
+            SetPreviewState(PreviewState::Ready);
+        }
         break;
     case timer_id::TunerPause:
         context_.timers.KillTimer(timer_id::TunerPause);
@@ -719,4 +803,7 @@ void GenerationControl::Shutdown() {
         context_.planner->Cancel();
         context_.planner = nullptr;
     }
+    preview_.Release();
+    previewWanted_ = false;
+    previewState_ = PreviewState::Off;
 }

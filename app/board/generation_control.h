@@ -22,7 +22,9 @@
 //
 // The realised values of the current parameters are planned on a second signal
 // object (the planner) whenever a parameter changes, and shown at once: the same
-// request and the same plan as a Start, without a driver call.
+// request and the same plan as a Start, without a driver call. While the preview
+// is wanted (its window is shown), the planner also computes the codes of each
+// plan in the background (PlanPreview); a change cancels that and starts anew.
 //
 // It owns no widgets: the window implements GenerationView and GenerationTimers,
 // calls the handlers below from its controls and timers, and keeps BoardLink
@@ -35,6 +37,7 @@
 
 #include "app/board/completion_copy.h"
 #include "app/board/generation_host.h"
+#include "app/board/plan_preview.h"
 #include "app/board/signal_plan.h"
 #include "app/board/transfer_thread.h"
 #include "app/params/convert_samples.h"
@@ -46,6 +49,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +66,17 @@ struct GenerationContext {
     GenerationTimers& timers;
     const std::vector<uint8_t>& fileData; // the loaded data file, as read
     IUndula* planner = nullptr; // the second signal object for the realised values; optional
+};
+
+// What the preview of a synthesised signal shows.
+enum class PreviewState {
+    Off,        // not wanted, or the file type (its window shows the file)
+    Computing,  // the picture of this plan is being computed (the last one, if any,
+                // may be shown meanwhile)
+    Ready,      // the picture of the current plan
+    NoBoard,    // nothing to plan with: no board, or no planner
+    Unplayable, // the board cannot play the parameters (or no memory for the codes)
+    Overflow,   // the output would leave the voltage limits: Start refuses it
 };
 
 // BoardSettings mode: continuous unless single play, with the external start and
@@ -105,6 +120,17 @@ public:
     void SchedulePlan() { context_.timers.SetTimer(timer_id::Plan, timer_period::Plan); }
     // The last plan of the planner (for the preview and remote queries).
     const SignalPlan& LastPlan() const { return plan_; }
+
+    // --- The preview of the planned signal ---
+    // Wanted while the preview window is shown: each plan is then computed too.
+    // Wanting it plans again soon; not wanting it cancels the planner and frees the
+    // preview's memory.
+    void SetPreviewWanted(bool wanted);
+    bool PreviewWanted() const { return previewWanted_; }
+    PreviewState PreviewStatus() const { return previewState_; }
+    const PlanPreview& Preview() const { return preview_; }
+    // Main thread: the preview's state or picture changed (set by its window).
+    std::function<void()> previewChanged;
 
     void StartGeneration();
     void StopGeneration();
@@ -182,6 +208,10 @@ private:
     // and returns true (the start runs when it fires).
     bool DeferForTuner();
 
+    // Computes the plan just made for the preview, when it is wanted.
+    void StartPreview();
+    void SetPreviewState(PreviewState state);
+
     void ReportFailure(int line, int code, int textId);
     void ShowStartError(int32_t result);
     // "Error when generating a signal", and for a sweep or burst what would fit.
@@ -194,6 +224,9 @@ private:
     SignalRequest planRequest_; // the planner keeps its address
     SignalPlan plan_;
     SignalPlan startPlan_; // the plan of the last computed start
+    PlanPreview preview_;
+    PreviewState previewState_ = PreviewState::Off;
+    bool previewWanted_ = false;
     float startClock_ = 0; // the board's clock of the computation under way
     std::vector<int16_t> buffer_;
     int32_t pointCount_ = 0;

@@ -21,6 +21,8 @@ inline constexpr int TunerPause = 10;
 // The realised values of the current parameters are planned again (0 ms: at the
 // next turn of the event loop, once for any number of changes).
 inline constexpr int Plan = 11;
+// Not a timer: the preview of the plan has been computed (only woken).
+inline constexpr int Preview = 12;
 } // namespace timer_id
 
 // Periods in milliseconds.

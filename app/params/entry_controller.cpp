@@ -166,6 +166,50 @@ void EntryController::CommitEntry() {
     }
 }
 
+// --- A typed value ---
+
+double EntryController::NearestShown(double v) const {
+    NumberEntry probe = entry_;
+    probe.LoadValue(v);
+    // The place of the last digit; LoadValue truncates below it.
+    const double place = std::pow(10.0, probe.Exponent() - probe.Point());
+    const double nearest = std::round(std::fabs(v) / place) * place;
+    // Rounding up may need one digit more (999.995 -> 1000.0): LoadValue chooses the
+    // exponent for it again.
+    probe.LoadValue(v < 0 ? -nearest : nearest);
+    return probe.Value();
+}
+
+EntryController::TypedResult EntryController::ApplyTyped(double v) {
+    TypedResult result;
+    if (kind_ < 0 || !std::isfinite(v)) {
+        result.applied = kind_ < 0 ? 0 : model_.ValueOf(kind_);
+        return result;
+    }
+    double applied = v;
+    if (v > maximum_) {
+        result.note = TypedNote::AboveMaximum;
+        applied = maximum_;
+    } else if (v < minimum_) {
+        result.note = TypedNote::BelowMinimum;
+        applied = minimum_;
+    } else {
+        applied = NearestShown(IsBlockKind() ? std::round(v) : v);
+        // The nearest shown value of a value just inside a limit may lie beyond it.
+        applied = std::clamp(applied, minimum_, maximum_);
+    }
+    model_.SetByKind(kind_, applied);
+    ShowKind(kind_);
+    PositionBar(BoxValue());
+    result.applied = model_.ValueOf(kind_);
+    // The setter may have changed it once more (a block size is made even).
+    const double tolerance = 1e-12 * std::max(std::fabs(v), 1e-300);
+    if (result.note == TypedNote::None && std::fabs(result.applied - v) > tolerance) {
+        result.note = TypedNote::Rounded;
+    }
+    return result;
+}
+
 // --- Digit and exponent steps ---
 
 bool EntryController::ZeroThrough(int position) const {

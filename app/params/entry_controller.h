@@ -53,6 +53,27 @@ public:
     // Shows the chosen kind's stored value again (after the preview moved the block).
     void Refresh() { ShowKind(kind_); }
 
+    // --- A value typed as text (ParseTypedValue) ---
+    // What became of a typed value.
+    enum class TypedNote {
+        None,         // applied as typed
+        AboveMaximum, // the maximum was applied instead
+        BelowMinimum, // the minimum was applied instead
+        Rounded,      // the nearest value the entry holds was applied
+    };
+    struct TypedResult {
+        TypedNote note = TypedNote::None;
+        double applied = 0; // what the chosen kind holds now
+    };
+    // Applies `v` to the chosen kind through the digit entry's setter: beyond a
+    // limit the limit itself (as CommitEntry limits), otherwise the nearest value
+    // the five digits hold (block kinds first to the nearer whole sample), so that
+    // the boxes show exactly what is stored and a later Enter in a box changes
+    // nothing. The entry then shows the stored value (the
+    // bar follows); the focus stays where it was. Nothing happens without a chosen
+    // kind or for a value that is not a number.
+    TypedResult ApplyTyped(double v);
+
     // --- Acting on the boxes ---
     // Reads the boxes; beyond the limits the entry shows the limit; moves the bar;
     // commits.
@@ -127,6 +148,8 @@ private:
     void Raise(int position);
     void Lower(int position);
     void LoadAndShow(double v);
+    // The value nearest `v` that the five digits hold with the current point.
+    double NearestShown(double v) const;
     // Whether the boxes hold an operator's change since the kind's value was shown.
     bool EditPending() const;
     // The bar at `v`, or at its end when `v` lies beyond a limit.

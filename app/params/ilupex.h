@@ -114,6 +114,23 @@ struct LupexTraceOption {
 };
 static_assert(sizeof(LupexTraceOption) == 20);
 
+// SetOption code 13: the units of the axes. Without it, or with both scales 0, the
+// scales and the cursor's readout show sample positions (x) and sample values (y).
+// With it, x labels show x * xPerPosition and y labels value * yPerValue (a scale
+// of 0 keeps that axis plain), written with one prefix per axis from `prefixes`
+// (n, µ, m, k, M, G in this order, as the program's language writes them) and the
+// unit. The texts are UTF-8 and zero-terminated within their fields. -1 for a
+// scale that is negative or not finite, or a text without its terminator.
+inline constexpr int32_t kLupexOptionAxes = 13;
+struct LupexAxesOption {
+    double xPerPosition; // e.g. seconds per sample (1 / sample clock)
+    double yPerValue;    // e.g. volts at the load per output code
+    char xUnit[8];       // e.g. "s"
+    char yUnit[8];       // e.g. "V"
+    char prefixes[6][8];
+};
+static_assert(sizeof(LupexAxesOption) == 80);
+
 // MouseClick modes and buttons.
 inline constexpr int32_t kLupexModeClick = 0;
 inline constexpr int32_t kLupexModeZoomIn = 1;

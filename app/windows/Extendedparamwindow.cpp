@@ -1,4 +1,5 @@
 #include "app/windows/Extendedparamwindow.h"
+#include "app/windows/window_placement.h"
 
 #include "app/windows/Gen.h"
 #include "app/windows/hint_text.h"
@@ -52,6 +53,9 @@ TForm4::TForm4(TForm1& main)
     SetTexts();
     const params::WindowPosition at = core.Settings().additional;
     move(at.x, at.y);
+    if (at.x == 0 && at.y == 0) { // the settings' "no position"
+        PlaceBesideOnFirstShow(*this, main_);
+    }
     Attach(parameters_.get());
     parameters_->Create();
 }

@@ -1,4 +1,5 @@
 #include "app/windows/Fileconfig.h"
+#include "app/windows/window_placement.h"
 
 #include "app/files/data_file_texts.h"
 #include "app/windows/Gen.h"
@@ -15,6 +16,8 @@ TForm7::TForm7(TForm1& main)
       ui_(std::make_unique<Ui::TForm7>()) {
     ui_->setupUi(this);
     ui_->StatusBar1->setSizeGripEnabled(true);
+    // It has no saved position.
+    PlaceBesideOnFirstShow(*this, main_);
 
     connect(ui_->IsNonSigned, &QCheckBox::clicked, this, [this](bool checked) {
         settings_->IsNonSignedClick(checked);

@@ -1,6 +1,7 @@
 #include "app/windows/Gen.h"
 
 #include "app/params/options_logic.h"
+#include "app/params/panel_texts.h"
 #include "app/windows/remote_control.h"
 
 #include "app/board/generation_control.h"
@@ -15,6 +16,7 @@
 #include "app/windows/main_entry_input.h"
 #include "app/windows/signal_list_delegate.h"
 #include "app/windows/sweep_burst_window.h"
+#include "app/windows/typed_value_field.h"
 #include "app/windows/window_pictures.h"
 #include "ui_Gen.h"
 
@@ -91,9 +93,22 @@ TForm1::TForm1(board::StartupOptions options, QWidget* parent)
         [this]() -> QWidget* { return windows_.keyboard; });
     input_->nextParameter = [this] { NextParameter(); };
     input_->additionalKey = [this] { AdditionalKey(); };
+    typedField_ = new TypedValueField(ui_->ClientArea);
+    QFont typedFont = typedField_->font();
+    typedFont.setPointSize(14);
+    typedField_->setFont(typedFont);
+    typedField_->committed = [this](const QString& text) { CommitTypedValue(text); };
+    typedField_->cancelled = [this](bool escape) {
+        if (escape) {
+            CloseTypedValue(); // the keys go back to the entry
+        }
+    };
+    input_->SetTypedField(typedField_);
+    input_->typedValue = [this] { OpenTypedValue(); };
     mouseHook = [this](QObject* watched, QEvent* event) { return input_->Mouse(watched, event); };
     wheelHook = [this](QObject* watched, QEvent* event) { return input_->Wheel(watched, event); };
     keyHook = [this](QObject* watched, QEvent* event) { return input_->Key(watched, event); };
+    AddMenuItems();
     ConnectControls();
 
     // Step 1 and the start-up itself.
@@ -448,6 +463,9 @@ void TForm1::SetTexts() {
     caption(ui_->N16, 39);
     caption(ui_->N17, 40);
     caption(ui_->N12, 41);
+    caption(saveSignalItem_, panel_text::MenuSaveSignal);
+    caption(keysItem_, panel_text::MenuKeys);
+    SetMenuMnemonics();
     // The button keeps telling what it does: Stop while the output runs.
     caption(ui_->StartButton, core_->Output().Running() ? kStopCaption : kStartCaption);
 

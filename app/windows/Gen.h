@@ -42,6 +42,7 @@
 namespace Ui {
 class TForm1;
 }
+class QAction;
 class QLabel;
 class RemoteControl;
 class QLineEdit;
@@ -54,6 +55,7 @@ class TForm5;
 class TForm6;
 class TForm7;
 class SweepBurstWindow;
+class TypedValueField;
 
 // The auxiliary windows, null while they do not exist.
 struct AuxiliaryWindows {
@@ -212,6 +214,12 @@ public:
 
     // The numeric entry's hooks.
     MainEntryInput& Input() { return *input_; }
+    // F2, or a double click on the value being entered: a text field over the digit
+    // entry for a typed value of the chosen parameter (typed_value_field.h). Enter
+    // applies it through the entry's setter (a limited or rounded value is noted in
+    // the status bar); a text that cannot be read stays, with what was expected.
+    void OpenTypedValue();
+    TypedValueField* TypedField() const { return typedField_; }
 
     // Handlers.
     void SignalButtonChange(int index);
@@ -232,6 +240,11 @@ public:
     void N18Click(); // View / View
     void N6Click();  // File / Load
     void N7Click();  // File / Quit
+    // File / Save signal (Ctrl+S): the saved-signals window shown as View / Saving
+    // shows it, and the current signal saved there.
+    void SaveSignalClick();
+    // Help / Keys and values (F1): the keys and how values are entered.
+    void KeysHelpClick();
     // Settings / Signals (page 0), Output parameters (2), Board settings (4),
     // Interface (1), Help / About (3): the options window at that page.
     void ShowOptionsPage(int page);
@@ -249,6 +262,12 @@ private:
     void SetCaption(QWidget* widget, int id);
     void ShowTypeLayout(int type);
     void ConnectControls();
+    // The menu items the program adds, their shortcuts and the mnemonics of the
+    // menu titles.
+    void AddMenuItems();
+    void SetMenuMnemonics();
+    void CommitTypedValue(const QString& text);
+    void CloseTypedValue();
     // The captions and hint of the amplitude and frequency choices for the type.
     void SetChoiceTexts();
     // The windows whose visibility a file load hides and restores: main, keyboard,
@@ -281,6 +300,9 @@ private:
     std::array<std::string, 7> entryTexts_{}; // index = box position; 0 unused
     std::array<std::string, 3> unitKeys_{};
     std::unique_ptr<MainEntryInput> input_;
+    TypedValueField* typedField_ = nullptr;
+    QAction* saveSignalItem_ = nullptr; // File / Save signal
+    QAction* keysItem_ = nullptr;       // Help / Keys and values
     QMetaObject::Connection focusConnection_;
     std::array<bool, 6> visibleBeforeLoad_{};
     bool loadHidWindows_ = false;

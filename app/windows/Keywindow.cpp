@@ -1,4 +1,5 @@
 #include "app/windows/Keywindow.h"
+#include "app/windows/window_placement.h"
 
 #include "app/windows/Gen.h"
 #include "app/windows/hint_text.h"
@@ -54,6 +55,9 @@ TForm2::TForm2(TForm1& main)
     SetUnitKeys(main_.UnitKeyCaptions());
     const params::WindowPosition at = main_.Core().Settings().keyboard;
     move(at.x, at.y);
+    if (at.x == 0 && at.y == 0) { // the settings' "no position"
+        PlaceBesideOnFirstShow(*this, main_);
+    }
     FocusCurrentButton();
     qApp->installEventFilter(this);
 }

@@ -1,4 +1,5 @@
 #include "app/windows/Optionswindow.h"
+#include "app/windows/window_placement.h"
 
 #include "app/params/version_text.h"
 #include "app/windows/Gen.h"
@@ -108,6 +109,9 @@ TForm3::TForm3(TForm1& main)
     SetTexts();
     const params::WindowPosition at = core.Settings().options;
     move(at.x, at.y);
+    if (at.x == 0 && at.y == 0) { // the settings' "no position"
+        PlaceBesideOnFirstShow(*this, main_);
+    }
     selection_->Create(*options_); // false: the application was asked to end
     {
         const QSignalBlocker blocker(ui_->ListBox2);

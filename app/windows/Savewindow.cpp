@@ -1,4 +1,5 @@
 #include "app/windows/Savewindow.h"
+#include "app/windows/window_placement.h"
 
 #include "app/params/program_files.h"
 #include "app/params/signal_types.h"
@@ -23,6 +24,9 @@ TForm5::TForm5(TForm1& main)
     // Creation: the saved position, the texts, the store, the details, the list.
     const params::WindowPosition at = main_.Core().Settings().save;
     move(at.x, at.y);
+    if (at.x == 0 && at.y == 0) { // the settings' "no position"
+        PlaceBesideOnFirstShow(*this, main_);
+    }
     SetTexts();
 
     connect(ui_->SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });

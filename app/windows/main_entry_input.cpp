@@ -1,6 +1,7 @@
 #include "app/windows/main_entry_input.h"
 
 #include "app/params/entry_controller.h"
+#include "app/params/signal_types.h"
 #include "ui_Gen.h"
 
 #include <QKeyEvent>
@@ -34,6 +35,32 @@ int MainEntryInput::BoxPosition(const QObject* object) const {
 
 bool MainEntryInput::Repeating() const {
     return repeatTimer_.isActive();
+}
+
+bool MainEntryInput::OpensTypedValue(const QObject* object) const {
+    if (BoxPosition(object) != 0) {
+        return true;
+    }
+    const EntryController* entry = entry_();
+    if (entry == nullptr) {
+        return false;
+    }
+    switch (entry->Kind()) {
+    case kind::Amplitude:
+        return object == ui_.AmpMain;
+    case kind::Frequency:
+        return object == ui_.FreqMain;
+    case kind::Period:
+        return object == ui_.PerMain;
+    case kind::Duration:
+        return object == ui_.DurMain;
+    case kind::BlockStart:
+        return object == ui_.StartBlockMain;
+    case kind::BlockSize:
+        return object == ui_.SizeBlockMain;
+    default:
+        return false;
+    }
 }
 
 std::function<void()> MainEntryInput::ImageStep(const QObject* object) const {
@@ -80,6 +107,11 @@ bool MainEntryInput::Mouse(QObject* watched, QEvent* event) {
         return false;
     }
     auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton &&
+        typedValue && OpensTypedValue(watched)) {
+        typedValue();
+        return true;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: // a fast second click is one more step
@@ -159,6 +191,9 @@ bool MainEntryInput::Key(QObject* watched, QEvent* event) {
     EntryController* entry = entry_();
     if (entry == nullptr || !watched->isWidgetType()) {
         return false;
+    }
+    if (typedField_ != nullptr && watched == typedField_) {
+        return false; // the typed-value field's own keys
     }
     auto* widget = static_cast<QWidget*>(watched);
     QWidget* top = widget->window();
@@ -245,6 +280,11 @@ bool MainEntryInput::Key(QObject* watched, QEvent* event) {
             return true;
         }
         return false;
+    case Qt::Key_F2:
+        if (typedValue) {
+            typedValue();
+        }
+        return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         return false; // focus moves between the controls as usual

@@ -13,6 +13,8 @@
 //  - keys while the main window or the keyboard window is the target: digits,
 //    Backspace, Esc, sign, decimal point, Enter, the numeric pad's * and /, and the
 //    arrows in a box or on the bar. A box never takes a typed character itself.
+//    F2 (and a double click on a box or the value being entered) opens the field
+//    for a typed value, whose keys pass untouched.
 //
 // Main thread only.
 
@@ -38,6 +40,10 @@ public:
     // Numeric pad /: the next parameter choice; numeric pad *: the additional key.
     std::function<void()> nextParameter;
     std::function<void()> additionalKey;
+    // F2, or a double click on a box or on the value being entered: the field for a
+    // typed value. Keys typed into that field (SetTypedField) are its own.
+    std::function<void()> typedValue;
+    void SetTypedField(const QObject* field) { typedField_ = field; }
 
     bool Mouse(QObject* watched, QEvent* event);
     bool Wheel(QObject* watched, QEvent* event);
@@ -49,6 +55,9 @@ public:
     bool Repeating() const;
 
 private:
+    // Whether a double click on `object` opens the typed-value field: a box, or the
+    // label that shows the value being entered.
+    bool OpensTypedValue(const QObject* object) const;
     // The step of an up/down image, empty for other objects.
     std::function<void()> ImageStep(const QObject* object) const;
     void StopRepeat();
@@ -59,5 +68,6 @@ private:
     std::function<EntryController*()> entry_;
     std::function<QWidget*()> keyboard_;
     std::function<void()> repeatStep_;
+    const QObject* typedField_ = nullptr;
     bool barHeld_ = false;
 };

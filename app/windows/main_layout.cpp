@@ -1,6 +1,7 @@
 // TForm1: the signal type's layout and the parameter choices.
 
 #include "app/board/device_kind.h"
+#include "app/board/generation_control.h"
 #include "app/params/signal_types.h"
 #include "app/windows/Extendedparamwindow.h"
 #include "app/windows/Gen.h"
@@ -81,11 +82,9 @@ void TForm1::SelectSignalType(int type) {
             windows_.preview->show();
         }
     } else {
-        if (windows_.preview != nullptr) {
-            windows_.preview->hide();
-        }
+        // The preview shows every type: an open one stays and shows the new type.
         ui_->N4->setEnabled(true);
-        ui_->N18->setEnabled(false);
+        ui_->N18->setEnabled(core_->ViewingAvailable());
     }
     ui_->N15->menuAction()->setEnabled(usb);
     if (windows_.additional != nullptr) {
@@ -124,6 +123,13 @@ void TForm1::SelectSignalType(int type) {
     // The file type cannot play without a file: a running output stops.
     if (file && model != nullptr && !model->Params().fileLoaded && core_->Output().Running()) {
         core_->StartStop();
+    }
+    // The realised values and the preview of the new type.
+    if (generation_ != nullptr) {
+        generation_->SchedulePlan();
+    }
+    if (windows_.preview != nullptr) {
+        windows_.preview->PreviewChanged();
     }
 }
 

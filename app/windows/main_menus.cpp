@@ -3,6 +3,7 @@
 #include "app/board/report_message.h"
 #include "app/files/data_file_texts.h"
 #include "app/files/raw_data_file.h"
+#include "app/params/panel_texts.h"
 #include "app/params/signal_types.h"
 #include "app/windows/Extendedparamwindow.h"
 #include "app/windows/Fileconfig.h"
@@ -15,7 +16,11 @@
 #include "ui_Gen.h"
 
 #include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
 #include <QSignalBlocker>
+
+#include <set>
 
 namespace {
 
@@ -31,7 +36,51 @@ constexpr int kOutputPage = 2;
 constexpr int kAboutPage = 3;
 constexpr int kBoardPage = 4;
 
+// `title` with a mnemonic on its first letter not taken yet by `taken` (compared in
+// lower case); a title without a free letter gets none. A "&" of the title itself
+// is doubled so that it shows.
+QString WithMnemonic(const QString& title, std::set<QChar>& taken) {
+    QString shown = title;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar letter = shown[i];
+        if (letter.isLetter() && taken.insert(letter.toLower()).second) {
+            shown.insert(i, QLatin1Char('&'));
+            break;
+        }
+    }
+    return shown;
+}
+
 } // namespace
+
+void TForm1::AddMenuItems() {
+    // File: Load, Save signal, Quit.
+    saveSignalItem_ = new QAction(QStringLiteral("Save signal"), this);
+    saveSignalItem_->setObjectName(QStringLiteral("SaveSignalItem"));
+    ui_->N5->insertAction(ui_->N7, saveSignalItem_);
+    // Help: About, Keys and values.
+    keysItem_ = new QAction(QStringLiteral("Keys and values"), this);
+    keysItem_->setObjectName(QStringLiteral("KeysItem"));
+    ui_->N14->addAction(keysItem_);
+
+    ui_->N6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    saveSignalItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    ui_->N7->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    keysItem_->setShortcut(QKeySequence(Qt::Key_F1));
+    // Saving a signal goes with View / Saving: not for a data file.
+    connect(ui_->N4, &QAction::changed, this,
+            [this] { saveSignalItem_->setEnabled(ui_->N4->isEnabled()); });
+}
+
+void TForm1::SetMenuMnemonics() {
+    std::set<QChar> taken;
+    for (QMenu* menu : {ui_->N5, ui_->N2, ui_->N13, ui_->N15, ui_->N14}) {
+        QString title = menu->title();
+        title.remove(QLatin1Char('&')); // a title set before, or the text itself
+        menu->setTitle(WithMnemonic(title, taken));
+    }
+}
 
 void TForm1::ConnectControls() {
     connect(ui_->StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(); });
@@ -74,6 +123,8 @@ void TForm1::ConnectControls() {
 
     connect(ui_->N6, &QAction::triggered, this, [this] { N6Click(); });
     connect(ui_->N7, &QAction::triggered, this, [this] { N7Click(); });
+    connect(saveSignalItem_, &QAction::triggered, this, [this] { SaveSignalClick(); });
+    connect(keysItem_, &QAction::triggered, this, [this] { KeysHelpClick(); });
     connect(ui_->N1, &QAction::triggered, this, [this] { N1Click(); });
     connect(ui_->N3, &QAction::triggered, this, [this] { N3Click(); });
     connect(ui_->N4, &QAction::triggered, this, [this] { N4Click(); });
@@ -117,6 +168,21 @@ void TForm1::N6Click() {
 
 void TForm1::N7Click() {
     close();
+}
+
+void TForm1::SaveSignalClick() {
+    if (windows_.saving == nullptr || !ui_->N4->isEnabled()) {
+        return;
+    }
+    if (!windows_.saving->isVisible()) {
+        windows_.saving->ToggleVisible();
+    }
+    windows_.saving->SaveButtonClick();
+}
+
+void TForm1::KeysHelpClick() {
+    core_->Dialogs().Inform(Text(panel_text::KeysText), Text(panel_text::KeysCaption),
+                            params::DialogIcon::Information);
 }
 
 void TForm1::ShowOptionsPage(int page) {

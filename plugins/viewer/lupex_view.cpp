@@ -33,10 +33,6 @@ bool CanDrawText() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-QString Number(double value) {
-    return QString::number(value, 'g', 7);
-}
-
 // Saves the painter's state for the length of one operation.
 class PainterState {
 public:
@@ -58,6 +54,9 @@ QColor ColourOf(int32_t bgr) {
 }
 
 int32_t LupexView::SetOption(int32_t code, const void* data) {
+    if (data != nullptr && code == kLupexOptionAxes) {
+        return SetAxes(data);
+    }
     if (data == nullptr || code != kLupexOptionTrace) {
         return -1;
     }
@@ -69,6 +68,44 @@ int32_t LupexView::SetOption(int32_t code, const void* data) {
     traceStyle_ = option.style;
     traceColour_ = ColourOf(option.colour);
     return 1;
+}
+
+int32_t LupexView::SetAxes(const void* data) {
+    LupexAxesOption option{};
+    std::memcpy(&option, data, sizeof option);
+    const auto text = [](const char* field, std::size_t size, QString& out) {
+        const std::size_t length = ::strnlen(field, size);
+        if (length == size) {
+            return false; // no terminator
+        }
+        out = QString::fromUtf8(field, static_cast<qsizetype>(length));
+        return true;
+    };
+    AxisUnit x;
+    AxisUnit y;
+    x.scale = option.xPerPosition;
+    y.scale = option.yPerValue;
+    if (!Finite(x.scale) || !Finite(y.scale) || x.scale < 0 || y.scale < 0 ||
+        !text(option.xUnit, sizeof option.xUnit, x.unit) ||
+        !text(option.yUnit, sizeof option.yUnit, y.unit)) {
+        return -1;
+    }
+    for (std::size_t i = 0; i < x.prefixes.size(); ++i) {
+        if (!text(option.prefixes[i], sizeof option.prefixes[i], x.prefixes[i])) {
+            return -1;
+        }
+    }
+    y.prefixes = x.prefixes;
+    xAxis_ = x;
+    yAxis_ = y;
+    return 1;
+}
+
+double LupexView::StepOf(const AxisUnit& axis, double span, int divisions) {
+    if (!(axis.scale > 0)) {
+        return GridStep(span, divisions);
+    }
+    return GridStep(span * axis.scale, divisions) / axis.scale;
 }
 
 Mapping LupexView::MappingFor(const Layout& layout) const {
@@ -127,9 +164,11 @@ int32_t LupexView::BeginDraw(QPainter* painter, const LupexRect* rect, const Lup
 void LupexView::DrawGrid(const Mapping& map, const Layout& layout) {
     const PixelRect& plot = layout.plot;
     QPainter& p = *painter_;
-    const double xStep = GridStep(view_.Span(), std::max(1, plot.width / kXGridPixels));
+    const double xStep = StepOf(xAxis_, view_.Span(), std::max(1, plot.width / kXGridPixels));
     const double yStep =
-        GridStep(full_->highY - full_->lowY, std::max(1, plot.height / kYGridPixels));
+        StepOf(yAxis_, full_->highY - full_->lowY, std::max(1, plot.height / kYGridPixels));
+    xStep_ = xStep;
+    yStep_ = yStep;
     const bool text = layout.scales && CanDrawText();
     if (text) {
         QFont font = p.font();
@@ -154,15 +193,21 @@ void LupexView::DrawGrid(const Mapping& map, const Layout& layout) {
         return;
     }
     p.setPen(QColor::fromRgb(kScaleText));
+    const AxisFormat yFormat =
+        FormatFor(yAxis_, std::max(std::fabs(full_->lowY), std::fabs(full_->highY)) * yAxis_.scale,
+                  yStep * yAxis_.scale);
     for (const auto& [row, y] : yLines) {
         p.drawText(
             QRect(layout.box.left, row - kLabelPixelSize, kScaleWidth - 4, 2 * kLabelPixelSize),
-            Qt::AlignRight | Qt::AlignVCenter, Number(y));
+            Qt::AlignRight | Qt::AlignVCenter, Label(yAxis_, yFormat, y));
     }
+    const AxisFormat xFormat =
+        FormatFor(xAxis_, std::max(std::fabs(view_.first), std::fabs(view_.last)) * xAxis_.scale,
+                  xStep * xAxis_.scale);
     for (const auto& [column, x] : xLines) {
         p.drawText(
             QRect(column - kXGridPixels / 2, plot.Bottom() + 2, kXGridPixels, kAxisHeight - 2),
-            Qt::AlignHCenter | Qt::AlignTop, Number(x));
+            Qt::AlignHCenter | Qt::AlignTop, Label(xAxis_, xFormat, x));
     }
 }
 
@@ -280,10 +325,21 @@ void LupexView::DrawCursor(const Mapping& map, const Layout& layout, const Sampl
         font.setPixelSize(kLabelPixelSize);
         painter_->setFont(font);
         painter_->setPen(QColor::fromRgb(kScaleText));
+        QString readout;
+        if (xAxis_.scale > 0 || yAxis_.scale > 0) {
+            // In units, to a hundredth of the grid.
+            const AxisFormat xFormat = FormatFor(xAxis_, std::fabs(cursorSample_) * xAxis_.scale,
+                                                 xStep_ * xAxis_.scale / 100);
+            const AxisFormat yFormat =
+                FormatFor(yAxis_, std::fabs(value) * yAxis_.scale, yStep_ * yAxis_.scale / 100);
+            readout = Label(xAxis_, xFormat, cursorSample_) + QStringLiteral("    ") +
+                      Label(yAxis_, yFormat, value);
+        } else {
+            readout = QStringLiteral("x = %1    y = %2").arg(cursorSample_).arg(value);
+        }
         painter_->drawText(
             QRect(layout.plot.left, layout.box.top, layout.plot.width, kReadoutHeight),
-            Qt::AlignLeft | Qt::AlignVCenter,
-            QStringLiteral("x = %1    y = %2").arg(cursorSample_).arg(value));
+            Qt::AlignLeft | Qt::AlignVCenter, readout);
     }
 }
 

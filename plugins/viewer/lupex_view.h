@@ -6,6 +6,7 @@
 // Main thread only; one painting at a time.
 
 #include "app/params/ilupex.h"
+#include "plugins/viewer/axis_labels.h"
 #include "plugins/viewer/column_reduction.h"
 #include "plugins/viewer/plot_geometry.h"
 
@@ -66,8 +67,18 @@ private:
     void DrawMarkers(const Mapping& map, const PreviewMarker* markers, int32_t count);
     void DrawCursor(const Mapping& map, const Layout& layout, const SampleRow& row);
 
+    int32_t SetAxes(const void* data);
+    // The grid step of an axis over `span` data units into about `divisions` parts:
+    // a round step in the axis's units.
+    static double StepOf(const AxisUnit& axis, double span, int divisions);
+
     int32_t traceStyle_ = 3;
     QColor traceColour_ = QColor::fromRgb(kDefaultTrace);
+    AxisUnit xAxis_;
+    AxisUnit yAxis_;
+    // The grid steps of the last painting (data units), for the readout.
+    double xStep_ = 1;
+    double yStep_ = 1;
 
     std::optional<FullRange> full_;
     XView view_;

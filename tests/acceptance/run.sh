@@ -637,7 +637,7 @@ step4() {
   if ! wait_for "$limit" shows shown_frequency 2000; then
     fail "4: the frequency did not change to 2 kHz before the restart"
   fi
-  menu "$main" "$file_menu_x" 2 # File / Quit
+  menu "$main" "$file_menu_x" 3 # File / Quit (below Load and Save signal)
   if ! wait_for "$limit" program_ended; then
     fail "4: File / Quit did not end the program"
     shot quit-failed
@@ -723,7 +723,7 @@ step5() {
   wait_journal "$mark" 'StartOutput' || note "5: no StartOutput after Start"
   wait_for "$limit" face_is Stop
   mark=$(journal_lines)
-  menu "$main" "$file_menu_x" 2 # File / Quit
+  menu "$main" "$file_menu_x" 3 # File / Quit (below Load and Save signal)
   local question
   question=$(wait_window 'Attention!|Внимание!')
   if [ -n "$question" ]; then

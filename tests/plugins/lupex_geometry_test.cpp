@@ -1,8 +1,9 @@
 // The viewer's arithmetic without drawing: the min/max reduction against a plain
 // per-sample oracle, the visible sample range, the zoom limits, the grid steps and
-// the unpacking of mouse positions.
+// the unpacking of mouse positions, the labels of axes in units.
 
 #include "app/params/ilupex.h"
+#include "plugins/viewer/axis_labels.h"
 #include "plugins/viewer/column_reduction.h"
 #include "plugins/viewer/plot_geometry.h"
 
@@ -152,6 +153,54 @@ TEST(MousePosition, UnpacksSignedHalves) {
         EXPECT_EQ(lupex::PackedY(packed), y);
     }
     EXPECT_EQ(LupexPosition(123, 456), 456 * 65536 + 123) << "y * 65536 + x";
+}
+
+// Labels of an axis in units: one prefix for the axis from its largest magnitude,
+// the decimals its grid step needs.
+struct AxisCase {
+    double scale; // units per data value
+    const char* unit;
+    double largest; // in units
+    double step;    // in units
+    double value;   // data value
+    const char* label;
+};
+
+class AxisLabels : public ::testing::TestWithParam<AxisCase> {};
+
+TEST_P(AxisLabels, WriteTheValueInUnits) {
+    const AxisCase& c = GetParam();
+    lupex::AxisUnit axis;
+    axis.scale = c.scale;
+    axis.unit = QString::fromUtf8(c.unit);
+    const lupex::AxisFormat format = lupex::FormatFor(axis, c.largest, c.step);
+    EXPECT_EQ(lupex::Label(axis, format, c.value).toStdString(), c.label);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AxisLabels,
+                         ::testing::Values(
+                             // Seconds per sample 1e-6: 1500 samples are 1.5 ms on a 0.5 ms grid.
+                             AxisCase{1e-6, "s", 0.004, 0.0005, 1500, "1.5 ms"},
+                             AxisCase{1e-6, "s", 0.004, 0.0005, 0, "0.0 ms"},
+                             AxisCase{1e-6, "s", 0.004, 0.001, 3000, "3 ms"},
+                             // Volts per code 0.001: -2500 codes on a 0.5 V grid.
+                             AxisCase{0.001, "V", 5, 0.5, -2500, "-2.5 V"},
+                             AxisCase{0.001, "V", 0.05, 0.01, -20, "-20 mV"},
+                             AxisCase{0.001, "V", 0.05, 0.01, -0.001, "0 mV"}, // no "-0"
+                             // Large and tiny magnitudes keep the outermost prefixes.
+                             AxisCase{1e-9, "s", 2e-9, 2e-10, 1, "1.0 ns"},
+                             AxisCase{1, "Hz", 5e12, 1e12, 3e12, "3000 GHz"},
+                             // Without a scale: the plain value.
+                             AxisCase{0, "s", 0, 0, 1234, "1234"},
+                             AxisCase{0, "V", 0, 0, -0.25, "-0.25"}));
+
+TEST(AxisLabels, TakeTheLanguagesPrefixes) {
+    lupex::AxisUnit axis;
+    axis.scale = 1e-6;
+    axis.unit = QStringLiteral("с");
+    axis.prefixes[2] = QStringLiteral("м");
+    const lupex::AxisFormat format = lupex::FormatFor(axis, 0.004, 0.001);
+    EXPECT_EQ(lupex::Label(axis, format, 2000), QStringLiteral("2 мс"));
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -361,6 +363,65 @@ TEST_F(LupexTest, ReleasedObjectsAreGoneAndNewOnesWork) {
     void* gone = second;
     EXPECT_EQ(library_.Factory()->Release(&gone), FactoryNotOurs);
     EXPECT_GT(Paint(Step(10), 10), 0);
+}
+
+// Axes in units (SetOption 13): the trace stays where the values put it, the
+// scales' labels and the grid change, and both scales 0 give the plain picture
+// again.
+TEST_F(LupexTest, AxesInUnitsChangeTheLabelsOnly) {
+    ASSERT_NE(viewer_, nullptr) << library_.Reason();
+    constexpr int n = 1000;
+    const auto samples = Step(n);
+    Paint(samples, n);
+    const QImage plain = image_.copy();
+    const QRect plot(kPlotLeft, kPlotTop, kPlotWidth, kPlotHeight);
+    const QRect valueScale(0, kPlotTop, kPlotLeft - 2, kPlotHeight);
+    const QRect sampleAxis(kPlotLeft, kPlotTop + kPlotHeight + 1, kPlotWidth,
+                           kHeight - kPlotTop - kPlotHeight - 1);
+
+    LupexAxesOption axes{};
+    axes.xPerPosition = 1e-6;
+    axes.yPerValue = 5.0 / 8192;
+    std::strcpy(axes.xUnit, "s");
+    std::strcpy(axes.yUnit, "V");
+    const char* prefixes[6] = {"n", "\xC2\xB5", "m", "k", "M", "G"};
+    for (int i = 0; i < 6; ++i) {
+        std::strcpy(axes.prefixes[i], prefixes[i]);
+    }
+    ASSERT_EQ(viewer_->SetOption(kLupexOptionAxes, &axes), 1);
+    image_.fill(Qt::black);
+    Paint(samples, n);
+    // The trace stays where it was; the grid moves to round seconds and volts.
+    for (int x = kPlotLeft; x < kPlotLeft + kPlotWidth; ++x) {
+        ASSERT_EQ(RowsWith(image_, x, kTrace), RowsWith(plain, x, kTrace)) << x;
+    }
+    EXPECT_NE(image_.copy(plot), plain.copy(plot)) << "the grid at round volts";
+    EXPECT_NE(image_.copy(valueScale), plain.copy(valueScale)) << "volts on the value scale";
+    EXPECT_NE(image_.copy(sampleAxis), plain.copy(sampleAxis)) << "time on the sample axis";
+
+    const LupexAxesOption off{};
+    ASSERT_EQ(viewer_->SetOption(kLupexOptionAxes, &off), 1);
+    image_.fill(Qt::black);
+    Paint(samples, n);
+    EXPECT_EQ(image_, plain);
+}
+
+TEST_F(LupexTest, AxesOptionRefusesWhatItCannotUse) {
+    ASSERT_NE(viewer_, nullptr) << library_.Reason();
+    LupexAxesOption axes{};
+    axes.xPerPosition = -1;
+    EXPECT_EQ(viewer_->SetOption(kLupexOptionAxes, &axes), -1);
+    axes.xPerPosition = std::nan("");
+    EXPECT_EQ(viewer_->SetOption(kLupexOptionAxes, &axes), -1);
+    axes.xPerPosition = 1e-6;
+    axes.yPerValue = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(viewer_->SetOption(kLupexOptionAxes, &axes), -1);
+    axes.yPerValue = 1e-3;
+    std::memset(axes.yUnit, 'V', sizeof axes.yUnit); // no terminator
+    EXPECT_EQ(viewer_->SetOption(kLupexOptionAxes, &axes), -1);
+    axes.yUnit[1] = '\0';
+    EXPECT_EQ(viewer_->SetOption(kLupexOptionAxes, &axes), 1);
+    EXPECT_EQ(viewer_->SetOption(kLupexOptionAxes, nullptr), -1);
 }
 
 } // namespace

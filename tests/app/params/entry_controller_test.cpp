@@ -532,4 +532,70 @@ TEST_F(EntryTest, FocusMovesCyclically) {
     EXPECT_EQ(view.focus, 2);
 }
 
+// A typed value through the digit entry's setter: limited, made a value the five
+// digits hold, and what became of it.
+struct TypedCase {
+    const char* name;
+    ParameterKind kind;
+    double typed;
+    double applied;
+    EntryController::TypedNote note;
+    const char* digits;
+    const char* exponent;
+};
+
+class ApplyTypedTest : public EntryTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(ApplyTypedTest, AppliesWhatTheEntryHolds) {
+    const TypedCase& c = GetParam();
+    if (c.kind == kind::BlockStart || c.kind == kind::BlockSize) {
+        ChooseFileKind(c.kind, 199999);
+    } else if (c.kind == kind::Offset) {
+        entry.ChooseAdditional(c.kind);
+    } else {
+        Choose(c.kind, 1);
+    }
+    const EntryController::TypedResult result = entry.ApplyTyped(c.typed);
+    EXPECT_EQ(result.note, c.note);
+    EXPECT_DOUBLE_EQ(result.applied, c.applied);
+    EXPECT_DOUBLE_EQ(model.ValueOf(c.kind), c.applied);
+    EXPECT_EQ(view.Digits(), c.digits);
+    EXPECT_EQ(view.Exponent(), c.exponent);
+    // The boxes hold the stored value: Enter in a box changes nothing.
+    entry.Enter(true);
+    EXPECT_DOUBLE_EQ(model.ValueOf(c.kind), c.applied);
+}
+
+using Note = EntryController::TypedNote;
+INSTANTIATE_TEST_SUITE_P(
+    Values, ApplyTypedTest,
+    ::testing::Values(
+        TypedCase{"Frequency", kind::Frequency, 33333, 33333, Note::None, "333.33", "2"},
+        TypedCase{"Amplitude", kind::Amplitude, 0.0025, 0.0025, Note::None, "025.00", "-4"},
+        TypedCase{"SixDigitsRoundDown", kind::Frequency, 33333.4, 33333, Note::Rounded, "333.33",
+                  "2"},
+        TypedCase{"SixDigitsRoundUp", kind::Frequency, 123456, 123460, Note::Rounded, "123.46",
+                  "3"},
+        TypedCase{"RoundingUpTakesADigit", kind::Frequency, 999.996, 1000, Note::Rounded, "001.00",
+                  "3"},
+        TypedCase{"AboveTheMaximum", kind::Frequency, 1e9, 1e7, Note::AboveMaximum, "001.00", "7"},
+        TypedCase{"BelowTheMinimum", kind::Frequency, 0.001, 0.025, Note::BelowMinimum, "025.00",
+                  "-3"},
+        TypedCase{"NegativeAmplitude", kind::Amplitude, -0.5, 0, Note::BelowMinimum, "000.00", "0"},
+        TypedCase{"NegativeOffset", kind::Offset, -0.5, -0.5, Note::None, "005.00", "-1"},
+        TypedCase{"BlockStartWholeSamples", kind::BlockStart, 1234.4, 1234, Note::Rounded, "01234",
+                  "0"},
+        TypedCase{"BlockSizeEven", kind::BlockSize, 1001, 1000, Note::Rounded, "00001", "3"}),
+    [](const ::testing::TestParamInfo<TypedCase>& typed) { return std::string(typed.param.name); });
+
+TEST_F(EntryTest, ATypedValueNeedsAKindAndANumber) {
+    model.SetFrequency(100);
+    EXPECT_EQ(entry.ApplyTyped(5).note, EntryController::TypedNote::None);
+    EXPECT_EQ(model.Params().frequency, 100); // no kind chosen yet
+    entry.ChooseKind(kind::Frequency);
+    const auto result = entry.ApplyTyped(std::nan(""));
+    EXPECT_EQ(result.applied, 100);
+    EXPECT_EQ(model.Params().frequency, 100);
+}
+
 } // namespace

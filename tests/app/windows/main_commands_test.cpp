@@ -196,7 +196,7 @@ void MainCommandsTest::fileTypeLayoutAndCaptions() {
     QCOMPARE(form.FreqRez->text(), QStringLiteral("0"));
     QVERIFY(form.N4->isEnabled());
     QCOMPARE(form.N4->text(), saving);
-    QVERIFY(!form.N18->isEnabled());
+    QVERIFY(form.N18->isEnabled()); // the preview shows every type
     QVERIFY(
         run.windows->Additional()->Form().ButtonPlusPolar->isVisibleTo(run.windows->Additional()));
 }
@@ -466,7 +466,10 @@ void MainCommandsTest::viewAndSettingsMenus() {
     form.SignalButton->setCurrentIndex(signal_type::File);
     toggles(form.N18, windows.Preview());
     form.N18->trigger();
-    form.SignalButton->setCurrentIndex(signal_type::Sine); // another type closes it
+    // Another type keeps it open: it shows that type now.
+    form.SignalButton->setCurrentIndex(signal_type::Sine);
+    QVERIFY(windows.Preview()->isVisible());
+    form.N18->trigger();
     QVERIFY(!windows.Preview()->isVisible());
 }
 

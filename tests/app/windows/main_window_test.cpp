@@ -114,7 +114,8 @@ void MainWindowTest::startsWithCaptionsInTheChosenLanguage() {
     QCOMPARE(run.Shown().size(), size_t{0});
     QCOMPARE(run.Main().windowTitle(), title);
     QCOMPARE(run.Form().StartButton->text(), start);
-    QCOMPARE(run.Form().N5->title(), file);
+    // The title's text, with the mnemonic of its first letter.
+    QCOMPARE(run.Form().N5->title(), QStringLiteral("&") + file);
     QCOMPARE(run.Form().AmpMain->text(), amplitude);
     QCOMPARE(run.Form().SignalButton->count(), 8);
     QCOMPARE(run.Form().SignalButton->itemText(0), firstItem);

@@ -6,6 +6,7 @@
 #include "app/params/cslparams.h"
 #include "app/params/preview_block.h"
 #include "app/params/scripted_dialogs.h"
+#include "app/params/signal_types.h"
 #include "app/windows/Gen.h"
 #include "app/windows/Preview.h"
 #include "app/windows/Savewindow.h"
@@ -89,6 +90,11 @@ private:
     TForm5& Saving() { return *windows_->Saving(); }
     TForm6& Preview() { return *windows_->Preview(); }
     ParameterModel& Model() { return *windows_->Main().Core().Model(); }
+    // The file type, as File / Load chooses it: the preview shows the file's data.
+    void ChooseFileType() {
+        Model().SelectType(signal_type::File);
+        windows_->Main().SelectSignalType(signal_type::File);
+    }
     // Delivers the mouse events sent so far, then paints the box once.
     static void Paint(QWidget* box) {
         QCoreApplication::processEvents();
@@ -304,6 +310,7 @@ private slots:
 
     void previewWithoutAFileIgnoresTheMouse() {
         Start(std::string());
+        ChooseFileType();
         Preview().resize(500, 300);
         Preview().show();
         QVERIFY(QTest::qWaitForWindowExposed(&Preview()));
@@ -323,6 +330,7 @@ private slots:
         }
         std::vector<uint8_t> bytes(words.size() * 2);
         std::memcpy(bytes.data(), words.data(), bytes.size());
+        ChooseFileType();
         Model().SetLoadedFile(true, 999);
         Model().SetBlockStart(0);
         Model().SetBlockSize(600);
@@ -360,6 +368,7 @@ private slots:
     void previewDoubleClickShowsTheWholeFileAgain() {
         Start(std::string());
         std::vector<uint8_t> bytes(2000, 0);
+        ChooseFileType();
         Model().SetLoadedFile(true, 999);
         Preview().SetFileData(bytes);
         Preview().resize(500, 300);

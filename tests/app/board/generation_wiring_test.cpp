@@ -83,9 +83,9 @@ TEST(GenerationWiring, StartUpBoardSessionDrivesGeneration) {
         model.SetAmplitude(2.0);
         core.StartStop();
         EXPECT_TRUE(core.Running());
-        // The computation, the load and the start run on the transfer thread: no
-        // board poll meanwhile; the window collects the job when it has ended.
-        EXPECT_FALSE(core.TransferFinished());
+        // The computation, the load and the start run on the transfer thread (it may
+        // already have ended here on a busy machine); the window collects the job
+        // when it has ended.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!generation.TransferDone() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -106,17 +106,31 @@ void PreviewWindowTest::previewIsWhatThePlayRecordHolds_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<double>("frequency");
     QTest::addColumn<QString>("settings");
-    QTest::newRow("sine 1 kHz") << signal_type::Sine << 1000.0 << "";
-    QTest::newRow("pulse 2 kHz, 100 us") << signal_type::Pulse << 2000.0 << "Duration = 0.0001\n";
+    // The length of a sweep's or burst's buffer in seconds (0: a plain signal).
+    QTest::addColumn<double>("bufferSeconds");
+    QTest::newRow("sine 1 kHz") << signal_type::Sine << 1000.0 << "" << 0.0;
+    QTest::newRow("pulse 2 kHz, 100 us") << signal_type::Pulse << 2000.0 << "Duration = 0.0001\n"
+                                         << 0.0;
     QTest::newRow("triangle 33.333 kHz, offset")
-        << signal_type::Triangle << 33333.0 << "Offset = 0.25\nPolarity = 0\n";
-    QTest::newRow("sine 3 Hz, single play") << signal_type::Sine << 3.0 << "PlayLoop = 1\n";
+        << signal_type::Triangle << 33333.0 << "Offset = 0.25\nPolarity = 0\n"
+        << 0.0;
+    QTest::newRow("sine 3 Hz, single play") << signal_type::Sine << 3.0 << "PlayLoop = 1\n" << 0.0;
+    // The buffer of a sweep or a burst is what the preview shows too.
+    QTest::newRow("log sweep 1 kHz to 10 kHz in 0.1 s")
+        << signal_type::Sine << 1000.0
+        << "SweepBurstMode = 1\nSweepStop = 10000\nSweepTime = 0.1\nSweepSpacing = 1\n"
+        << 0.1;
+    QTest::newRow("burst of 5 pulses every 10 ms")
+        << signal_type::Pulse << 2000.0
+        << "Duration = 0.0001\nSweepBurstMode = 2\nBurstCycles = 5\nBurstPeriod = 0.01\n"
+        << 0.01;
 }
 
 void PreviewWindowTest::previewIsWhatThePlayRecordHolds() {
     QFETCH(int, type);
     QFETCH(double, frequency);
     QFETCH(QString, settings);
+    QFETCH(double, bufferSeconds);
     Run run;
     run.Settings("Language = \"English\"\nAmplitude = 1\nSignalType = " + std::to_string(type) +
                  "\n" + settings.toStdString());
@@ -153,6 +167,11 @@ void PreviewWindowTest::previewIsWhatThePlayRecordHolds() {
     QCOMPARE(read.record->clock, picture.facts.clock);
     QCOMPARE(read.record->codes.size(), previewed.size());
     QVERIFY(read.record->codes == previewed);
+    if (bufferSeconds > 0) {
+        const double seconds = static_cast<double>(previewed.size()) / picture.facts.clock;
+        QVERIFY2(std::fabs(seconds - bufferSeconds) <= 0.01 * bufferSeconds,
+                 qPrintable(QString::number(seconds) + " s"));
+    }
 }
 
 void PreviewWindowTest::aChangeReplacesThePreview() {

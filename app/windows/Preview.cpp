@@ -350,6 +350,14 @@ void TForm6::PaintBox1MouseDown(Qt::MouseButton button, QPoint position) {
         const int32_t n = SampleCount();
         const PreviewBlock now{model.Params().blockStart, model.Params().blockSize};
         std::optional<PreviewBlock> block;
+        if (!Computed() && (button == Qt::LeftButton || button == Qt::RightButton)) {
+            // The click chooses the sample under the pointer: the viewer learns the
+            // pointer's place and paints now, so the cursor is not the one of the
+            // last painting (a press can come before the painting of its move).
+            const LupexRect rect = ClientRect();
+            viewer->MouseMove(&rect, 0, Packed(position));
+            paintBox_->repaint();
+        }
         if (Computed()) {
             // A synthesised signal has no block to choose.
         } else if (button == Qt::LeftButton) {

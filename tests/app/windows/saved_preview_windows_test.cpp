@@ -363,6 +363,26 @@ private slots:
         QTest::mousePress(box, Qt::RightButton, {}, QPoint(box->width() / 4, 100));
         QCOMPARE(Model().Params().blockStart, left.start);
         QCOMPARE(Model().Params().blockSize, 2);
+
+        // A click with no painting after its move, and one with no move at all,
+        // choose the sample under the pointer, not the cursor last painted.
+        const QPoint far(box->width() * 7 / 8, 100);
+        QTest::mouseMove(box, far);
+        QTest::mousePress(box, Qt::LeftButton, {}, far);
+        QTest::mouseRelease(box, Qt::LeftButton, {}, far);
+        const int32_t farSample = Preview().CursorSample();
+        QVERIFY(farSample > 800);
+        const PreviewBlock atFar =
+            LeftClickBlock(farSample, {left.start, 2}, 1000, Model().Board().memory);
+        QCOMPARE(Model().Params().blockStart, atFar.start);
+        QCOMPARE(Model().Params().blockSize, atFar.size);
+        const QPoint near(box->width() / 8, 100);
+        QTest::mousePress(box, Qt::LeftButton, {}, near);
+        QTest::mouseRelease(box, Qt::LeftButton, {}, near);
+        QVERIFY(Preview().CursorSample() < 200);
+        QCOMPARE(
+            Model().Params().blockStart,
+            LeftClickBlock(Preview().CursorSample(), atFar, 1000, Model().Board().memory).start);
     }
 
     void previewDoubleClickShowsTheWholeFileAgain() {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -52,37 +53,62 @@ char SeparatorOf(std::string_view firstRow) {
     return 0;
 }
 
-// The fields of a row, unquoted; `limit` fields at most (the rest are not needed).
-std::vector<std::string> SplitRow(std::string_view row, char separator, std::size_t limit) {
-    std::vector<std::string> fields;
+// Gives `take` each field of a row, unquoted and trimmed, until it returns false.
+// Linear in the row: a quote opens a quoted field only where the field holds no
+// other character yet, which a flag tells without scanning the field again.
+template <typename Take> void ForEachField(std::string_view row, char separator, Take take) {
     std::string field;
+    bool content = false; // the field holds a character that is not blank
     bool quoted = false;
+    const auto add = [&](char c) {
+        field += c;
+        content = content || !IsBlank(c);
+    };
     for (std::size_t i = 0; i < row.size(); ++i) {
         const char c = row[i];
         if (quoted) {
             if (c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
-                field += '"';
+                add('"');
                 ++i;
             } else if (c == '"') {
                 quoted = false;
             } else {
-                field += c;
+                add(c);
             }
-        } else if (c == '"' && Trim(field).empty()) {
+        } else if (c == '"' && !content) {
             field.clear();
             quoted = true;
         } else if (separator != 0 && c == separator) {
-            fields.push_back(std::string(Trim(field)));
-            field.clear();
-            if (fields.size() >= limit) {
-                return fields;
+            if (!take(Trim(field))) {
+                return;
             }
+            field.clear();
+            content = false;
         } else {
-            field += c;
+            add(c);
         }
     }
-    fields.push_back(std::string(Trim(field)));
+    take(Trim(field));
+}
+
+// The fields of a row, unquoted; `limit` fields at most (the rest are not needed).
+std::vector<std::string> SplitRow(std::string_view row, char separator, std::size_t limit) {
+    std::vector<std::string> fields;
+    ForEachField(row, separator, [&](std::string_view field) {
+        fields.emplace_back(field);
+        return fields.size() < limit;
+    });
     return fields;
+}
+
+// The number of fields of a row, without keeping them (a row may hold millions).
+int CountFields(std::string_view row, char separator) {
+    int count = 0;
+    ForEachField(row, separator, [&](std::string_view) {
+        ++count;
+        return count < std::numeric_limits<int>::max();
+    });
+    return count;
 }
 
 } // namespace
@@ -141,9 +167,7 @@ CsvRead ParseCsv(std::string_view text, int column, std::size_t maxValues) {
         if (first) {
             result.separator = SeparatorOf(row);
             decimalComma = result.separator != ',';
-            const std::vector<std::string> fields =
-                SplitRow(row, result.separator, static_cast<std::size_t>(-1));
-            result.columns = static_cast<int>(fields.size());
+            result.columns = CountFields(row, result.separator);
         }
         const std::vector<std::string> fields = SplitRow(row, result.separator, wanted);
         if (fields.size() < wanted) {
@@ -155,7 +179,7 @@ CsvRead ParseCsv(std::string_view text, int column, std::size_t maxValues) {
         double value = 0;
         if (!ParseCsvNumber(field, decimalComma, value)) {
             if (first) {
-                result.names = SplitRow(row, result.separator, static_cast<std::size_t>(-1));
+                result.names = SplitRow(row, result.separator, kMaxColumnNames);
                 first = false;
                 continue;
             }

@@ -27,6 +27,8 @@
 
 // Files larger than this are not read as text: no data block comes from one.
 inline constexpr std::size_t kMaxTextFileBytes = 64u << 20;
+// Header names kept: as many columns as can be chosen (the rest are counted only).
+inline constexpr std::size_t kMaxColumnNames = 65535;
 
 enum class CsvProblem {
     None,
@@ -38,7 +40,7 @@ struct CsvRead {
     std::vector<double> values;     // the chosen column, at most maxValues numbers
     int64_t rows = 0;               // number rows of the file (read up to a problem)
     int columns = 0;                // fields of the first row; 0 for a file without rows
-    std::vector<std::string> names; // the header's fields; empty without a header
+    std::vector<std::string> names; // the header's first kMaxColumnNames fields, or none
     char separator = 0;             // '\t', ';', ',' or 0 (one column)
 
     CsvProblem problem = CsvProblem::None;

@@ -139,6 +139,31 @@ TEST(CsvNumbers, ALongBadFieldIsCutForTheMessage) {
     EXPECT_EQ(read.field, std::string(40, 'z'));
 }
 
+// Rows shaped to make a reader slow or big: quotes after blanks and a letter (each
+// quote once made the reader look over the blanks again: hours for a large file),
+// and a header of a million columns (once a string kept for each, several times).
+TEST(CsvNumbers, HostileRowsAreReadInOnePassWithTheirNamesLimited) {
+    std::string quotes = std::string(400000, ' ') + "a" + std::string(400000, '"') + "\n1\n2\n";
+    const CsvRead quoted = ParseCsv(quotes, 1, 10);
+    EXPECT_EQ(quoted.problem, CsvProblem::None);
+    EXPECT_EQ(quoted.values, (std::vector<double>{1, 2}));
+
+    std::string wide = "time";
+    for (int i = 0; i < 1000000; ++i) {
+        wide += ",v";
+    }
+    wide += "\n";
+    for (int row = 0; row < 3; ++row) {
+        wide += std::to_string(row) + std::string(1000000, ',') + "\n";
+    }
+    const CsvRead read = ParseCsv(wide, 1, 10);
+    ASSERT_EQ(read.problem, CsvProblem::None);
+    EXPECT_EQ(read.columns, 1000001);
+    EXPECT_EQ(read.names.size(), kMaxColumnNames);
+    EXPECT_EQ(read.names.front(), "time");
+    EXPECT_EQ(read.values, (std::vector<double>{0, 1, 2}));
+}
+
 TEST(CsvNumbers, AFileWithoutRowsHasNoValues) {
     for (const char* text : {"", "\n\n", "# only a comment\n", "header only\n"}) {
         const CsvRead read = ParseCsv(text, 1, 10);

@@ -39,14 +39,20 @@ std::optional<std::string> ReadText(const std::string& path, const TextLookup& t
                          {path, Number(static_cast<int64_t>(kMaxTextFileBytes >> 20))});
         return std::nullopt;
     }
+    // At most the size checked: a file that grows meanwhile is read up to it. A read
+    // error sets the stream's state (read() keeps the exception of the buffer).
     std::ifstream in(path, std::ios::binary);
-    std::string text;
-    text.reserve(static_cast<std::size_t>(size));
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open()) {
+        error = FillText(Text(texts, data_file_text::CannotRead), {path});
+        return std::nullopt;
+    }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) {
         error = FillText(Text(texts, data_file_text::CannotRead), {path});
         return std::nullopt;
     }
+    text.resize(static_cast<std::size_t>(in.gcount()));
     return text;
 }
 
@@ -89,7 +95,7 @@ void ImportText(const std::string& path, int choice, ChoiceRule rule, const Text
         csv = ParseCsv(*text, choice, static_cast<std::size_t>(kMaxDataSamples));
     }
     data.choices = csv.columns;
-    data.names = csv.names;
+    data.names = std::move(csv.names);
     switch (csv.problem) {
     case CsvProblem::None:
         break;
@@ -201,7 +207,12 @@ DataBlock MakeDataBlock(ParameterModel& model, const ImportedData& data, const T
                                      {Number(data.Samples()), model.Format(peak, volt)});
     } else {
         const BoardValues& board = model.Board();
-        const double clock = std::clamp(data.sampleRate, board.minClock, board.maxClock);
+        // The board's clocks as its driver tells them: limits that make no range
+        // (none told, or the lowest above the highest) limit nothing.
+        double clock = data.sampleRate;
+        if (board.maxClock > 0 && board.minClock <= board.maxClock) {
+            clock = std::max(board.minClock, std::min(clock, board.maxClock));
+        }
         if (clock != data.sampleRate) {
             block.notes.push_back(
                 FillText(Text(texts, data_file_text::BeyondBoard),

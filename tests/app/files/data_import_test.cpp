@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -158,6 +159,25 @@ TEST_F(DataImport, ARateBeyondTheBoardsClocksTakesTheNearerLimitWithANote) {
     EXPECT_EQ(model_->Params().sampleClock, model_->Board().minClock);
     EXPECT_EQ(block.notes, std::vector<std::string>{
                                "1.00000 kHz is beyond this board: 6.10351 kHz applied instead"});
+}
+
+TEST_F(DataImport, ClockLimitsThatMakeNoRangeLimitNothing) {
+    // A driver that tells no clocks (0) or the lowest above the highest.
+    const std::string path = folder_.File("tone.wav");
+    ASSERT_TRUE(
+        soundtest::WriteShorts(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, {1, 2, 3, 4}));
+    for (const auto& [low, high] : {std::pair{0.0, 0.0}, std::pair{1e6, 1e3}}) {
+        BoardValues board = model_->Board();
+        board.minClock = low;
+        board.maxClock = high;
+        model_->OpenBoard(board, nullptr);
+        model_->SelectType(signal_type::File);
+        const DataBlock block =
+            MakeDataBlock(*model_, Import(path, DataFileKind::Sound, 1), texts_);
+        ASSERT_TRUE(block.error.empty()) << block.error;
+        EXPECT_TRUE(block.notes.empty()) << low << " " << high;
+        EXPECT_EQ(model_->Params().sampleClock, 48000) << low << " " << high;
+    }
 }
 
 TEST_F(DataImport, EveryRefusalSaysWhyInTheOperatorsWords) {

@@ -676,6 +676,11 @@ void RemoteInstrument::LoadDataFile(const std::string& path, scpi::Reply& reply)
     // The file type first: the sample clock or the amplitude is set for it.
     context_.panel.ChooseSignalType(signal_type::File);
     const DataBlock block = MakeDataBlock(context_.model, data, texts);
+    if (!block.error.empty()) {
+        // Checked above; a block that still fails replaces nothing.
+        reply.Error(error::DataOutOfRange, block.error);
+        return;
+    }
     for (const std::string& note : block.notes) {
         reply.Error(error::DataOutOfRange, note);
     }

@@ -41,6 +41,7 @@ public:
             Fail(std::string("\"") + key + "\" is not a number");
         return value.value_or(0.0);
     }
+    bool Has(const char* key) const { return values_.count(key) != 0; }
     const std::string& Error() const { return error_; }
     void Fail(const std::string& why) {
         if (error_.empty())
@@ -142,11 +143,15 @@ RecordRead ReadRecord(const fs::path& sidecar) {
     out.voltsWithoutLoad = fields.Number(record::VoltsWithoutLoad);
     out.voltsPerCode = fields.Number(record::VoltsPerCode);
     out.duration = fields.Number(record::Duration);
-    out.outputImpedance = fields.Number(record::OutputImpedance);
-    if (const std::string load = fields.Text(record::LoadImpedance); load == record::OpenLoad) {
-        out.loadImpedance = std::numeric_limits<double>::infinity();
-    } else if (load != record::UnknownLoad) {
-        out.loadImpedance = fields.Number(record::LoadImpedance);
+    // Records written before the board stated the load have neither key: read as a
+    // record without a known load.
+    if (fields.Has(record::OutputImpedance) || fields.Has(record::LoadImpedance)) {
+        out.outputImpedance = fields.Number(record::OutputImpedance);
+        if (const std::string load = fields.Text(record::LoadImpedance); load == record::OpenLoad) {
+            out.loadImpedance = std::numeric_limits<double>::infinity();
+        } else if (load != record::UnknownLoad) {
+            out.loadImpedance = fields.Number(record::LoadImpedance);
+        }
     }
     if (out.loadImpedance) {
         out.voltsAtLoad = fields.Number(record::VoltsAtLoad);

@@ -121,6 +121,26 @@ TEST_P(OutputTest, RecordStatesTheLoadAndTheVoltsAtIt) {
     }
     EXPECT_EQ(driver_->Control(ctl::LoadImpedance, nullptr), -1);
     EXPECT_EQ(play().loadImpedance, infinity);
+
+    // A record written before the board stated the load reads as one without a
+    // known load.
+    const auto sidecar = boardsim::ListRecords(folder_.Path()).back();
+    std::ifstream in(sidecar);
+    std::string line;
+    std::string older;
+    while (std::getline(in, line)) {
+        if (line.rfind("load_impedance", 0) != 0 && line.rfind("output_impedance", 0) != 0 &&
+            line.rfind("volts_at_load", 0) != 0 && line.rfind("volts_per_code_at_load", 0) != 0) {
+            older += line + "\n";
+        }
+    }
+    in.close();
+    std::ofstream(sidecar, std::ios::trunc) << older;
+    const boardsim::RecordRead read = boardsim::ReadRecord(sidecar);
+    ASSERT_TRUE(read.record) << read.error;
+    EXPECT_FALSE(read.record->loadImpedance);
+    EXPECT_FALSE(read.record->voltsPerCodeAtLoad);
+    EXPECT_EQ(read.record->codes, block);
 }
 
 // A file block comes in chunks of at most 1024 samples; a Control in between

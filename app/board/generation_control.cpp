@@ -180,6 +180,11 @@ void GenerationControl::ShowPlannedValues() {
     }
     if (planner == nullptr || !model.AttenuatorsKnown() || !context_.board.Opened() ||
         context_.board.Device() == nullptr) {
+        // A computation for the board that was is not shown as this one's.
+        if (planner != nullptr) {
+            planner->Cancel();
+            preview_.Release();
+        }
         p.sweepBurstPlan = {};
         context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
         SetPreviewState(PreviewState::NoBoard);

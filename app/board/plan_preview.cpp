@@ -25,10 +25,12 @@ bool PlanPreview::Start(IUndula& planner, UndulaRequest& request, int32_t base, 
     request.sampleCount = facts.points;
     pendingSerial_ = started_ + 1;
     pendingFacts_ = facts;
+    // From here the buffer no longer holds the codes of the last picture.
+    started_ = pendingSerial_;
     if (planner.Start(&request, base, bits, 0.0, &PlanPreview::Completion, this, 0) < 1) {
+        collected_ = started_; // nothing to wait for
         return false;
     }
-    started_ = pendingSerial_;
     return true;
 }
 

@@ -167,6 +167,17 @@ TEST_F(PlanPreviewTest, ACancelledComputationLeavesThePictureButNoCodes) {
     EXPECT_FALSE(preview.Computing());
     ASSERT_NE(preview.Picture(), nullptr);
     EXPECT_TRUE(preview.Codes().empty());
+
+    // A start the library refuses into a larger buffer (made anew): the picture
+    // stays to be drawn, but the buffer no longer holds its codes.
+    ASSERT_TRUE(preview.Start(signal, request, 0, 14, Facts(100)));
+    signal.Complete(Ramp(100));
+    ASSERT_TRUE(preview.Collect());
+    signal.refuse = true;
+    EXPECT_FALSE(preview.Start(signal, request, 0, 14, Facts(5000)));
+    EXPECT_FALSE(preview.Computing());
+    ASSERT_NE(preview.Picture(), nullptr);
+    EXPECT_TRUE(preview.Codes().empty());
 }
 
 TEST_F(PlanPreviewTest, ReleaseFreesTheMemoryAndARefusedStartLeavesNothingPending) {

@@ -90,6 +90,12 @@ TypedCommit CommitTypedText(ParameterModel& model, EntryController& entry, std::
     if (entry.Kind() < 0) {
         return commit;
     }
+    // The text the field opened with, unchanged, is the stored value as shown (cut to
+    // the digits shown): Enter on it keeps the stored value.
+    if (text == TypedFieldText(model, entry)) {
+        commit.accepted = true;
+        return commit;
+    }
     const TypedUnit unit = UnitOfKind(entry.Kind());
     const std::optional<double> value = ParseTypedValue(text, unit);
     if (!value) {

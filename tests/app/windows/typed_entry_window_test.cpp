@@ -72,6 +72,7 @@ private slots:
     void enterAppliesTheTypedValue();
     void aRefusedTextStaysWithWhatWasExpected();
     void escAndALostFocusApplyNothing();
+    void enterOnTheTextAsOpenedKeepsTheValue();
     void doubleClickOnTheValueOpensTheField();
     void russianUnitsAndNotices();
     void menuKeysDoWhatTheirItemsDo();
@@ -186,6 +187,20 @@ void TypedEntryWindowTest::escAndALostFocusApplyNothing() {
     QVERIFY(!s.Field().isVisible());
     QCOMPARE(s.Model().Params().frequency, 1000.0);
     QVERIFY(s.Form().SignalButton->hasFocus());
+}
+
+void TypedEntryWindowTest::enterOnTheTextAsOpenedKeepsTheValue() {
+    // A value with more digits than the field shows: Enter on the text as it opened
+    // keeps it (the text is the value cut to the digits shown).
+    Started s;
+    s.Model().SetFrequency(1234.5678);
+    s.OpenField(s.Form().IsFreqChoose);
+    QVERIFY(s.Field().isVisible());
+    const QString before = s.Notice();
+    QTest::keyClick(&s.Field(), Qt::Key_Return);
+    QVERIFY(!s.Field().isVisible());
+    QCOMPARE(s.Model().Params().frequency, 1234.5678);
+    QCOMPARE(s.Notice(), before);
 }
 
 void TypedEntryWindowTest::doubleClickOnTheValueOpensTheField() {

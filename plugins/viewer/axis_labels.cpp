@@ -13,7 +13,7 @@ AxisFormat FormatFor(const AxisUnit& axis, double largest, double step) {
     // The prefix of the largest magnitude: 1e-9 (nano) .. 1e9 (giga).
     int exponent = 0;
     if (largest > 0 && std::isfinite(largest)) {
-        exponent = static_cast<int>(std::floor(std::log10(largest) / 3)) * 3;
+        exponent = static_cast<int>(std::floor(std::log10(largest) / 3 + 1e-9)) * 3;
         exponent = std::clamp(exponent, -9, 9);
     }
     format.divisor = std::pow(10.0, exponent);

@@ -115,6 +115,20 @@ scpi::Outcome RemoteInstrument::Execute(const scpi::Command& command, scpi::Repl
         Upload(words, reply);
         break;
     }
+    case CommandId::SweepState:
+    case CommandId::FrequencyStop:
+    case CommandId::SweepTime:
+    case CommandId::SweepSpacing:
+    case CommandId::BurstState:
+    case CommandId::BurstCycles:
+    case CommandId::BurstPeriod:
+        if (command.query) {
+            QuerySweepBurst(command.id, command, reply);
+        } else {
+            SetSweepBurst(command.id, command, reply);
+            context_.panel.ShowEntry();
+        }
+        break;
     default:
         if (command.query) {
             QueryValue(command.id, command, reply);
@@ -272,15 +286,6 @@ void RemoteInstrument::SetValue(CommandId id, const scpi::Command& command, scpi
             model.SetFrequency(*v);
         }
         break;
-    case CommandId::SweepState:
-    case CommandId::FrequencyStop:
-    case CommandId::SweepTime:
-    case CommandId::SweepSpacing:
-    case CommandId::BurstState:
-    case CommandId::BurstCycles:
-    case CommandId::BurstPeriod:
-        SetSweepBurst(id, command, reply);
-        break;
     default:
         reply.Error(error::UndefinedHeader);
         break;
@@ -383,15 +388,6 @@ void RemoteInstrument::QueryValue(CommandId id, const scpi::Command& command, sc
             reply.Number(plan.planned && plan.mode == sweep_mode::Sweep ? plan.startFrequency
                                                                         : p.realisedFrequency);
         }
-        break;
-    case CommandId::SweepState:
-    case CommandId::FrequencyStop:
-    case CommandId::SweepTime:
-    case CommandId::SweepSpacing:
-    case CommandId::BurstState:
-    case CommandId::BurstCycles:
-    case CommandId::BurstPeriod:
-        QuerySweepBurst(id, command, reply);
         break;
     default:
         reply.Error(error::UndefinedHeader);

@@ -10,10 +10,18 @@
 
 namespace soundtest {
 
+inline sf_count_t WriteFrames(SNDFILE* sound, const int16_t* data, sf_count_t frames) {
+    return sf_writef_short(sound, data, frames);
+}
+inline sf_count_t WriteFrames(SNDFILE* sound, const float* data, sf_count_t frames) {
+    return sf_writef_float(sound, data, frames);
+}
+
 // Writes interleaved frames of `channels` channels; `format` is libsndfile's
 // (SF_FORMAT_WAV | SF_FORMAT_PCM_16, ...). False when libsndfile refused.
-inline bool WriteShorts(const std::string& path, int format, int rate, int channels,
-                        const std::vector<int16_t>& interleaved) {
+template <typename Sample>
+bool WriteSamples(const std::string& path, int format, int rate, int channels,
+                  const std::vector<Sample>& interleaved) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
@@ -23,23 +31,17 @@ inline bool WriteShorts(const std::string& path, int format, int rate, int chann
         return false;
     }
     const auto frames = static_cast<sf_count_t>(interleaved.size()) / channels;
-    const bool written = sf_writef_short(sound, interleaved.data(), frames) == frames;
+    const bool written = WriteFrames(sound, interleaved.data(), frames) == frames;
     return sf_close(sound) == 0 && written;
 }
 
+inline bool WriteShorts(const std::string& path, int format, int rate, int channels,
+                        const std::vector<int16_t>& interleaved) {
+    return WriteSamples(path, format, rate, channels, interleaved);
+}
 inline bool WriteFloats(const std::string& path, int format, int rate, int channels,
                         const std::vector<float>& interleaved) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* sound = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (sound == nullptr) {
-        return false;
-    }
-    const auto frames = static_cast<sf_count_t>(interleaved.size()) / channels;
-    const bool written = sf_writef_float(sound, interleaved.data(), frames) == frames;
-    return sf_close(sound) == 0 && written;
+    return WriteSamples(path, format, rate, channels, interleaved);
 }
 
 // The word a 16-bit sample becomes: its 14 high bits, rounded to the nearest code

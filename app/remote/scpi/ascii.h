@@ -16,6 +16,11 @@ inline bool IsAsciiUpper(char c) {
 inline bool IsAsciiAlpha(char c) {
     return IsAsciiUpper(c) || (c >= 'a' && c <= 'z');
 }
+// C0 control characters and DEL.
+inline bool IsAsciiControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
 inline char AsciiUpper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }

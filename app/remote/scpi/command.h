@@ -55,6 +55,7 @@ struct Command {
     std::size_t ChoiceAt(std::size_t index) const {
         return std::get<Choice>(parameters.at(index)).index;
     }
+    // A String or Bytes parameter.
     const std::string& TextAt(std::size_t index) const {
         return std::get<std::string>(parameters.at(index));
     }

@@ -101,6 +101,9 @@ std::string ParameterSyntax(const ParameterEntry& parameter) {
     case ParameterKind::Samples:
         text = "<block of float32>|<sample>,<sample>,...";
         break;
+    case ParameterKind::Bytes:
+        text = "<block>";
+        break;
     case ParameterKind::None:
         break;
     }

@@ -25,6 +25,10 @@ constexpr ParameterEntry Choice(std::string_view name, std::string_view options)
 constexpr ParameterEntry Text(std::string_view name) {
     return {K::String, name, {}, {}, 0};
 }
+// A block of bytes.
+constexpr ParameterEntry Block(std::string_view name) {
+    return {K::Bytes, name, Unit::None, {}, 0};
+}
 // Sample data: Codes or Samples.
 constexpr ParameterEntry Data(ParameterKind kind, std::string_view name) {
     return {kind, name, Unit::None, {}, 0};
@@ -169,11 +173,31 @@ const CommandEntry kTable[] = {
                     "as a loaded data file",
      .panel = "Main window: File / Load"},
     {.id = CommandId::LoadData, .pattern = "MMEMory:LOAD:DATA", .access = Access::Set,
-     .parameters = {Text("path")},
-     .description = "Loads a data file of the program's computer as File / Load does, with the "
-                    "file settings as they stand: raw samples, a sound file (channel "
-                    "FileChannel) or CSV volts (column FileColumn), by the file's extension",
+     .parameters = {Text("name")},
+     .description = "Loads a data file of the remote data folder (a name relative to it) as "
+                    "File / Load does, with the file settings as they stand: raw samples, a "
+                    "sound file (channel FileChannel) or CSV volts (column FileColumn), by the "
+                    "file's extension",
      .panel = "Main window: File / Load"},
+    {.id = CommandId::FileCatalog, .pattern = "MMEMory:CATalog[:DATA]", .access = Access::Query,
+     .description = "Lists the remote data folder: the bytes its files use, the bytes free, "
+                    "then each file or folder",
+     .returns = "<used>,<free>,\"<name>,<RAW|SOUND|CSV|FOLD>,<bytes>\",...",
+     .panel = "-"},
+    {.id = CommandId::FileDownloadName, .pattern = "MMEMory:DOWNload:FNAMe",
+     .access = Access::Set, .parameters = {Text("name")},
+     .description = "Names the file that the next MMEMory:DOWNload:DATA stores in the remote "
+                    "data folder (a name without folders)",
+     .panel = "-"},
+    {.id = CommandId::FileDownloadData, .pattern = "MMEMory:DOWNload:DATA",
+     .access = Access::Set, .parameters = {Block("bytes")},
+     .description = "Stores the block as the file named by MMEMory:DOWNload:FNAMe (at most "
+                    "64 MiB a file, 1 GiB in the folder), replacing a file of that name",
+     .panel = "-"},
+    {.id = CommandId::FileDelete, .pattern = "MMEMory:DELete", .access = Access::Set,
+     .parameters = {Text("name")},
+     .description = "Deletes a file of the remote data folder",
+     .panel = "-"},
 
     // Output, single play and start.
     {.id = CommandId::Output, .pattern = "OUTPut[1][:STATe]", .access = Access::SetQuery,

@@ -50,6 +50,11 @@ enum class CommandId {
     DataDac,
     DataArbitrary,
     LoadData,
+    // The remote data folder.
+    FileCatalog,
+    FileDownloadName,
+    FileDownloadData,
+    FileDelete,
     // Output, single play and start.
     Output,
     Load,
@@ -88,6 +93,7 @@ enum class ParameterKind {
     String,  // quoted text; std::string
     Codes,   // 16-bit codes: a block of little-endian int16 or a list; std::vector<int16_t>
     Samples, // -1 to 1: a block of little-endian float32 or a list; std::vector<float>
+    Bytes,   // a definite-length block of any bytes; std::string
 };
 
 // Character data a Number or Integer parameter accepts besides numbers.

@@ -1,5 +1,7 @@
 #include "app/remote/scpi/errors.h"
 
+#include "app/remote/scpi/ascii_text.h"
+
 #include <array>
 #include <utility>
 
@@ -7,7 +9,7 @@ namespace scpi {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 36> kTexts{{
+constexpr std::array<std::pair<int, std::string_view>, 41> kTexts{{
     {error::NoError, "No error"},
     {error::Command, "Command error"},
     {error::InvalidCharacter, "Invalid character"},
@@ -36,14 +38,19 @@ constexpr std::array<std::pair<int, std::string_view>, 36> kTexts{{
     {error::DataOutOfRange, "Data out of range"},
     {error::TooMuchData, "Too much data"},
     {error::IllegalParameterValue, "Illegal parameter value"},
+    {error::OutOfMemory, "Out of memory"},
     {error::DataCorruptOrStale, "Data corrupt or stale"},
     {error::HardwareMissing, "Hardware missing"},
+    {error::MassStorage, "Mass storage error"},
+    {error::FileNameNotFound, "File name not found"},
+    {error::FileNameError, "File name error"},
     {error::DeviceSpecific, "Device-specific error"},
     {error::QueueOverflow, "Queue overflow"},
     {error::InputBufferOverrun, "Input buffer overrun"},
     {error::Query, "Query error"},
     {error::QueryInterrupted, "Query INTERRUPTED"},
     {error::QueryUnterminated, "Query UNTERMINATED"},
+    {error::QueryDeadlocked, "Query DEADLOCKED"},
 }};
 
 std::string_view ClassText(int code) {
@@ -74,23 +81,17 @@ std::string_view StandardText(int code) {
 }
 
 std::string FormatErrorEntry(const ErrorEntry& entry) {
-    constexpr std::size_t kMaxText = 255;
     std::string text(StandardText(entry.code));
     if (!entry.detail.empty()) {
         text += ';';
         text += entry.detail;
     }
-    if (text.size() > kMaxText) {
-        text.resize(kMaxText);
-    }
+    text = AsciiText(text, kMaxErrorText);
     std::string out = std::to_string(entry.code);
     out += ",\"";
     for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
         if (c == '"') {
             out += "\"\"";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            out += ' ';
         } else {
             out += c;
         }

@@ -3,6 +3,7 @@
 // that SYSTem:ERRor? reports. Negative codes are the standard ones; positive codes
 // are the program's own and carry their text as the detail.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -41,18 +42,25 @@ inline constexpr int SettingsConflict = -221;
 inline constexpr int DataOutOfRange = -222;
 inline constexpr int TooMuchData = -223;
 inline constexpr int IllegalParameterValue = -224;
+inline constexpr int OutOfMemory = -225;
 inline constexpr int DataCorruptOrStale = -230;
 inline constexpr int HardwareMissing = -241;
+inline constexpr int MassStorage = -250;
+inline constexpr int FileNameNotFound = -256;
+inline constexpr int FileNameError = -257;
 // Device-specific errors (-300 to -399, and positive codes). Event status bit 3.
 inline constexpr int DeviceSpecific = -300;
 inline constexpr int QueueOverflow = -350;
 inline constexpr int InputBufferOverrun = -363;
 // Query errors (-400 to -499). Event status bit 2. Over a raw socket replies are
-// sent at once, so the sessions raise neither; a front that drops replies a client
-// does not read queues -410 itself.
+// sent at once, so the sessions raise neither -410 nor -420; a front that drops
+// replies a client does not read queues -410 itself. -430: the replies of one
+// message outgrew what the session keeps for them; the rest of the message is not
+// run (IEEE 488.2 discards the output when its buffers would deadlock).
 inline constexpr int Query = -400;
 inline constexpr int QueryInterrupted = -410;
 inline constexpr int QueryUnterminated = -420;
+inline constexpr int QueryDeadlocked = -430;
 } // namespace error
 
 // One entry of the error queue: the code and an optional detail that follows the
@@ -69,9 +77,12 @@ struct ErrorEntry {
 // "Query error"); "No error" for 0.
 std::string_view StandardText(int code);
 
+// Characters of an error's text (its standard text, ";" and its detail) at most.
+inline constexpr std::size_t kMaxErrorText = 255;
+
 // The queue entry as SYSTem:ERRor? answers it: -113,"Undefined header;FRQ". The
-// string is at most 255 characters between its quotes (a long detail is cut),
-// quotes inside are doubled, and control bytes become blanks.
+// string is at most kMaxErrorText characters between its quotes (a long detail is
+// cut), printable ASCII only (see ascii_text.h), quotes inside doubled.
 std::string FormatErrorEntry(const ErrorEntry& entry);
 
 } // namespace scpi

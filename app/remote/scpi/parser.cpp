@@ -16,6 +16,10 @@ namespace scpi {
 namespace {
 
 constexpr std::size_t kMaxMnemonic = 12;
+// Nodes of one header with its path: the deepest command of the tree has five
+// (SOURce:FUNCtion:PULSe:TRANsition:LEADing). A longer header is refused as soon as
+// it is seen, so that a header of millions of nodes costs nothing but its bytes.
+constexpr std::size_t kMaxHeaderNodes = 8;
 // SCPI's representation of infinity; a number at or above it is INFinity.
 constexpr double kInfinityValue = 9.9e37;
 
@@ -153,7 +157,12 @@ private:
             if (absolute) {
                 ++p_;
             }
+            const std::size_t inherited = absolute ? 0 : path.size();
             for (;;) {
+                if (inherited + written.size() >= kMaxHeaderNodes) {
+                    return {error::UndefinedHeader,
+                            "a header of more than " + std::to_string(kMaxHeaderNodes) + " nodes"};
+                }
                 if (AtEnd() || !IsAlpha(Current())) {
                     if (AtEnd() || IsBlank(Current()) || Current() == ':' || Current() == ';' ||
                         Current() == '?') {
@@ -321,6 +330,12 @@ private:
             for (;;) {
                 if (AtEnd()) {
                     return {error::InvalidStringData, "the string has no closing quote"};
+                }
+                if (IsAsciiControl(Current())) {
+                    // A NUL would cut a file name where the reader stops, a line end
+                    // would split a text the program keeps: no string carries them.
+                    return {error::InvalidStringData,
+                            Shown(Current()) + " in a string: control characters are refused"};
                 }
                 if (Current() == c) {
                     if (p_ + 1 < text_.size() && text_[p_ + 1] == c) {
@@ -518,6 +533,12 @@ private:
             return ConvertCodes(token, value);
         case ParameterKind::Samples:
             return ConvertSamples(token, value);
+        case ParameterKind::Bytes:
+            if (token.type != TokenType::Block) {
+                return {error::DataType, std::string(slot.name) + ": a block expected"};
+            }
+            value = std::string(token.text);
+            return {};
         case ParameterKind::None:
             break;
         }

@@ -1,19 +1,12 @@
 #include "app/remote/scpi/reply.h"
 
+#include "app/remote/scpi/ascii.h"
+#include "app/remote/scpi/ascii_text.h"
 #include "app/remote/scpi/number_format.h"
 
 #include <utility>
 
 namespace scpi {
-
-namespace {
-
-bool IsControl(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
-
-} // namespace
 
 void Reply::Element(std::string_view text) {
     if (hasData_) {
@@ -41,7 +34,7 @@ void Reply::String(std::string_view text) {
         if (c == '"') {
             quoted += "\"\"";
         } else {
-            quoted += IsControl(c) ? ' ' : c;
+            quoted += IsAsciiControl(c) ? ' ' : c;
         }
     }
     quoted += '"';
@@ -49,9 +42,9 @@ void Reply::String(std::string_view text) {
 }
 
 void Reply::Text(std::string_view text) {
-    std::string clean(text);
+    std::string clean = AsciiText(text);
     for (char& c : clean) {
-        if (IsControl(c) || c == ',' || c == ';') {
+        if (IsAsciiControl(c) || c == ',' || c == ';') {
             c = ' ';
         }
     }

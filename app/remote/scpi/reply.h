@@ -18,12 +18,14 @@ public:
     explicit Reply(const CommandEntry* entry = nullptr) : entry_(entry) {}
 
     // One data element each.
-    void Number(double value);          // NR3, round-trip digits: 1.0E+03
-    void Integer(int64_t value);        // NR1: 42
-    void Boolean(bool value);           // 1 or 0
-    void String(std::string_view text); // "text", with quotes doubled
-    // Free text, e.g. a field of *IDN?; control bytes, "," and ";" become blanks so
-    // that the reply keeps its fields.
+    void Number(double value);   // NR3, round-trip digits: 1.0E+03
+    void Integer(int64_t value); // NR1: 42
+    void Boolean(bool value);    // 1 or 0
+    // "text", with quotes doubled and control bytes as blanks; other bytes as they
+    // are (user data such as saved-set names keeps its UTF-8).
+    void String(std::string_view text);
+    // Free text, e.g. a field of *IDN?, in ASCII (ascii_text.h); control bytes, ","
+    // and ";" become blanks so that the reply keeps its fields.
     void Text(std::string_view text);
     // The short form of option `index` of the command's Choice parameter
     // (FUNCtion? -> SIN); an index outside the options queues -200 instead.

@@ -36,6 +36,7 @@ template <typename Call> Outcome Guarded(Reply& reply, Call call) {
 Session::Session(Instrument& instrument, Status& status, Send send, SessionLimits limits)
     : instrument_(instrument), status_(status), send_(std::move(send)),
       maxHeld_(limits.maxHeld != 0 ? limits.maxHeld : limits.maxLine + limits.maxBlock),
+      maxReply_(limits.maxReply), slice_(limits.slice),
       framer_(FramerLimits{limits.maxLine, limits.maxBlock}) {}
 
 void Session::Receive(std::string_view bytes) {
@@ -51,6 +52,10 @@ void Session::Receive(std::string_view bytes) {
 void Session::Resume() {
     resumed_ = true;
     CheckArmedOpc();
+    Process();
+}
+
+void Session::Work() {
     Process();
 }
 
@@ -87,6 +92,7 @@ void Session::Process() {
         return;
     }
     processing_ = true;
+    const auto deadline = std::chrono::steady_clock::now() + slice_;
     for (;;) {
         CheckArmedOpc(); // before the next command reads the register
         if (Waiting()) {
@@ -113,8 +119,13 @@ void Session::Process() {
             position_ = 0;
             path_.clear();
             replies_.clear();
+            replyBytes_ = 0;
+            repliesCut_ = false;
         }
         Step();
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break; // the rest in a later turn (HasWork)
+        }
     }
     processing_ = false;
 }
@@ -148,8 +159,7 @@ void Session::Run(Command command) {
     case CommandId::Sre: {
         const bool enable = command.id == CommandId::Ese;
         if (command.query) {
-            replies_.push_back(
-                FormatNr1(enable ? status_.EventEnable() : status_.ServiceRequestEnable()));
+            AddReply(FormatNr1(enable ? status_.EventEnable() : status_.ServiceRequestEnable()));
             return;
         }
         const double mask = command.NumberAt(0).value;
@@ -163,10 +173,10 @@ void Session::Run(Command command) {
         return;
     }
     case CommandId::Esr:
-        replies_.push_back(FormatNr1(status_.TakeEvents()));
+        AddReply(FormatNr1(status_.TakeEvents()));
         return;
     case CommandId::Stb:
-        replies_.push_back(FormatNr1(status_.StatusByte(!replies_.empty())));
+        AddReply(FormatNr1(status_.StatusByte(!replies_.empty())));
         return;
     case CommandId::Opc:
         if (command.query) {
@@ -174,7 +184,7 @@ void Session::Run(Command command) {
                 wait_ = Wait::OperationQuery;
                 resumed_ = false;
             } else {
-                replies_.emplace_back("1");
+                AddReply("1");
             }
         } else if (instrument_.OperationPending()) {
             opcArmed_ = true;
@@ -189,13 +199,13 @@ void Session::Run(Command command) {
         }
         return;
     case CommandId::SystemError:
-        replies_.push_back(FormatErrorEntry(status_.Pop()));
+        AddReply(FormatErrorEntry(status_.Pop()));
         return;
     case CommandId::SystemErrorCount:
-        replies_.push_back(FormatNr1(static_cast<int64_t>(status_.ErrorCount())));
+        AddReply(FormatNr1(static_cast<int64_t>(status_.ErrorCount())));
         return;
     case CommandId::SystemVersion:
-        replies_.emplace_back(kScpiVersion);
+        AddReply(std::string(kScpiVersion));
         return;
     default:
         break;
@@ -224,7 +234,7 @@ bool Session::FinishWait() {
         if (instrument_.OperationPending()) {
             return false;
         }
-        replies_.emplace_back("1");
+        AddReply("1");
         break;
     case Wait::Command: {
         Reply reply(pending_.entry);
@@ -249,8 +259,25 @@ void Session::Collect(const Reply& reply) {
         status_.Push(entry);
     }
     if (reply.HasData()) {
-        replies_.push_back(reply.Data());
+        AddReply(reply.Data());
     }
+}
+
+void Session::AddReply(std::string data) {
+    if (!replies_.empty() && replyBytes_ + data.size() > maxReply_) {
+        if (!repliesCut_) {
+            repliesCut_ = true;
+            status_.Push(error::QueryDeadlocked, "the replies of one message exceed " +
+                                                     std::to_string(maxReply_) +
+                                                     " bytes; the rest of the message was not run");
+        }
+        if (current_) {
+            position_ = current_->size();
+        }
+        return;
+    }
+    replyBytes_ += data.size() + 1;
+    replies_.push_back(std::move(data));
 }
 
 void Session::FinishMessage() {
@@ -262,6 +289,7 @@ void Session::FinishMessage() {
         }
         line += '\n';
         replies_.clear();
+        replyBytes_ = 0;
         send_(line);
     }
     current_.reset();

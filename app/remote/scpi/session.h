@@ -9,6 +9,14 @@
 // a query sends nothing. A command error (-1xx) skips the rest of its message;
 // replies already made are still sent.
 //
+// Turns: a session runs commands for at most `slice` at a time. A message that
+// takes longer (a 4 MiB line of queries) stops after the command that used up the
+// slice, and HasWork() tells the front to call Work() again after it has served
+// the others (other clients, the windows, signals). Its replies are kept to
+// `maxReply` bytes besides the first one: a message whose replies grow beyond that
+// runs no further, queues -430 "Query DEADLOCKED", and the replies made so far are
+// sent.
+//
 // Waiting: *WAI and *OPC? while the instrument reports an operation pending, and a
 // command whose Execute returns Pending, stop this session after that command: its
 // following commands (the rest of the line and later lines) are held until the
@@ -28,6 +36,7 @@
 //   on bytes from the client:        if (session.ReadyForInput()) session.Receive(bytes);
 //   when an operation completes:     session.Resume() on every session, then read what
 //                                    the sockets of the ready ones hold
+//   while session.HasWork():         session.Work() once per turn of the event loop
 //   on disconnect:                   destroy the session (a partial message is dropped
 //                                    unapplied)
 
@@ -37,6 +46,7 @@
 #include "app/remote/scpi/parser.h"
 #include "app/remote/scpi/status.h"
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -48,10 +58,12 @@
 namespace scpi {
 
 struct SessionLimits {
-    std::size_t maxLine = 4u << 20;   // bytes of a message outside its blocks (-363)
-    std::size_t maxBlock = 64u << 20; // bytes of the blocks of one message (-223), e.g.
-                                      // the board memory in samples x 4
-    std::size_t maxHeld = 0;          // bytes held while waiting; 0: maxLine + maxBlock
+    std::size_t maxLine = 4u << 20;        // bytes of a message outside its blocks (-363)
+    std::size_t maxBlock = 64u << 20;      // bytes of the blocks of one message (-223), e.g.
+                                           // the board memory in samples x 4
+    std::size_t maxHeld = 0;               // bytes held while waiting; 0: maxLine + maxBlock
+    std::size_t maxReply = 1u << 20;       // bytes of one message's replies after its first
+    std::chrono::microseconds slice{4000}; // time one turn may run commands
 };
 
 class Session {
@@ -71,9 +83,15 @@ public:
     // nothing waits.
     void Resume();
 
+    // Runs held commands for one more slice (see Turns above).
+    void Work();
+
     bool Waiting() const { return wait_ != Wait::None; }
-    // False while the session waits or holds messages: read no more input now.
-    bool ReadyForInput() const { return !Waiting() && queue_.empty(); }
+    // Commands are left to run in a later turn (and the session does not wait).
+    bool HasWork() const { return !Waiting() && (current_.has_value() || !queue_.empty()); }
+    // False while the session waits, holds messages or has a message unfinished: read
+    // no more input now.
+    bool ReadyForInput() const { return !Waiting() && queue_.empty() && !current_; }
 
     // Bytes held for this client: the message being received, the messages held
     // while waiting and the message being run.
@@ -88,6 +106,9 @@ private:
     void Run(Command command);
     bool FinishWait();
     void Collect(const Reply& reply);
+    // Adds a reply of the current message, unless the message's replies would outgrow
+    // maxReply: then the rest of the message is skipped with -430.
+    void AddReply(std::string data);
     void FinishMessage();
     void CheckArmedOpc();
 
@@ -95,6 +116,8 @@ private:
     Status& status_;
     Send send_;
     std::size_t maxHeld_;
+    std::size_t maxReply_;
+    std::chrono::microseconds slice_;
     Framer framer_;
     std::deque<Framed> queue_; // complete messages (or refusals) not yet run
     std::size_t heldBytes_ = 0;
@@ -102,6 +125,8 @@ private:
     std::size_t position_ = 0;
     Path path_;
     std::vector<std::string> replies_; // of the current message
+    std::size_t replyBytes_ = 0;       // their bytes
+    bool repliesCut_ = false;          // -430 queued for the current message
     Wait wait_ = Wait::None;
     Command pending_; // the command whose Execute returned Pending
     bool resumed_ = false;

@@ -1,5 +1,7 @@
 #include "app/remote/scpi/status.h"
 
+#include "app/remote/scpi/ascii_text.h"
+
 #include <utility>
 
 namespace scpi {
@@ -27,7 +29,9 @@ void Status::Push(int code, std::string detail) {
         return;
     }
     events_ |= EventBitOf(code);
-    ErrorEntry entry{code, std::move(detail)};
+    // A reply holds at most kMaxErrorText characters of text: the detail is kept to
+    // that (a client's 4 MiB header named in an error costs no more), in ASCII.
+    ErrorEntry entry{code, AsciiText(detail, kMaxErrorText)};
     if (listener_) {
         listener_(entry);
     }

@@ -6,7 +6,9 @@
 //
 // The instrument starts background work (OUTPut ON) and has a command that waits
 // (MEMory:FLASh:WRITe), so *OPC?, *WAI and Resume are exercised; the harness
-// completes the work whenever the session waits at the end of a piece.
+// completes the work whenever the session waits at the end of a piece. The split
+// run gives each command a turn of its own (a slice of no time), so that a message
+// run in many turns must end as one run at once.
 //
 // Built two ways (tests/CMakeLists.txt, add_fuzz_target): as a libFuzzer program in
 // a fuzzing tree, and as a replay program that runs the seed corpus in
@@ -15,6 +17,7 @@
 #include "app/remote/scpi/session.h"
 #include "app/remote/scpi/status.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,7 +28,7 @@ namespace {
 
 // Small limits, so that inputs of a few KiB reach them; the held limit is above any
 // input, so that it does not depend on the split.
-constexpr scpi::SessionLimits kLimits{512, 1024, 8u << 20};
+constexpr scpi::SessionLimits kLimits{512, 1024, 8u << 20, 256};
 
 class Instrument : public scpi::Instrument {
 public:
@@ -105,8 +108,12 @@ Run Feed(std::string_view input, std::size_t seed) {
     Instrument instrument;
     scpi::Status status;
     Run run;
+    scpi::SessionLimits limits = kLimits;
+    if (seed != 0) {
+        limits.slice = std::chrono::microseconds(0);
+    }
     scpi::Session session(
-        instrument, status, [&](std::string_view line) { run.output += line; }, kLimits);
+        instrument, status, [&](std::string_view line) { run.output += line; }, limits);
     const std::size_t bound = 2 * (kLimits.maxLine + kLimits.maxBlock) * 2 + 2 * kLimits.maxHeld;
     std::size_t state = seed;
     while (!input.empty()) {
@@ -121,9 +128,13 @@ Run Feed(std::string_view input, std::size_t seed) {
         if (session.BufferedBytes() > bound) {
             __builtin_trap();
         }
-        while (session.Waiting()) {
-            instrument.Complete();
-            session.Resume();
+        while (session.Waiting() || session.HasWork()) {
+            if (session.Waiting()) {
+                instrument.Complete();
+                session.Resume();
+            } else {
+                session.Work();
+            }
         }
     }
     run.record = instrument.record;

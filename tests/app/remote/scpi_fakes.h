@@ -10,6 +10,7 @@
 #include "app/remote/scpi/session.h"
 #include "app/remote/scpi/status.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -115,8 +116,17 @@ public:
 };
 
 // One client: a session whose replies are collected in `output`.
+// Runs every message in one turn (a slice far longer than any test), so that what a
+// test sends has run when Send returns; a test of turns gives its own slice
+// (`Turns`).
+inline scpi::SessionLimits WholeMessages(scpi::SessionLimits limits = {}) {
+    limits.slice = std::chrono::hours(1);
+    return limits;
+}
+
 struct Client {
-    Client(scpi::Instrument& instrument, scpi::Status& status, scpi::SessionLimits limits = {})
+    Client(scpi::Instrument& instrument, scpi::Status& status,
+           scpi::SessionLimits limits = WholeMessages())
         : session(
               instrument, status, [this](std::string_view line) { output += line; }, limits) {}
 

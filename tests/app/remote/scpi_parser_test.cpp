@@ -114,11 +114,60 @@ TEST_F(ScpiParser, HeaderFaultsGiveTheirErrors) {
         {"*", scpi::error::Syntax},
         {"FREQ\"1\"", scpi::error::Syntax},
         {"FREQ,1", scpi::error::InvalidSeparator},
+        // Deeper than any command of the tree: refused at the ninth node.
+        {"A:B:C:D:E:F:G:H:I 1", scpi::error::UndefinedHeader},
+        {"SOUR:FUNC:PULS:TRAN:LEAD:A:B:C:D", scpi::error::UndefinedHeader},
     };
     for (const ErrorCase& c : cases) {
         EXPECT_EQ(Run(c.line), c.code) << c.line;
         EXPECT_TRUE(instrument.executed.empty()) << c.line;
     }
+}
+
+// A control character in a string would cut a file name where a reader stops
+// ("/etc/passwd<NUL>.csv" read as /etc/passwd by the CSV reader), or split a saved
+// name: refused, whatever the command, and nothing of the message runs.
+TEST_F(ScpiParser, ControlCharactersInStringsAreRefused) {
+    using namespace std::string_literals;
+    const std::string lines[] = {
+        "MMEM:LOAD:DATA \"/etc/passwd\0.csv\""s,
+        "MMEM:LOAD:DATA \"x.dat\0junk\""s,
+        "MEM:STAT:SAVE \"a\tb\"",
+        "FREQ 1;MEM:STAT:SAVE 'line\x01end'",
+        "MMEM:DEL \"x\x7F\"",
+    };
+    for (const std::string& line : lines) {
+        EXPECT_EQ(Run(line), scpi::error::InvalidStringData) << line;
+        EXPECT_TRUE(instrument.executed.empty() ||
+                    instrument.executed[0].id == CommandId::Frequency)
+            << line;
+        for (const scpi::Command& command : instrument.executed) {
+            EXPECT_NE(command.id, CommandId::LoadData) << line;
+        }
+    }
+    // Letters beyond ASCII are not control characters: a name keeps them.
+    const scpi::Value name = OnlyValue("MEM:STAT:SAVE \"Синус 1 кГц\"");
+    EXPECT_EQ(std::get<std::string>(name), "Синус 1 кГц");
+}
+
+// A header of millions of nodes is refused with a short detail, and the path it
+// leaves is bounded: its cost is its bytes, not a copy per node.
+TEST_F(ScpiParser, AHugeHeaderIsRefusedAtItsNodeLimit) {
+    std::string header;
+    for (int i = 0; i < 200000; ++i) {
+        header += "A:";
+    }
+    header += "A?";
+    std::size_t position = 0;
+    scpi::Path path;
+    scpi::Command command;
+    scpi::ErrorEntry error;
+    EXPECT_EQ(scpi::ParseUnit(header, position, path, command, error), scpi::UnitResult::Error);
+    EXPECT_EQ(error.code, scpi::error::UndefinedHeader);
+    EXPECT_LT(error.detail.size(), 64u);
+    EXPECT_LE(path.size(), 8u);
+    // The path of one message is capped too: a relative header after a deep one.
+    EXPECT_EQ(Run("SOUR:FUNC:PULS:TRAN:LEAD 1;A:B:C:D 1"), scpi::error::UndefinedHeader);
 }
 
 struct PathCase {
@@ -354,6 +403,7 @@ TEST_F(ScpiParser, ParameterFaultsGiveTheirErrors) {
         {"DATA:DAC #12ab,5", scpi::error::ParameterNotAllowed},
         {"FREQ", scpi::error::MissingParameter},
         {"MEM:STAT:NAME 1", scpi::error::MissingParameter},
+        {"MMEM:DOWN:DATA 5", scpi::error::DataType},
         {"FREQ 1.2.3", scpi::error::InvalidCharacterInNumber},
         {"FREQ 5$", scpi::error::InvalidCharacterInNumber},
         {"FREQ 1E+", scpi::error::InvalidCharacterInNumber},

@@ -3,8 +3,11 @@
 
 #include "tests/app/remote/scpi_fakes.h"
 
+#include "app/remote/scpi/number_format.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -145,7 +148,7 @@ TEST_F(ScpiSession, FailingInstrumentBecomesAnExecutionError) {
 }
 
 TEST_F(ScpiSession, InputHeldWhileWaitingIsBounded) {
-    scpi::SessionLimits limits;
+    scpi::SessionLimits limits = scpi_test::WholeMessages();
     limits.maxLine = 1024;
     limits.maxBlock = 1024;
     limits.maxHeld = 4096;
@@ -166,6 +169,63 @@ TEST_F(ScpiSession, InputHeldWhileWaitingIsBounded) {
     const std::vector<scpi::ErrorEntry> errors = scpi_test::TakeErrors(status);
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.front().code, scpi::error::InputBufferOverrun);
+}
+
+// A message runs in turns of its slice: the front serves the others between them.
+// Each turn runs at least one command; the replies of the turns make one line, sent
+// when the message is done; input waits meanwhile.
+TEST_F(ScpiSession, ALongMessageRunsInTurns) {
+    scpi::SessionLimits limits;
+    limits.slice = std::chrono::microseconds(0); // one command a turn
+    Client turns(instrument, status, limits);
+    std::string line;
+    for (int i = 1; i <= 50; ++i) {
+        line += "FREQ " + std::to_string(i) + ";FREQ?;";
+    }
+    EXPECT_EQ(turns.Send(line + "*IDN?\n"), "");
+    EXPECT_EQ(instrument.executed.size(), 1u);
+    EXPECT_TRUE(turns.session.HasWork());
+    EXPECT_FALSE(turns.session.ReadyForInput());
+    // Another client is served between the turns.
+    EXPECT_EQ(client.Send("FREQ?\n"), "1.0E+00\n");
+    int rounds = 0;
+    while (turns.session.HasWork()) {
+        turns.session.Work();
+        ++rounds;
+    }
+    EXPECT_GE(rounds, 100);
+    EXPECT_TRUE(turns.session.ReadyForInput());
+    std::string expected;
+    for (int i = 1; i <= 50; ++i) {
+        expected += scpi::FormatNr3(i) + ";";
+    }
+    EXPECT_EQ(turns.output, expected + "Maker,KORD77PCI,1234,2.0\n");
+    EXPECT_TRUE(scpi_test::TakeErrors(status).empty());
+}
+
+// The replies of one message are bounded (a 4 MiB line of queries would otherwise
+// build a reply four times its size): past the bound the message stops with -430
+// and what was made is sent; the next message is whole again.
+TEST_F(ScpiSession, TheRepliesOfOneMessageAreBounded) {
+    scpi::SessionLimits limits = scpi_test::WholeMessages();
+    limits.maxReply = 64;
+    Client bounded(instrument, status, limits);
+    std::string line;
+    for (int i = 0; i < 1000; ++i) {
+        line += "FREQ?;";
+    }
+    const std::string reply = bounded.Send(line + "FREQ 5\n");
+    EXPECT_LE(reply.size(), 64u + 16u);
+    EXPECT_EQ(reply.substr(0, 8), "1.0E+03;");
+    EXPECT_EQ(instrument.frequency, 1000); // FREQ 5 did not run
+    const std::vector<scpi::ErrorEntry> errors = scpi_test::TakeErrors(status);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, scpi::error::QueryDeadlocked);
+    // One reply of any size is always sent whole.
+    instrument.names = {std::string(200, 'n')};
+    EXPECT_EQ(bounded.Send("MEM:STAT:CAT?\n").size(), 203u);
+    EXPECT_EQ(bounded.Send("FREQ 6;FREQ?\n"), "6.0E+00\n");
+    EXPECT_TRUE(scpi_test::TakeErrors(status).empty());
 }
 
 TEST_F(ScpiSession, ClientsHaveTheirOwnInputButShareTheStatus) {

@@ -49,26 +49,49 @@ void ScheduleScreenshot(TForm1& window) {
 }
 
 // Remote control as the command line or the settings ask for it; false when the
-// command line asked for it and it cannot listen (the program then ends).
+// command line asked for it and it cannot listen (the program then ends). Options
+// given on the command line win over the settings for this run and are not kept.
 bool StartRemote(ProgramWindows& windows, RoutedDialogs& dialogs, const ProgramOptions& options) {
     RemoteControl* remote = windows.EnableRemote(dialogs);
     const params::Settings& settings = windows.Main().Core().Settings();
     if (remote == nullptr || (!options.remote && !settings.remoteControl)) {
         return true;
     }
-    const QHostAddress address(QString::fromStdString(options.remote ? options.remoteAddress
-                                                                     : std::string("127.0.0.1")));
-    const int port = options.remote ? options.remotePort : settings.remotePort;
+    RemoteSetup setup = RemoteSetupOf(settings);
+    if (options.remote) {
+        setup.address = QHostAddress(QString::fromStdString(options.remoteAddress));
+        setup.port = options.remotePort;
+    }
+    if (options.remoteAllow) {
+        setup.allow = QString::fromStdString(*options.remoteAllow);
+    }
+    if (options.remoteFolder) {
+        setup.files.folder = *options.remoteFolder;
+    }
+    setup.files.anyFile = options.remoteAnyFile;
     QString reason;
-    if (address.isNull() || !remote->Listen(address, port, reason)) {
-        if (address.isNull()) {
-            reason = QStringLiteral("not an address: %1").arg(QString::fromStdString(options.remoteAddress));
+    if (setup.address.isNull() || !remote->Listen(setup, reason)) {
+        if (setup.address.isNull()) {
+            reason = QStringLiteral("not an address: %1")
+                         .arg(QString::fromStdString(options.remoteAddress));
         }
         std::fprintf(stderr, "generator: remote control not started: %s\n", qPrintable(reason));
         return !options.remote;
     }
     std::printf("remote: listening on %s\n", qPrintable(remote->Where()));
     std::fflush(stdout);
+    if (!remote->OpenTo().isEmpty()) {
+        std::fprintf(stderr,
+                     "generator: WARNING: remote control listens beyond this computer on %s, "
+                     "without authentication or encryption; peers allowed: %s (and this "
+                     "computer). Over an untrusted network, listen on the loopback and reach "
+                     "it through an SSH tunnel instead.\n",
+                     qPrintable(remote->Where()), qPrintable(remote->OpenTo()));
+    }
+    if (setup.files.anyFile) {
+        std::fprintf(stderr, "generator: WARNING: --remote-any-file: every remote client may "
+                             "load any file this user can read.\n");
+    }
     return true;
 }
 

@@ -54,6 +54,17 @@ ProgramOptions TakeProgramOptions(int& argc, char** argv) {
             }
             options.remote = true;
             ++i;
+        } else if (std::strcmp(argument, "--remote-allow") == 0 ||
+                   std::strcmp(argument, "--remote-folder") == 0) {
+            const bool allow = std::strcmp(argument, "--remote-allow") == 0;
+            if (i + 1 >= argc) {
+                options.error = allow ? "--remote-allow wants a list of hosts or networks"
+                                      : "--remote-folder wants a folder";
+                return options;
+            }
+            (allow ? options.remoteAllow : options.remoteFolder) = std::string(argv[++i]);
+        } else if (std::strcmp(argument, "--remote-any-file") == 0) {
+            options.remoteAnyFile = true;
         } else if (std::strncmp(argument, "--", 2) == 0 && std::strchr(argument, '=') == nullptr) {
             // Long options are all the program's: one it does not know is refused.
             // (Qt's own take a single dash.)
@@ -78,6 +89,7 @@ std::string LeftoverArguments(int argc, char** argv) {
 
 std::string UsageText(const std::string& defaultRegistry) {
     return "Usage: generator [--help | --version] [--headless] [--remote [ADDRESS:]PORT]\n"
+           "                 [--remote-allow LIST] [--remote-folder DIR] [--remote-any-file]\n"
            "                 [Qt options]\n"
            "Controls the arbitrary-waveform signal generator board.\n"
            "\n"
@@ -87,9 +99,21 @@ std::string UsageText(const std::string& defaultRegistry) {
            "                           and tests; with --remote a network instrument)\n"
            "  --remote [ADDRESS:]PORT  remote control over SCPI (raw TCP socket) at PORT\n"
            "                           (0: any free port) on ADDRESS (default 127.0.0.1:\n"
-           "                           the loopback only; name another address to listen\n"
-           "                           beyond it; there is no authentication). Prints\n"
-           "                           \"remote: listening on ADDRESS:PORT\" once it listens.\n"
+           "                           the loopback only). Prints \"remote: listening on\n"
+           "                           ADDRESS:PORT\" once it listens.\n"
+           "  --remote-allow LIST      the hosts and networks that may connect, e.g.\n"
+           "                           192.168.1.0/24,10.0.0.5 (addresses, not names; the\n"
+           "                           loopback always may). Listening beyond the loopback\n"
+           "                           needs it: there is no authentication or encryption,\n"
+           "                           so prefer an SSH tunnel to the loopback port.\n"
+           "                           Default: the settings' RemoteAllow.\n"
+           "  --remote-folder DIR      the remote data folder: the only files remote\n"
+           "                           clients may load, list, store and delete (MMEMory).\n"
+           "                           Default: the settings' RemoteFolder, else\n"
+           "                           $XDG_DATA_HOME/generator/remote\n"
+           "                           (~/.local/share/generator/remote)\n"
+           "  --remote-any-file        let remote clients load any file this user can read\n"
+           "                           (MMEMory:LOAD:DATA with absolute paths); warns\n"
            "\n"
            "Qt's own options (-platform offscreen, -display :1, ...) are accepted.\n"
            "\n"

@@ -6,7 +6,12 @@
 //   --headless                 no window is shown and no display is needed
 //   --remote [ADDRESS:]PORT    remote control (SCPI) at PORT (0: any free port), on
 //                              ADDRESS (default 127.0.0.1, the loopback only)
+//   --remote-allow LIST        the hosts and networks that may connect beyond the
+//                              loopback (needed to listen beyond it)
+//   --remote-folder DIR        the folder of the files remote clients may name
+//   --remote-any-file          remote clients may load any file of the computer
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,10 @@ struct ProgramOptions {
     bool remote = false;
     std::string remoteAddress = "127.0.0.1";
     int remotePort = 0;
+    // Given on the command line: they win over the settings for this run only.
+    std::optional<std::string> remoteAllow;
+    std::optional<std::string> remoteFolder;
+    bool remoteAnyFile = false;
     std::string error; // not empty: the arguments are wrong (exit status 2)
 };
 

@@ -56,6 +56,7 @@ GeneratorCore::GeneratorCore(StartupOptions options, MainWindowHost& host,
                                              RussianWord(kRussianWordUnknownError)}),
       board_(report_, Texts(), indicators, poll) {
     texts_.Load(static_cast<std::uint16_t>(LocaleLanguage()));
+    englishTexts_.Load(TextTable::kEnglish);
     board_.hooks.fileLoaded = [this] { return model_ && model_->Params().fileLoaded; };
     board_.hooks.running = [this] { return output_->Running(); };
     board_.hooks.transferRunning = [this] { return !output_->TransferFinished(); };
@@ -80,6 +81,10 @@ GeneratorCore::~GeneratorCore() {
 
 TextLookup GeneratorCore::Texts() const {
     return [this](int id) { return texts_.Text(id); };
+}
+
+TextLookup GeneratorCore::EnglishTexts() const {
+    return [this](int id) { return englishTexts_.Text(id); };
 }
 
 void GeneratorCore::LoadLanguage() {

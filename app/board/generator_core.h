@@ -179,6 +179,9 @@ public:
     // --- What the windows read and change ---
     std::string Text(int id) const { return texts_.Text(id); }
     TextLookup Texts() const;
+    // The same texts in English whatever the operator's language: what a remote
+    // client reads.
+    TextLookup EnglishTexts() const;
     const TextTable& Table() const { return texts_; }
     // Loads the table of the language that `settings.english` names.
     void LoadLanguage();
@@ -222,6 +225,7 @@ private:
     ParameterView& parameterView_;
     EntryView& entryView_;
     TextTable texts_;
+    TextTable englishTexts_;
     params::ErrorReport report_;
     params::Settings settings_;
     params::SettingsFile settingsFile_;

@@ -26,38 +26,39 @@ std::string Number(int64_t value) {
 }
 
 // The whole text file, or nothing with `error` set.
-std::optional<std::string> ReadText(const std::string& path, const TextLookup& texts,
-                                    std::string& error) {
+// `named` is the file as messages name it.
+std::optional<std::string> ReadText(const std::string& path, const std::string& named,
+                                    const TextLookup& texts, std::string& error) {
     std::error_code code;
     const auto size = std::filesystem::file_size(path, code);
     if (code) {
-        error = FillText(Text(texts, data_file_text::CannotRead), {path});
+        error = FillText(Text(texts, data_file_text::CannotRead), {named});
         return std::nullopt;
     }
     if (size > kMaxTextFileBytes) {
         error = FillText(Text(texts, data_file_text::TooLarge),
-                         {path, Number(static_cast<int64_t>(kMaxTextFileBytes >> 20))});
+                         {named, Number(static_cast<int64_t>(kMaxTextFileBytes >> 20))});
         return std::nullopt;
     }
     // At most the size checked: a file that grows meanwhile is read up to it. A read
     // error sets the stream's state (read() keeps the exception of the buffer).
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) {
-        error = FillText(Text(texts, data_file_text::CannotRead), {path});
+        error = FillText(Text(texts, data_file_text::CannotRead), {named});
         return std::nullopt;
     }
     std::string text(static_cast<std::size_t>(size), '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) {
-        error = FillText(Text(texts, data_file_text::CannotRead), {path});
+        error = FillText(Text(texts, data_file_text::CannotRead), {named});
         return std::nullopt;
     }
     text.resize(static_cast<std::size_t>(in.gcount()));
     return text;
 }
 
-void ImportSound(const std::string& path, int choice, ChoiceRule rule, const TextLookup& texts,
-                 ImportedData& data) {
+void ImportSound(const std::string& path, const std::string& named, int choice, ChoiceRule rule,
+                 const TextLookup& texts, ImportedData& data) {
     SoundRead sound = ReadSoundFile(path, choice);
     if (sound.noSuchChannel && rule == ChoiceRule::FirstWhenMissing && sound.channels >= 1) {
         choice = 1;
@@ -66,7 +67,7 @@ void ImportSound(const std::string& path, int choice, ChoiceRule rule, const Tex
     data.choices = sound.channels;
     if (!sound.error.empty()) {
         data.problem = ImportProblem::Corrupt;
-        data.error = FillText(Text(texts, data_file_text::SoundUnreadable), {path, sound.error});
+        data.error = FillText(Text(texts, data_file_text::SoundUnreadable), {named, sound.error});
         return;
     }
     if (sound.noSuchChannel) {
@@ -82,9 +83,9 @@ void ImportSound(const std::string& path, int choice, ChoiceRule rule, const Tex
     data.words = std::move(sound.words);
 }
 
-void ImportText(const std::string& path, int choice, ChoiceRule rule, const TextLookup& texts,
-                ImportedData& data) {
-    const std::optional<std::string> text = ReadText(path, texts, data.error);
+void ImportText(const std::string& path, const std::string& named, int choice, ChoiceRule rule,
+                const TextLookup& texts, ImportedData& data) {
+    const std::optional<std::string> text = ReadText(path, named, texts, data.error);
     if (!text) {
         data.problem = ImportProblem::CannotRead;
         return;
@@ -101,8 +102,10 @@ void ImportText(const std::string& path, int choice, ChoiceRule rule, const Text
         break;
     case CsvProblem::NotANumber:
         data.problem = ImportProblem::Corrupt;
+        // The line and column, never the field: a message may reach a remote client,
+        // who must not read the file through it.
         data.error =
-            FillText(Text(texts, data_file_text::NotANumber), {Number(csv.line), csv.field});
+            FillText(Text(texts, data_file_text::NotANumber), {Number(csv.line), Number(choice)});
         return;
     case CsvProblem::NoColumn:
         data.problem = csv.columns < choice ? ImportProblem::NoSuchChoice : ImportProblem::Corrupt;
@@ -138,21 +141,22 @@ double ImportedData::Peak() const {
 }
 
 ImportedData ImportDataFile(const std::string& path, DataFileKind kind, int choice, ChoiceRule rule,
-                            const TextLookup& texts) {
+                            const TextLookup& texts, const std::string& shown) {
+    const std::string& named = shown.empty() ? path : shown;
     ImportedData data;
     data.kind = kind;
     choice = std::max(choice, 1);
     std::error_code code;
     if (!std::filesystem::is_regular_file(path, code)) {
         data.problem = ImportProblem::CannotRead;
-        data.error = FillText(Text(texts, data_file_text::CannotRead), {path});
+        data.error = FillText(Text(texts, data_file_text::CannotRead), {named});
         return data;
     }
     if (kind == DataFileKind::Text) {
-        ImportText(path, choice, rule, texts, data);
+        ImportText(path, named, choice, rule, texts, data);
     } else {
         data.kind = DataFileKind::Sound;
-        ImportSound(path, choice, rule, texts, data);
+        ImportSound(path, named, choice, rule, texts, data);
     }
     if (data.Read() && data.Samples() < 2) {
         data.problem = ImportProblem::TooFew;

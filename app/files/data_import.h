@@ -68,9 +68,10 @@ struct ImportedData {
 };
 
 // Reads the sound (kind Sound) or CSV (kind Text) file at `path`, channel or column
-// `choice`. The error texts come from `texts` (data_file_texts.h).
+// `choice`. The error texts come from `texts` (data_file_texts.h) and name the file
+// `shown` (`path` when empty); they never quote the file's content.
 ImportedData ImportDataFile(const std::string& path, DataFileKind kind, int choice, ChoiceRule rule,
-                            const TextLookup& texts);
+                            const TextLookup& texts, const std::string& shown = {});
 
 // The word of `volts` for a range of `span` volts (see above).
 int16_t VoltsWord(double volts, double span);

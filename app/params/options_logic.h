@@ -79,8 +79,13 @@ inline constexpr int LoadedLibraries = 225;
 inline constexpr int RemoteGroup = 246;
 inline constexpr int RemoteBox = 247;
 inline constexpr int RemoteHint = 248;
-inline constexpr int RemoteTitle = 249;   // "remote %1" in the main window's title
-inline constexpr int RemoteFailed = 250;  // "Not listening: %1"
+inline constexpr int RemoteTitle = 249;  // "remote %1" in the main window's title
+inline constexpr int RemoteFailed = 250; // "Not listening: %1"
+inline constexpr int RemoteAllowLabel = 300;
+inline constexpr int RemoteAllowHint = 301;
+inline constexpr int RemoteFolderLabel = 302;
+inline constexpr int RemoteFolderHint = 303;
+inline constexpr int RemoteOpenTitle = 304; // "remote %1, open to %2" in the title
 } // namespace options_text
 
 // ListBox2's rows, untranslated.

@@ -169,6 +169,12 @@ void ReadSettings(Settings& s, const ConfigReader& reader, const WindowGeometry&
     s.remoteControl = read.Flag("RemoteControl", 0);
     const int port = read.Int("RemotePort", kDefaultRemotePort);
     s.remotePort = port >= 0 && port <= 65535 ? port : kDefaultRemotePort;
+    s.remoteAllow = read.Text("RemoteAllow", kMaxRemoteText, "");
+    s.remoteFolder = read.Text("RemoteFolder", kMaxRemoteText, "");
+    const int idle = read.Int("RemoteIdleLimit", kDefaultRemoteIdleLimit);
+    s.remoteIdleLimit = idle >= 0 && idle <= kMaxRemoteSeconds ? idle : kDefaultRemoteIdleLimit;
+    const int grace = read.Int("RemoteIdleGrace", kDefaultRemoteIdleGrace);
+    s.remoteIdleGrace = grace >= 0 && grace <= kMaxRemoteSeconds ? grace : kDefaultRemoteIdleGrace;
     const SweepBurst sweepDefaults;
     SweepBurst sweep;
     sweep.mode = read.Int("SweepBurstMode", sweepDefaults.mode);
@@ -313,6 +319,10 @@ int SaveSettings(const Settings& s, const std::string& path) {
     real("BurstPeriod", s.sweepBurst.burstPeriod);
     integer("FileChannel", s.fileChannel);
     integer("FileColumn", s.fileColumn);
+    text("RemoteAllow", s.remoteAllow);
+    text("RemoteFolder", s.remoteFolder);
+    integer("RemoteIdleLimit", s.remoteIdleLimit);
+    integer("RemoteIdleGrace", s.remoteIdleGrace);
 
     // A line that failed leaves the previous file in place.
     return writer.Close() ? 0 : -1;

@@ -35,6 +35,13 @@ struct WindowGeometry {
 // The port of remote control unless the settings name another: the usual port of
 // SCPI over a raw socket.
 inline constexpr int kDefaultRemotePort = 5025;
+// How long a remote client may stay silent before it is closed, and after how long
+// of silence a waiting client may take its place, seconds.
+inline constexpr int kDefaultRemoteIdleLimit = 600;
+inline constexpr int kDefaultRemoteIdleGrace = 30;
+inline constexpr int kMaxRemoteSeconds = 7 * 24 * 3600;
+// Bytes of `RemoteAllow` and `RemoteFolder` read at most.
+inline constexpr std::size_t kMaxRemoteText = 4096;
 // The highest channel or column of a data file the settings keep.
 inline constexpr int kMaxFileChoice = 65535;
 
@@ -81,6 +88,15 @@ struct Settings {
     // Remote control (SCPI over TCP): on at start-up, and its port (0: any free one).
     bool remoteControl = false;
     int remotePort = kDefaultRemotePort;
+    // `RemoteAllow`: the hosts and networks that may connect beyond the loopback
+    // ("192.168.1.0/24, 10.0.0.5"); empty: the loopback only.
+    std::string remoteAllow;
+    // `RemoteFolder`: the folder whose files remote clients may name; empty: the
+    // default folder under the user's data directory.
+    std::string remoteFolder;
+    // `RemoteIdleLimit`, `RemoteIdleGrace`: seconds (limit 0: none).
+    int remoteIdleLimit = kDefaultRemoteIdleLimit;
+    int remoteIdleGrace = kDefaultRemoteIdleGrace;
     // Sweep or burst and their values: SweepBurstMode, SweepStop, SweepTime,
     // SweepSpacing, BurstCycles, BurstPeriod.
     SweepBurst sweepBurst;

@@ -94,6 +94,10 @@ Settings MergeSettings(const Settings& newer, const Settings& loaded, const Sett
     take(&Settings::sweepBurst);
     take(&Settings::fileChannel);
     take(&Settings::fileColumn);
+    take(&Settings::remoteAllow);
+    take(&Settings::remoteFolder);
+    take(&Settings::remoteIdleLimit);
+    take(&Settings::remoteIdleGrace);
     return merged;
 }
 

@@ -36,6 +36,22 @@ constexpr double kMaxLoad = 1e9;
 // The largest float sample of an upload maps to this left-justified word.
 constexpr double kFullWord = 32764;
 
+// The type of a catalog entry: a folder, or the kind of data file its name makes it.
+std::string CatalogType(const CatalogEntry& entry) {
+    if (entry.folder) {
+        return "FOLD";
+    }
+    switch (KindOfPath(entry.name)) {
+    case DataFileKind::Sound:
+        return "SOUND";
+    case DataFileKind::Text:
+        return "CSV";
+    case DataFileKind::Raw:
+        break;
+    }
+    return "RAW";
+}
+
 int IndexOf(const auto& table, int value) {
     const auto found = std::find(table.begin(), table.end(), value);
     return found == table.end() ? -1 : static_cast<int>(found - table.begin());
@@ -104,6 +120,12 @@ scpi::Outcome RemoteInstrument::Execute(const scpi::Command& command, scpi::Repl
     case CommandId::LoadData:
         LoadDataFile(command.TextAt(0), reply);
         break;
+    case CommandId::FileCatalog:
+    case CommandId::FileDownloadName:
+    case CommandId::FileDownloadData:
+    case CommandId::FileDelete:
+        FileCommand(command, reply);
+        break;
     case CommandId::DataArbitrary: {
         std::vector<int16_t> words;
         words.reserve(command.SamplesAt(0).size());
@@ -140,7 +162,7 @@ scpi::Outcome RemoteInstrument::Execute(const scpi::Command& command, scpi::Repl
     for (const RoutedDialogs::Message& message : boxes.Messages()) {
         context_.panel.ShowNotice(message.text);
         if (messagesAreErrors) {
-            reply.Error(error::Execution, message.text);
+            reply.Error(error::Execution, English(message.text));
         }
     }
     return scpi::Outcome::Done;
@@ -631,25 +653,31 @@ void RemoteInstrument::Upload(const std::vector<int16_t>& words, scpi::Reply& re
     context_.panel.SetFileData(std::move(bytes), layout);
 }
 
-void RemoteInstrument::LoadDataFile(const std::string& path, scpi::Reply& reply) {
+void RemoteInstrument::LoadDataFile(const std::string& name, scpi::Reply& reply) {
+    OpenedFile file;
+    if (const FileOutcome opened = files_.Open(name, file); !opened.Ok()) {
+        reply.Error(opened.code, opened.reason);
+        return;
+    }
     const params::Settings& settings = context_.settings;
-    const DataFileKind kind = KindOfPath(path);
+    // The kind by the name the client gave; the file read is the one opened.
+    const DataFileKind kind = KindOfPath(name);
     if (kind == DataFileKind::Raw) {
-        DataFile file = ReadDataFile(path);
-        if (file.status != DataFileStatus::Read) {
-            reply.Error(error::Execution, FillText(Text(data_file_text::CannotRead), {path}));
+        DataFile data = ReadDataFile(file.Path());
+        if (data.status != DataFileStatus::Read) {
+            reply.Error(error::Execution, FillText(Text(data_file_text::CannotRead), {name}));
             return;
         }
-        if (LooksLikeText({file.bytes.data(), file.fileBytes})) {
-            reply.Error(error::DeviceSpecific, FillText(Text(data_file_text::LoadedAsRaw), {path}));
+        if (LooksLikeText({data.bytes.data(), data.fileBytes})) {
+            reply.Error(error::DeviceSpecific, FillText(Text(data_file_text::LoadedAsRaw), {name}));
         }
-        context_.panel.SetFileData(std::move(file.bytes), FileLayoutOf(settings));
+        context_.panel.SetFileData(std::move(data.bytes), FileLayoutOf(settings));
         return;
     }
     const TextLookup& texts = context_.texts;
     const ImportedData data = ImportDataFile(
-        path, kind, kind == DataFileKind::Sound ? settings.fileChannel : settings.fileColumn,
-        ChoiceRule::Strict, texts);
+        file.Path(), kind, kind == DataFileKind::Sound ? settings.fileChannel : settings.fileColumn,
+        ChoiceRule::Strict, texts, name);
     switch (data.problem) {
     case ImportProblem::None:
         break;
@@ -681,6 +709,52 @@ void RemoteInstrument::LoadDataFile(const std::string& path, scpi::Reply& reply)
         reply.Error(error::DataOutOfRange, note);
     }
     context_.panel.SetFileData(block.bytes, DataBlockLayout(settings.nullBits));
+}
+
+void RemoteInstrument::FileCommand(const scpi::Command& command, scpi::Reply& reply) {
+    FileOutcome outcome;
+    switch (command.id) {
+    case CommandId::FileCatalog: {
+        Catalog catalog;
+        outcome = files_.List(catalog);
+        if (!outcome.Ok()) {
+            break;
+        }
+        reply.Integer(catalog.usedBytes);
+        reply.Integer(catalog.freeBytes);
+        for (const CatalogEntry& entry : catalog.entries) {
+            reply.String(entry.name + "," + CatalogType(entry) + "," + std::to_string(entry.bytes));
+        }
+        if (catalog.cut) {
+            reply.Error(error::DeviceSpecific, "only the first " +
+                                                   std::to_string(RemoteFiles::kMaxCatalogEntries) +
+                                                   " entries are listed");
+        }
+        break;
+    }
+    case CommandId::FileDownloadName: {
+        // Checked now, so that a bad name is said where it was given.
+        const std::string& name = command.TextAt(0);
+        outcome = files_.CheckStoreName(name);
+        downloadName_ = outcome.Ok() ? name : std::string();
+        break;
+    }
+    case CommandId::FileDownloadData:
+        if (downloadName_.empty()) {
+            outcome = {error::FileNameError, "no file name: MMEMory:DOWNload:FNAMe first"};
+        } else {
+            outcome = files_.Store(downloadName_, command.TextAt(0));
+        }
+        break;
+    case CommandId::FileDelete:
+        outcome = files_.Delete(command.TextAt(0));
+        break;
+    default:
+        break;
+    }
+    if (!outcome.Ok()) {
+        reply.Error(outcome.code, outcome.reason);
+    }
 }
 
 void RemoteInstrument::SavedSignalsCommand(const scpi::Command& command, scpi::Reply& reply) {

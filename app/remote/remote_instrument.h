@@ -15,13 +15,19 @@
 // Output on and single play start the output in the background: the command is done
 // at once, and *OPC?, *WAI and *OPC wait for the start (OperationPending).
 //
-// MMEMory:LOAD:DATA loads a raw, sound or CSV data file by its extension. Why a file
-// cannot be loaded goes to the error queue: -200 it cannot be read, -230 it is
-// corrupt (libsndfile's reason; for CSV the line), -221 the settings' channel or
-// column is not in the file, -222 a CSV peak beyond the output. A load that worked
-// queues what the operator would be told: -222 a rate limited to the board's clocks
-// or samples limited or cut, -300 a raw file that looks like text (loaded as raw
-// samples; a .csv name loads it as numbers).
+// MMEMory:LOAD:DATA loads a raw, sound or CSV data file of the remote data folder
+// (remote_files.h) by its extension. Why a file cannot be loaded goes to the error
+// queue: -256/-257 the name (not there, outside the folder, a link, not a regular
+// file), -200 it cannot be read, -230 it is corrupt (libsndfile's reason; for CSV
+// the line and column), -221 the settings' channel or column is not in the file,
+// -222 a CSV peak beyond the output. A load that worked queues what the operator
+// would be told: -222 a rate limited to the board's clocks or samples limited or
+// cut, -300 a raw file that looks like text (loaded as raw samples; a .csv name
+// loads it as numbers). MMEMory:CATalog?, :DOWNload and :DELete list, store and
+// delete the folder's files.
+//
+// Texts for the client are English (the context's `texts`); a box the program shows
+// in the operator's language reaches the client through `english`.
 //
 // Main thread only.
 
@@ -29,20 +35,25 @@
 #include "app/board/generation_control.h"
 #include "app/params/parameter_model.h"
 #include "app/params/settings.h"
+#include "app/remote/remote_files.h"
 #include "app/remote/remote_panel.h"
 #include "app/remote/routed_dialogs.h"
 #include "app/remote/scpi/instrument.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 struct RemoteContext {
     ParameterModel& model;
     params::Settings& settings;
     GenerationControl& generation;
     const board::BoardSession& board;
-    TextLookup texts;
+    TextLookup texts; // in English
     RemotePanel& panel;
     RoutedDialogs& dialogs;
+    // A text the program showed in the operator's language, in English.
+    std::function<std::string(std::string_view)> english;
 };
 
 // The maker's name in *IDN? (text 217).
@@ -52,7 +63,11 @@ inline constexpr std::size_t kMaxUploadSamples = 16u << 20;
 
 class RemoteInstrument final : public scpi::Instrument {
 public:
-    explicit RemoteInstrument(RemoteContext context) : context_(context) {}
+    RemoteInstrument(RemoteContext context, RemoteFileAccess files)
+        : context_(std::move(context)), files_(std::move(files)) {}
+
+    const RemoteFiles& Files() const { return files_; }
+    void SetFileAccess(RemoteFileAccess access) { files_ = RemoteFiles(std::move(access)); }
 
     scpi::Outcome Execute(const scpi::Command& command, scpi::Reply& reply) override;
     bool OperationPending() const override;
@@ -81,11 +96,18 @@ private:
     // MMEMory:LOAD:DATA: the file at `path` loaded as File / Load loads it, with the
     // file settings as they stand (FileChannel, FileColumn, the layout of a raw
     // file) and no window.
-    void LoadDataFile(const std::string& path, scpi::Reply& reply);
+    void LoadDataFile(const std::string& name, scpi::Reply& reply);
+    // MMEMory:CATalog?, :DOWNload:FNAMe, :DOWNload:DATA, :DELete.
+    void FileCommand(const scpi::Command& command, scpi::Reply& reply);
     void SavedSignalsCommand(const scpi::Command& command, scpi::Reply& reply);
     // Write or Erase of the flash menu; whether the board did it.
     bool FlashCommand(bool write, scpi::Reply& reply);
     std::string Text(int id) const { return context_.texts ? context_.texts(id) : std::string(); }
+    std::string English(std::string_view shown) const {
+        return context_.english ? context_.english(shown) : std::string(shown);
+    }
 
     RemoteContext context_;
+    RemoteFiles files_;
+    std::string downloadName_; // MMEMory:DOWNload:FNAMe, for the next :DATA
 };

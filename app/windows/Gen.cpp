@@ -140,8 +140,9 @@ QString TForm1::StatusPanelText(int panel) const {
     return panel >= 0 && panel < 2 ? statusPanels_[panel]->text() : QString();
 }
 
-void TForm1::ShowRemoteState(const QString& where) {
+void TForm1::ShowRemoteState(const QString& where, const QString& openTo) {
     remoteWhere_ = where;
+    remoteOpenTo_ = openTo;
     SetTexts();
 }
 
@@ -155,7 +156,7 @@ void TForm1::RemoteSettingsChanged() {
         return;
     }
     QString reason;
-    if (!remote_->Listen(QHostAddress(QHostAddress::LocalHost), settings.remotePort, reason)) {
+    if (!remote_->Listen(RemoteSetupOf(settings), reason)) {
         ShowNotice(FillText(Text(options_text::RemoteFailed), {reason.toStdString()}));
     }
 }
@@ -432,11 +433,13 @@ void TForm1::SetTexts() {
     if (const std::string title = Text(kWindowCaption); !title.empty()) {
         QString shown = QString::fromStdString(title);
         if (!remoteWhere_.isEmpty()) {
-            // Remotely controllable: say so, and where.
-            shown += QStringLiteral(" [") +
-                     QString::fromStdString(
-                         FillText(Text(options_text::RemoteTitle), {remoteWhere_.toStdString()})) +
-                     QStringLiteral("]");
+            // Remotely controllable: say so, where, and to whom beyond this computer.
+            const std::string state =
+                remoteOpenTo_.isEmpty()
+                    ? FillText(Text(options_text::RemoteTitle), {remoteWhere_.toStdString()})
+                    : FillText(Text(options_text::RemoteOpenTitle),
+                               {remoteWhere_.toStdString(), remoteOpenTo_.toStdString()});
+            shown += QStringLiteral(" [") + QString::fromStdString(state) + QStringLiteral("]");
         }
         setWindowTitle(shown);
     }

@@ -122,7 +122,9 @@ public:
     // title; empty while it does not), and the options window's change of it.
     void SetRemote(RemoteControl* remote) { remote_ = remote; }
     RemoteControl* Remote() const { return remote_; }
-    void ShowRemoteState(const QString& where);
+    // Where remote control listens ("" when not) and, when beyond the loopback, the
+    // peers it is open to: both in the title.
+    void ShowRemoteState(const QString& where, const QString& openTo = {});
     void RemoteSettingsChanged();
     // The chosen parameter again: limits, unit and unit keys as the model has them
     // now (in the current language); the value is not committed.
@@ -288,7 +290,8 @@ private:
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     std::array<QString, 10> deviations_{}; // by ParameterLabel
     RemoteControl* remote_ = nullptr;
-    QString remoteWhere_; // where remote control listens, for the title
+    QString remoteWhere_;  // where remote control listens, for the title
+    QString remoteOpenTo_; // the peers allowed beyond the loopback, for the title
     std::unique_ptr<board::GeneratorCore> core_;
     AuxiliaryWindows windows_;
     GenerationControl* generation_ = nullptr;

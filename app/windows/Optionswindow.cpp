@@ -2,6 +2,7 @@
 #include "app/windows/window_placement.h"
 
 #include "app/params/version_text.h"
+#include "app/remote/remote_files.h"
 #include "app/windows/Gen.h"
 #include "app/windows/hint_text.h"
 #include "ui_Optionswindow.h"
@@ -156,6 +157,8 @@ void TForm3::Connect() {
     });
     connect(ui_->AutoViewBox, &QCheckBox::clicked, this,
             [this](bool checked) { options_->AutoViewBoxClick(checked); });
+    connect(ui_->RemoteAllow, &QLineEdit::editingFinished, this, [this] { RemoteChanged(); });
+    connect(ui_->RemoteFolder, &QLineEdit::editingFinished, this, [this] { RemoteChanged(); });
     ui_->Edit1->installEventFilter(this);
     ui_->Edit2->installEventFilter(this);
     ui_->Edit3->lineEdit()->installEventFilter(this);
@@ -233,6 +236,10 @@ void TForm3::SetTexts() {
     set(ui_->RemoteBox, options_text::RemoteBox);
     hint(ui_->RemoteBox, options_text::RemoteHint);
     hint(ui_->RemotePort, options_text::RemoteHint);
+    set(ui_->RemoteAllowLabel, options_text::RemoteAllowLabel);
+    hint(ui_->RemoteAllow, options_text::RemoteAllowHint);
+    set(ui_->RemoteFolderLabel, options_text::RemoteFolderLabel);
+    hint(ui_->RemoteFolder, options_text::RemoteFolderHint);
 
     // Output parameters.
     set(ui_->GroupBox2, options_text::VoltageGroup);
@@ -294,8 +301,15 @@ void TForm3::ShowState() {
 void TForm3::ShowRemote(bool listening, const QString& state) {
     const QSignalBlocker box(ui_->RemoteBox);
     const QSignalBlocker port(ui_->RemotePort);
-    ui_->RemoteBox->setChecked(listening);
-    ui_->RemotePort->setValue(main_.Core().Settings().remotePort);
+    const params::Settings& settings = main_.Core().Settings();
+    // Checked while it listens, and while the operator wants it on though it cannot
+    // listen (the state says why).
+    ui_->RemoteBox->setChecked(listening || settings.remoteControl);
+    ui_->RemotePort->setValue(settings.remotePort);
+    ui_->RemoteAllow->setText(QString::fromStdString(settings.remoteAllow));
+    ui_->RemoteFolder->setText(QString::fromStdString(settings.remoteFolder));
+    // The folder in use when none is set.
+    ui_->RemoteFolder->setPlaceholderText(QString::fromStdString(DefaultRemoteFolder()));
     ui_->RemoteState->setText(state);
     ui_->RemoteState->setToolTip(state);
 }
@@ -304,6 +318,8 @@ void TForm3::RemoteChanged() {
     params::Settings& settings = main_.Core().Settings();
     settings.remoteControl = ui_->RemoteBox->isChecked();
     settings.remotePort = ui_->RemotePort->value();
+    settings.remoteAllow = ui_->RemoteAllow->text().trimmed().toStdString();
+    settings.remoteFolder = ui_->RemoteFolder->text().trimmed().toStdString();
     main_.RemoteSettingsChanged();
 }
 

@@ -44,7 +44,8 @@ public:
     void ShowSynthesiser(bool present);
     // Every control shows the logic's state again (after a remote client changed it).
     void ShowState();
-    // The remote control group: on or off, the port, where it listens or why not.
+    // The remote control group: on or off, the port, the peers allowed, the data
+    // folder, where it listens or why not.
     void ShowRemote(bool listening, const QString& state);
     // Refills the board list and puts the settings into the voltage, impedance and
     // external-start controls; reopens the chosen board when one was found. The main

@@ -1,6 +1,7 @@
 #include "app/windows/remote_control.h"
 
 #include "app/board/flash_memory.h"
+#include "app/params/english_message.h"
 #include "app/params/extended_parameters.h"
 #include "app/params/file_settings.h"
 #include "app/params/options_logic.h"
@@ -18,18 +19,39 @@
 #include <QSignalBlocker>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
+
+// The highest text number of the program's text table that a translation looks at.
+constexpr int kLastTextNumber = TextTable::kMaxBlocks * TextTable::kEntriesPerBlock - 1;
 
 RemoteContext ContextOf(ProgramWindows& windows, WindowsRemotePanel& panel,
                         RoutedDialogs& dialogs) {
     board::GeneratorCore& core = windows.Main().Core();
-    return RemoteContext{*core.Model(), core.Settings(), windows.Generation()->Generation(),
-                         core.Board(),  core.Texts(),    panel,
-                         dialogs};
+    // A box in the operator's language, said to a client in English.
+    auto english = [&core](std::string_view shown) {
+        const EnglishMessage translation(core.Texts(), core.EnglishTexts(), kLastTextNumber);
+        return translation.Translate(shown);
+    };
+    return RemoteContext{*core.Model(), core.Settings(),     windows.Generation()->Generation(),
+                         core.Board(),  core.EnglishTexts(), panel,
+                         dialogs,       std::move(english)};
 }
 
 } // namespace
+
+RemoteSetup RemoteSetupOf(const params::Settings& settings) {
+    RemoteSetup setup;
+    setup.address = settings.remoteAllow.empty() ? QHostAddress(QHostAddress::LocalHost)
+                                                 : QHostAddress(QHostAddress::Any);
+    setup.port = settings.remotePort;
+    setup.allow = QString::fromStdString(settings.remoteAllow);
+    setup.files.folder = settings.remoteFolder;
+    setup.limits.idle = std::chrono::seconds(settings.remoteIdleLimit);
+    setup.limits.grace = std::chrono::seconds(settings.remoteIdleGrace);
+    return setup;
+}
 
 // --- WindowsRemotePanel: the operator's actions on the windows ---
 
@@ -138,7 +160,7 @@ FlashMemory* WindowsRemotePanel::Flash() {
 
 RemoteControl::RemoteControl(ProgramWindows& windows, RoutedDialogs& dialogs)
     : windows_(windows), dialogs_(dialogs), panel_(windows),
-      instrument_(ContextOf(windows, panel_, dialogs)),
+      instrument_(ContextOf(windows, panel_, dialogs), RemoteFileAccess{}),
       server_(instrument_, status_, dialogs,
               [&windows](const std::string& text) { windows.Main().ShowNotice(text); }) {
     // Every error of the instrument shows in the status bar as it is queued, and a
@@ -152,7 +174,9 @@ RemoteControl::RemoteControl(ProgramWindows& windows, RoutedDialogs& dialogs)
     });
     // A box of a start that a client asked for, shown after its command: an error.
     dialogs_.SetSink([this](const RoutedDialogs::Message& message) {
-        status_.Push(scpi::error::Execution, message.text);
+        board::GeneratorCore& core = windows_.Main().Core();
+        const EnglishMessage translation(core.Texts(), core.EnglishTexts(), kLastTextNumber);
+        status_.Push(scpi::error::Execution, translation.Translate(message.text));
     });
 }
 
@@ -169,13 +193,33 @@ QString RemoteControl::Where() const {
     return server_.Address().toString() + QStringLiteral(":") + QString::number(server_.Port());
 }
 
-bool RemoteControl::Listen(const QHostAddress& address, int port, QString& reason) {
-    if (port < 0 || port > 65535) {
-        reason = QStringLiteral("port %1 out of range").arg(port);
+QString RemoteControl::OpenTo() const {
+    return server_.BeyondLoopback() ? server_.Allowed().Text() : QString();
+}
+
+bool RemoteControl::Listen(const RemoteSetup& setup, QString& reason) {
+    instrument_.SetFileAccess(setup.files);
+    server_.SetLimits(setup.limits);
+    const bool same = server_.Listening() && setup.address == setup_.address &&
+                      setup.port == setup_.port && setup.allow == setup_.allow;
+    setup_ = setup;
+    if (same) {
+        return true; // the clients stay
+    }
+    if (setup.port < 0 || setup.port > 65535) {
+        server_.Close();
+        reason = QStringLiteral("port %1 out of range").arg(setup.port);
         ShowState(reason);
         return false;
     }
-    const bool listening = server_.Listen(address, static_cast<quint16>(port), reason);
+    const std::optional<PeerAllowList> allowed = PeerAllowList::Parse(setup.allow, reason);
+    if (!allowed) {
+        server_.Close();
+        ShowState(reason);
+        return false;
+    }
+    const bool listening =
+        server_.Listen(setup.address, static_cast<quint16>(setup.port), *allowed, reason);
     ShowState(listening ? QString() : reason);
     return listening;
 }
@@ -186,7 +230,7 @@ void RemoteControl::Stop() {
 }
 
 void RemoteControl::ShowState(const QString& failure) {
-    windows_.Main().ShowRemoteState(Where());
+    windows_.Main().ShowRemoteState(Where(), OpenTo());
     if (TForm3* options = windows_.Options()) {
         const QString state = failure.isEmpty()
                                   ? Where()

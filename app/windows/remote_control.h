@@ -21,6 +21,19 @@
 
 class ProgramWindows;
 
+// Where and how remote control listens, and what its clients may reach.
+struct RemoteSetup {
+    QHostAddress address{QHostAddress::LocalHost};
+    int port = 0;
+    QString allow; // the peers allowed beyond the loopback (peer_allow_list.h)
+    RemoteFileAccess files;
+    RemoteLimits limits;
+};
+
+// The setup the settings give (the options window's remote control): the loopback,
+// or every address of the computer when the settings allow peers beyond it.
+RemoteSetup RemoteSetupOf(const params::Settings& settings);
+
 class WindowsRemotePanel final : public RemotePanel {
 public:
     explicit WindowsRemotePanel(ProgramWindows& windows) : windows_(windows) {}
@@ -52,13 +65,16 @@ public:
     RemoteControl(const RemoteControl&) = delete;
     RemoteControl& operator=(const RemoteControl&) = delete;
 
-    // Listens on `address`:`port` (0: a free port chosen by the system). Where it
+    // Listens as `setup` says (port 0: a free port chosen by the system). Where it
     // listens, or why it does not, is shown in the main window and the options window.
-    bool Listen(const QHostAddress& address, int port, QString& reason);
+    // A setup that changes only the files or the limits keeps the clients connected.
+    bool Listen(const RemoteSetup& setup, QString& reason);
     void Stop();
     bool Listening() const { return server_.Listening(); }
     // "127.0.0.1:5025" while listening.
     QString Where() const;
+    // The peers allowed beyond the loopback while it listens beyond it, else "".
+    QString OpenTo() const;
 
     scpi::Status& Status() { return status_; }
     RemoteInstrument& Instrument() { return instrument_; }
@@ -72,4 +88,5 @@ private:
     scpi::Status status_;
     RemoteInstrument instrument_;
     RemoteServer server_;
+    RemoteSetup setup_; // as it listens
 };

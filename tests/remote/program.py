@@ -12,6 +12,7 @@ import signal
 import struct
 import subprocess
 import tempfile
+import threading
 import time
 import wave
 
@@ -19,20 +20,32 @@ LISTENING = re.compile(rb"remote: listening on (.+):(\d+)")
 
 
 class Program:
-    def __init__(self, program, registry, extra_settings=""):
+    """`remote` is the --remote argument, `arguments` more of the program's options.
+    The remote data folder is `data` inside the program's folder."""
+
+    def __init__(self, program, registry, extra_settings="", remote="0", arguments=(),
+                 language="English"):
         self.folder = tempfile.mkdtemp(prefix="generator-remote-")
         self.sim_out = os.path.join(self.folder, "sim-out")
         os.mkdir(self.sim_out)
+        self.data = os.path.join(self.folder, "data")
         self.program = os.path.join(self.folder, "generator")
         shutil.copy2(program, self.program)
         with open(os.path.join(self.folder, "generator.cfg"), "w") as settings:
-            settings.write('DeviceName = "KORD77PCI"\nLanguage = "English"\n' + extra_settings)
+            settings.write('DeviceName = "KORD77PCI"\n' +
+                           ('Language = "%s"\n' % language if language else "") + extra_settings)
         environment = dict(os.environ)
         environment.update({"QUORVEL_REGISTRY": registry, "KORD77_SIM_OUT": self.sim_out})
         environment.pop("DISPLAY", None)
         self.process = subprocess.Popen(
-            [self.program, "--headless", "--remote", "0"], stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE, env=environment)
+            [self.program, "--headless", "--remote", remote, "--remote-folder", self.data] +
+            list(arguments), stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment)
+        # Standard error is read as it comes, so that a program that says much never
+        # waits on a full pipe.
+        self.stderr = b""
+        self._errors = []
+        self._reader = threading.Thread(target=self._read_errors, daemon=True)
+        self._reader.start()
         line = self.process.stdout.readline()
         found = LISTENING.search(line)
         if not found:
@@ -40,7 +53,30 @@ class Program:
             raise RuntimeError("no listening line: %r; stderr: %r" % (line, self.stderr))
         self.address = found.group(1).decode()
         self.port = int(found.group(2))
-        self.stderr = b""
+
+    def _read_errors(self):
+        for line in self.process.stderr:
+            self._errors.append(line)
+
+    def errors_so_far(self):
+        return b"".join(self._errors)
+
+    def data_file(self, name, content):
+        """Writes a file into the remote data folder; its path."""
+        path = os.path.join(self.data, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(content)
+        return path
+
+    def memory(self):
+        """The program's resident memory now and at its peak, bytes."""
+        fields = {}
+        with open("/proc/%d/status" % self.process.pid) as status:
+            for line in status:
+                key, _, value = line.partition(":")
+                fields[key] = value.split()
+        return int(fields["VmRSS"][0]) * 1024, int(fields["VmHWM"][0]) * 1024
 
     def running(self):
         return self.process.poll() is None
@@ -50,10 +86,14 @@ class Program:
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
         try:
-            _, self.stderr = self.process.communicate(timeout=30)
+            self.process.wait(timeout=30)
         except subprocess.TimeoutExpired:
             self.process.kill()
-            _, self.stderr = self.process.communicate()
+            self.process.wait()
+        self._reader.join(timeout=10)
+        self.stderr = self.errors_so_far()
+        for stream in (self.process.stdout, self.process.stderr):
+            stream.close()
         status = self.process.returncode
         shutil.rmtree(self.folder, ignore_errors=True)
         return status

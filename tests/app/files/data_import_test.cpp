@@ -196,7 +196,7 @@ TEST_F(DataImport, EveryRefusalSaysWhyInTheOperatorsWords) {
     };
     const std::vector<Case> cases = {
         {Write("bad.csv", "v\n1\n2\nx\n"), DataFileKind::Text, 1, ImportProblem::Corrupt,
-         "Line 4: \"x\" is not a number."},
+         "Line 4, column 1: a number was expected."},
         {Write("short.csv", "a;b\n1;2\n3\n"), DataFileKind::Text, 2, ImportProblem::Corrupt,
          "Line 3 has no column 2."},
         {Write("two.csv", "1;2\n3;4\n"), DataFileKind::Text, 3, ImportProblem::NoSuchChoice,

@@ -77,6 +77,10 @@ Settings Custom() {
     s.sweepBurst = {sweep_mode::Burst, 2500.5, 0.25, sweep_spacing::Logarithmic, 7, 0.002};
     s.fileChannel = 2;
     s.fileColumn = 3;
+    s.remoteAllow = "192.168.1.0/24, 10.0.0.5";
+    s.remoteFolder = "/srv/lab data/remote";
+    s.remoteIdleLimit = 120;
+    s.remoteIdleGrace = 5;
     return s;
 }
 
@@ -153,7 +157,8 @@ TEST_F(SettingsFile, KeysAreWrittenInTheirOrder) {
         "Save_X",           "Save_Y",          "View_X",     "View_Y",         "View_DX",
         "View_DY",          "RezistCount",     "RezistList", "RemoteControl",  "RemotePort",
         "SweepBurstMode",   "SweepStop",       "SweepTime",  "SweepSpacing",   "BurstCycles",
-        "BurstPeriod",      "FileChannel",     "FileColumn"};
+        "BurstPeriod",      "FileChannel",     "FileColumn", "RemoteAllow",    "RemoteFolder",
+        "RemoteIdleLimit",  "RemoteIdleGrace"};
     std::vector<std::string> keys;
     for (const Entry& e : Entries(Saved(Custom()))) {
         keys.push_back(e.key);
@@ -349,6 +354,21 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Settings& s) { return s.sweepBurst.burstPeriod; }, kMinBurstPeriod},
         LoadCase{"StopFrequencyUnreadable", false, "SweepStop = fast",
                  [](const Settings& s) { return s.sweepBurst.stopFrequency; }, 10000}));
+
+INSTANTIATE_TEST_SUITE_P(
+    RemoteControl, CheckedValue,
+    ::testing::Values(LoadCase{"IdleLimitRead", true, "RemoteIdleLimit = 90",
+                               [](const Settings& s) { return double(s.remoteIdleLimit); }, 90},
+                      LoadCase{"NoIdleLimit", true, "RemoteIdleLimit = 0",
+                               [](const Settings& s) { return double(s.remoteIdleLimit); }, 0},
+                      LoadCase{"NegativeIdleLimit", false, "RemoteIdleLimit = -5",
+                               [](const Settings& s) { return double(s.remoteIdleLimit); }, 600},
+                      LoadCase{"IdleLimitBeyondAWeek", false, "RemoteIdleLimit = 999999999",
+                               [](const Settings& s) { return double(s.remoteIdleLimit); }, 600},
+                      LoadCase{"GraceRead", true, "RemoteIdleGrace = 2",
+                               [](const Settings& s) { return double(s.remoteIdleGrace); }, 2},
+                      LoadCase{"GraceUnreadable", false, "RemoteIdleGrace = soon",
+                               [](const Settings& s) { return double(s.remoteIdleGrace); }, 30}));
 
 INSTANTIATE_TEST_SUITE_P(
     Signal, CheckedValue,

@@ -1,6 +1,7 @@
 // Numbers in replies and in parameters are the same in every locale, and replies
 // read back as the same double.
 
+#include "app/remote/scpi/ascii_text.h"
 #include "app/remote/scpi/number_format.h"
 #include "app/remote/scpi/reply.h"
 #include "tests/app/remote/scpi_fakes.h"
@@ -90,6 +91,45 @@ TEST(ScpiFormat, ReplyElementsKeepTheirFields) {
     EXPECT_EQ(option.Data(), "NRAM");
     ASSERT_EQ(option.Errors().size(), 1u);
     EXPECT_EQ(option.Errors()[0].code, scpi::error::Execution);
+}
+
+} // namespace
+
+namespace {
+
+// Texts for a client are printable ASCII whatever they were made of: Cyrillic by its
+// transliteration, the program's signs by their ASCII forms, anything else "?", and
+// never more than asked for. Error entries go through the same rule when queued.
+TEST(ScpiFormat, TextsForAClientArePrintableAscii) {
+    struct Case {
+        std::string text;
+        std::string ascii;
+    };
+    const Case cases[] = {
+        {"Plain text.", "Plain text."},
+        {"Щука, Ёж, Юла, ЭХО", "Shchuka, Yozh, Yula, EKhO"},
+        {"1.00000 кГц", "1.00000 kGts"},
+        {"25.0 µs, 10 Ω, 90°, ±1", "25.0 us, 10 Ohm, 90deg, +/-1"},
+        {"«a» — b…", "\"a\" - b..."},
+        {"tab\tline\nend", "tab line end"},
+        {std::string("nul\0end", 7), "nul end"},
+        {"\xff\xfe bad \xc3", "?? bad ?"},
+        {"\xe2\x82\xac euro", "? euro"},
+        {"\xc0\xaf overlong", "?? overlong"},
+    };
+    for (const Case& c : cases) {
+        const std::string ascii = scpi::AsciiText(c.text);
+        EXPECT_EQ(ascii, c.ascii) << c.text;
+        EXPECT_TRUE(scpi::IsPrintableAscii(ascii)) << c.text;
+    }
+    EXPECT_EQ(scpi::AsciiText("Жжжжж", 7), "Zhzhzhz");
+
+    scpi::Status status;
+    status.Push(scpi::error::Execution, "Ошибка при генерации сигнала" + std::string(1000, 'x'));
+    const std::string entry = scpi::FormatErrorEntry(status.Pop());
+    EXPECT_TRUE(scpi::IsPrintableAscii(entry));
+    EXPECT_EQ(entry.substr(0, 46), "-200,\"Execution error;Oshibka pri generatsii s");
+    EXPECT_EQ(entry.size(), std::string("-200,\"\"").size() + scpi::kMaxErrorText);
 }
 
 } // namespace

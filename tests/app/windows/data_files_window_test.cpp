@@ -335,7 +335,7 @@ void DataFilesWindowTest::badCsvRowIsReportedWithItsLine() {
     QCOMPARE(shown.size(), size_t{2});
     QCOMPARE(shown[1].kind, params::DialogKind::Warn);
     QCOMPARE(QString::fromStdString(shown[1].text),
-             QStringLiteral("Line 4: \"0,3 V\" is not a number."));
+             QStringLiteral("Line 4, column 1: a number was expected."));
     QCOMPARE(QString::fromStdString(shown[1].caption), QStringLiteral("Error"));
     // Nothing replaced: the window stays, the data loaded before stay.
     QVERIFY(!run.windows->FileSettings()->isVisible());

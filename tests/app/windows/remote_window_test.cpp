@@ -19,6 +19,7 @@
 #include "ui_Savewindow.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -273,6 +274,54 @@ private slots:
         QVERIFY(!r.control->Listening());
         QVERIFY(!r.run.Main().windowTitle().contains(QStringLiteral("remote")));
         QVERIFY(!r.run.Main().Core().Settings().remoteControl);
+    }
+
+    // Beyond this computer only with an allow-list: typed in the options window, it
+    // opens remote control to those peers, and the title says so; a list that names
+    // no address is refused where it was typed. The data folder changes without
+    // closing the listener.
+    void optionsWindowOpensRemoteControlToAllowedPeers() {
+        Remote r("RemotePort = 0\nRemoteControl = 1\n");
+        TForm3& options = *r.run.windows->Options();
+        options.ShowTab(1);
+        options.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&options));
+        r.run.Main().RemoteSettingsChanged();
+        QVERIFY(r.control->Listening());
+        QVERIFY(r.control->Where().startsWith(QStringLiteral("127.0.0.1:")));
+
+        QLineEdit* allow = options.Form().RemoteAllow;
+        allow->setFocus();
+        QTest::keyClicks(allow, QStringLiteral("lab-pc"));
+        QTest::keyClick(allow, Qt::Key_Return);
+        QVERIFY(!r.control->Listening());
+        QVERIFY(options.Form().RemoteState->text().contains(QStringLiteral("lab-pc")));
+
+        allow->selectAll();
+        QTest::keyClicks(allow, QStringLiteral("192.0.2.0/24, 198.51.100.7"));
+        QTest::keyClick(allow, Qt::Key_Return);
+        QVERIFY(r.control->Listening());
+        QCOMPARE(r.run.Main().Core().Settings().remoteAllow,
+                 std::string("192.0.2.0/24, 198.51.100.7"));
+        QCOMPARE(r.control->OpenTo(), QStringLiteral("192.0.2.0/24, 198.51.100.7"));
+        QVERIFY(r.run.Main().windowTitle().contains(
+            QStringLiteral("open to 192.0.2.0/24, 198.51.100.7")));
+        const quint16 port = r.control->Where().section(':', -1).toUShort();
+
+        QLineEdit* folder = options.Form().RemoteFolder;
+        folder->setFocus();
+        QTest::keyClicks(folder, QStringLiteral("/tmp/remote-data-of-the-test"));
+        QTest::keyClick(folder, Qt::Key_Return);
+        QCOMPARE(r.control->Instrument().Files().Folder(),
+                 std::string("/tmp/remote-data-of-the-test"));
+        QCOMPARE(r.control->Where().section(':', -1).toUShort(), port); // still listening
+
+        allow->selectAll();
+        QTest::keyClick(allow, Qt::Key_Delete);
+        QTest::keyClick(allow, Qt::Key_Return);
+        QVERIFY(r.control->Where().startsWith(QStringLiteral("127.0.0.1:")));
+        QVERIFY(r.control->OpenTo().isEmpty());
+        QVERIFY(!r.run.Main().windowTitle().contains(QStringLiteral("open to")));
     }
 
     // *RST: the defaults, output off.

@@ -337,7 +337,7 @@ void SweepVsSine(benchmark::State& state, const SweepCase& c, int64_t size) {
     // The generation alone, on waveform objects of their own.
     std::unique_ptr<__MSignal> sineWave = MakeWaveform(KindSine);
     sineWave->SetMode(sineMode);
-    __MSweep sweepWave;
+    SweepSignal sweepWave;
     sweepWave.SetExtension(extension);
     UndulaRequest waveRequest = sinePattern;
     int32_t points = 0;

@@ -11,14 +11,15 @@
 
 namespace {
 
+// A burst counts periods: only of a kind that repeats in them.
 bool HasPeriods(int32_t kind) {
-    return kind == KindSine || kind == KindTriangle || kind == KindSaw || kind == KindMeander ||
-           kind == KindPulse;
+    const WaveformKindInfo* info = WaveformKindOf(kind);
+    return info != nullptr && info->periodic;
 }
 
 } // namespace
 
-__MBurst::__MBurst(const __MBurst& other)
+BurstSignal::BurstSignal(const BurstSignal& other)
     : __MSignal(other), extension_(other.extension_), kind_(other.kind_), period_(other.period_),
       burst_(other.burst_), cycles_(other.cycles_), width_(other.width_), longest_(other.longest_),
       highest_(other.highest_), largest_(other.largest_),
@@ -27,9 +28,9 @@ __MBurst::__MBurst(const __MBurst& other)
         carrier_->FollowStop(this);
 }
 
-int32_t __MBurst::Prepare(UndulaRequest* request, float minClock, float maxClock,
-                          const double* clocks, int32_t clockCount, int32_t capacity,
-                          uint8_t evenFlag, int32_t* pointCount, uint8_t singlePlay) {
+int32_t BurstSignal::Prepare(UndulaRequest* request, float minClock, float maxClock,
+                             const double* clocks, int32_t clockCount, int32_t capacity,
+                             uint8_t evenFlag, int32_t* pointCount, uint8_t singlePlay) {
     prepared_ = 0;
     period_ = burst_ = 0;
     cycles_ = width_ = 0;
@@ -61,8 +62,8 @@ int32_t __MBurst::Prepare(UndulaRequest* request, float minClock, float maxClock
     return planned;
 }
 
-int32_t __MBurst::Plan(UndulaRequest& request, const double* clocks, int32_t clockCount, bool even,
-                       bool singlePlay) {
+int32_t BurstSignal::Plan(UndulaRequest& request, const double* clocks, int32_t clockCount,
+                          bool even, bool singlePlay) {
     const UndulaExtension& e = extension_;
     const int32_t minPoints = extplan::MinPointsPerPeriod(e);
     const double frequency = request.frequency;
@@ -129,7 +130,7 @@ int32_t __MBurst::Plan(UndulaRequest& request, const double* clocks, int32_t clo
     return 1;
 }
 
-bool __MBurst::MakeCarrier(const UndulaRequest& request) {
+bool BurstSignal::MakeCarrier(const UndulaRequest& request) {
     if (kind_ == KindSine)
         return true;
     carrier_ = MakeWaveform(kind_);
@@ -149,7 +150,7 @@ bool __MBurst::MakeCarrier(const UndulaRequest& request) {
     return true;
 }
 
-int32_t __MBurst::Generate(int16_t* buffer, int32_t base, int32_t bits, double phase) {
+int32_t BurstSignal::Generate(int16_t* buffer, int32_t base, int32_t bits, double phase) {
     if (!prepared_ || buffer == nullptr)
         return 0;
     SetAllowedRange(bits);
@@ -189,11 +190,11 @@ int32_t __MBurst::Generate(int16_t* buffer, int32_t base, int32_t bits, double p
     return done ? 1 : -1;
 }
 
-std::unique_ptr<__MSignal> __MBurst::Clone() const {
-    return std::make_unique<__MBurst>(*this);
+std::unique_ptr<__MSignal> BurstSignal::Clone() const {
+    return std::make_unique<BurstSignal>(*this);
 }
 
-void __MBurst::Report(UndulaExtensionResult& result) const {
+void BurstSignal::Report(UndulaExtensionResult& result) const {
     result.longestTime = longest_;
     result.highestFrequency = highest_;
     result.largestCycles = largest_;

@@ -1,5 +1,5 @@
 #pragma once
-// __MBurst: N periods of a waveform followed by a rest at the base level (the code
+// BurstSignal: N periods of a waveform followed by a rest at the base level (the code
 // of the base alone, clamp(base)); the buffer holds one burst period. The
 // waveform is the request's kind (sine, triangle, saw, meander or pulse) at the
 // request's frequency; N and the burst period come from the extension record
@@ -20,10 +20,10 @@
 #include "signal/iundula_ext.h"
 #include "signal/msignal.h"
 
-class __MBurst final : public __MSignal {
+class BurstSignal final : public __MSignal {
 public:
-    __MBurst() = default;
-    __MBurst(const __MBurst& other);
+    BurstSignal() = default;
+    BurstSignal(const BurstSignal& other);
 
     void SetExtension(const UndulaExtension& extension) { extension_ = extension; }
 

@@ -25,9 +25,9 @@ void SineScaling(int32_t span, int32_t polarity, double& scale, double& offset) 
 
 } // namespace
 
-int32_t __MSweep::Prepare(UndulaRequest* request, float minClock, float maxClock,
-                          const double* clocks, int32_t clockCount, int32_t capacity,
-                          uint8_t evenFlag, int32_t* pointCount, uint8_t singlePlay) {
+int32_t SweepSignal::Prepare(UndulaRequest* request, float minClock, float maxClock,
+                             const double* clocks, int32_t clockCount, int32_t capacity,
+                             uint8_t evenFlag, int32_t* pointCount, uint8_t singlePlay) {
     prepared_ = 0;
     sweepPoints_ = 0;
     start_ = stop_ = cycles_ = 0;
@@ -58,8 +58,8 @@ int32_t __MSweep::Prepare(UndulaRequest* request, float minClock, float maxClock
     return planned;
 }
 
-int32_t __MSweep::Plan(UndulaRequest& request, const double* clocks, int32_t clockCount, bool even,
-                       bool singlePlay) {
+int32_t SweepSignal::Plan(UndulaRequest& request, const double* clocks, int32_t clockCount,
+                          bool even, bool singlePlay) {
     const UndulaExtension& e = extension_;
     const int32_t minPoints = extplan::MinPointsPerPeriod(e);
     const double highestFrequency = std::max(e.startFrequency, e.stopFrequency);
@@ -108,14 +108,14 @@ int32_t __MSweep::Plan(UndulaRequest& request, const double* clocks, int32_t clo
     return 1;
 }
 
-double __MSweep::CyclesPerSweep(double start, double stop) const {
+double SweepSignal::CyclesPerSweep(double start, double stop) const {
     const double seconds = static_cast<double>(sweepPoints_) / clock_;
     if (!logarithmic_ || start == stop)
         return seconds * (start + stop) / 2;
     return seconds * (stop - start) / std::log(stop / start);
 }
 
-void __MSweep::MakeWrapContinuous(int32_t minPoints) {
+void SweepSignal::MakeWrapContinuous(int32_t minPoints) {
     const double limit = clock_ / minPoints; // the highest frequency allowed
     for (const double whole : {std::round(cycles_), std::floor(cycles_)}) {
         if (whole < 1)
@@ -131,7 +131,7 @@ void __MSweep::MakeWrapContinuous(int32_t minPoints) {
     }
 }
 
-int32_t __MSweep::Generate(int16_t* buffer, int32_t base, int32_t bits, double phase) {
+int32_t SweepSignal::Generate(int16_t* buffer, int32_t base, int32_t bits, double phase) {
     if (!prepared_ || buffer == nullptr)
         return 0;
     SetAllowedRange(bits);
@@ -155,11 +155,11 @@ int32_t __MSweep::Generate(int16_t* buffer, int32_t base, int32_t bits, double p
     return done ? 1 : -1;
 }
 
-std::unique_ptr<__MSignal> __MSweep::Clone() const {
-    return std::make_unique<__MSweep>(*this);
+std::unique_ptr<__MSignal> SweepSignal::Clone() const {
+    return std::make_unique<SweepSignal>(*this);
 }
 
-void __MSweep::Report(UndulaExtensionResult& result) const {
+void SweepSignal::Report(UndulaExtensionResult& result) const {
     result.longestTime = longest_;
     result.highestFrequency = highest_;
     if (!prepared_)

@@ -1,5 +1,5 @@
 #pragma once
-// __MSweep: a sine whose frequency runs from a start to a stop frequency over the
+// SweepSignal: a sine whose frequency runs from a start to a stop frequency over the
 // sweep time, linearly or logarithmically, with a continuous phase; the buffer
 // holds one sweep. Its parameters come from the extension record (iundula_ext.h,
 // which also gives the planning rules); the request gives the amplitude, the
@@ -15,7 +15,7 @@
 #include "signal/iundula_ext.h"
 #include "signal/msignal.h"
 
-class __MSweep final : public __MSignal {
+class SweepSignal final : public __MSignal {
 public:
     // Relative move of both frequencies that makes a whole number of cycles.
     static constexpr double WrapTolerance = 1e-3;

@@ -8,8 +8,8 @@
 #include <new>
 
 Undula::Undula() {
-    for (int32_t kind = 0; kind < WaveformKindCount; ++kind)
-        waves_[kind] = MakeWaveform(kind);
+    for (const WaveformKindInfo& info : WaveformKinds())
+        waves_[info.kind] = info.make();
 }
 
 Undula::~Undula() {

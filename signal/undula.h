@@ -27,8 +27,8 @@
 //
 // Sweeps and bursts (iundula_ext.h): the extension record set by Query 200 lives in
 // the object (under `lock_`, like the request address); while its mode is a sweep
-// or a burst, Prepare, Start and the plan queries use the object's __MSweep or
-// __MBurst instead of the request kind's waveform, which keeps its mode and pulse
+// or a burst, Prepare, Start and the plan queries use the object's SweepSignal or
+// BurstSignal instead of the request kind's waveform, which keeps its mode and pulse
 // option (Queries 100 and 102). Their computations take the same path as the sine:
 // generation into the work buffer, copy under `lock_`, completion, Cancel.
 
@@ -98,8 +98,8 @@ private:
     int32_t ExtensionResult(UndulaExtensionResult* result);
 
     std::array<std::unique_ptr<__MSignal>, WaveformKindCount> waves_;
-    __MSweep sweep_;
-    __MBurst burst_;
+    SweepSignal sweep_;
+    BurstSignal burst_;
     std::vector<int16_t> work_;
     int32_t points_ = 0;
 

@@ -7,25 +7,41 @@
 #include "signal/saw_triangle.h"
 #include "signal/sine.h"
 
-std::unique_ptr<__MSignal> MakeWaveform(int32_t kind) {
-    switch (kind) {
-    case KindSine:
-        return std::make_unique<__MSine2>();
-    case KindTriangle:
-        return std::make_unique<__MTriangle2>();
-    case KindSaw:
-        return std::make_unique<__MSaw2>();
-    case KindMeander:
-        return std::make_unique<__MMeandr2>();
-    case KindConstant:
-        return std::make_unique<__MImpulse>();
-    case KindPulse:
-        return std::make_unique<__MRect>();
-    case KindNoise:
-        return std::make_unique<__MNoise>();
-    case KindSampleBlock:
-        return std::make_unique<__MBuffer>();
-    default:
-        return nullptr;
+#include <array>
+
+namespace {
+
+template <class Waveform> std::unique_ptr<__MSignal> Make() {
+    return std::make_unique<Waveform>();
+}
+
+constexpr std::array<WaveformKindInfo, WaveformKindCount> kKinds{{
+    {.kind = KindSine, .make = Make<__MSine2>, .periodic = true},
+    {.kind = KindTriangle, .make = Make<__MTriangle2>, .periodic = true},
+    {.kind = KindSaw, .make = Make<__MSaw2>, .periodic = true},
+    {.kind = KindMeander, .make = Make<__MMeandr2>, .periodic = true},
+    {.kind = KindConstant, .make = Make<__MImpulse>, .periodic = false},
+    {.kind = KindPulse, .make = Make<__MRect>, .periodic = true},
+    {.kind = KindNoise, .make = Make<__MNoise>, .periodic = false},
+    {.kind = KindSampleBlock, .make = Make<__MBuffer>, .periodic = false},
+}};
+
+} // namespace
+
+std::span<const WaveformKindInfo> WaveformKinds() {
+    return kKinds;
+}
+
+const WaveformKindInfo* WaveformKindOf(int32_t kind) {
+    for (const WaveformKindInfo& info : kKinds) {
+        if (info.kind == kind) {
+            return &info;
+        }
     }
+    return nullptr;
+}
+
+std::unique_ptr<__MSignal> MakeWaveform(int32_t kind) {
+    const WaveformKindInfo* info = WaveformKindOf(kind);
+    return info != nullptr ? info->make() : nullptr;
 }

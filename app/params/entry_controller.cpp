@@ -557,19 +557,20 @@ void EntryController::ChooseKind(ParameterKind k) {
     ShowKind(k);
 
     const SignalParameters& p = model_.Params();
-    const LimitSet& limits = model_.Limits();
     const bool file = p.type == signal_type::File;
+    const ValueRange limits = model_.LimitsOf(k);
+    minimum_ = limits.minimum;
+    maximum_ = limits.maximum;
     const std::string milli = model_.Text(text_id::PrefixMilli);
     const std::string micro = model_.Text(text_id::PrefixMicro);
     std::string unit;
-    double shownMinimum = 0;
+    // The period's lowest value is shown; the duration's and the amplitude's is 0.
+    double shownMinimum = minimum_;
 
     switch (k) {
     case kind::Amplitude:
         unit = model_.Text(text_id::Volt);
         SetUnitKeys({unit, milli + unit, micro + unit}, {0, -3, -6});
-        minimum_ = 0;
-        maximum_ = limits.amplitudeMax;
         shownMinimum = 0;
         SetBar(BarMapping::Log(minimum_, maximum_, false));
         break;
@@ -578,35 +579,17 @@ void EntryController::ChooseKind(ParameterKind k) {
         SetUnitKeys({unit, model_.Text(text_id::PrefixKilo) + unit,
                      model_.Text(text_id::PrefixMega) + unit},
                     {0, 3, 6});
-        if (file) {
-            minimum_ = model_.Board().minClock;
-            maximum_ = model_.Board().maxClock;
-        } else {
-            minimum_ = limits.frequencyMin;
-            maximum_ = limits.frequencyMax;
-        }
-        shownMinimum = minimum_;
         SetBar(BarMapping::Log(minimum_, maximum_, file));
         break;
     case kind::Period:
     case kind::Duration:
         unit = model_.Text(text_id::Second);
         SetUnitKeys({unit, milli + unit, micro + unit}, {0, -3, -6});
-        minimum_ = k == kind::Period ? limits.periodMin : limits.durationMin;
-        maximum_ = k == kind::Period ? limits.periodMax : limits.durationMax;
         shownMinimum = k == kind::Period ? minimum_ : 0;
         SetBar(BarMapping::Log(minimum_, maximum_, true));
         break;
     default: // block start, block size
         SetUnitKeys({"", "", ""}, {0, 0, 0});
-        if (k == kind::BlockStart) {
-            minimum_ = 0;
-            maximum_ = p.fileLoaded ? std::max(0, p.lastSampleIndex - 1) : 0;
-        } else {
-            minimum_ = 2;
-            maximum_ = p.fileLoaded ? static_cast<double>(p.lastSampleIndex) + 1 : 2;
-        }
-        shownMinimum = minimum_;
         SetBar(BarMapping::Block(maximum_, p.fileLoaded));
         break;
     }

@@ -56,10 +56,10 @@ bool ExtendedParameters::GetLimits(int /*signalType*/, int index, AdditionalLimi
     if (!IsOffset(index)) {
         return false;
     }
-    const double fullScale = model_.HasBoard() ? model_.FullScale() : model_.Limits().amplitudeMax;
+    const ValueRange range = model_.LimitsOf(kind::Offset);
     limits.isSigned = true;
-    limits.maximum = 2 * fullScale;
-    limits.minimum = -limits.maximum;
+    limits.maximum = range.maximum;
+    limits.minimum = range.minimum;
     limits.unitIndex = kVoltUnitIndex;
     return true;
 }

@@ -212,6 +212,31 @@ double ParameterModel::Offset() const {
     return additional_ != nullptr ? additional_->GetEntered(kind::Offset) : params_.offset;
 }
 
+ValueRange ParameterModel::LimitsOf(ParameterKind k) const {
+    switch (k) {
+    case kind::Amplitude:
+        return {0, limits_.amplitudeMax};
+    case kind::Frequency:
+        return params_.type == signal_type::File
+                   ? SampleClockLimits()
+                   : ValueRange{limits_.frequencyMin, limits_.frequencyMax};
+    case kind::Period:
+        return {limits_.periodMin, limits_.periodMax};
+    case kind::Duration:
+        return {limits_.durationMin, limits_.durationMax};
+    case kind::BlockStart:
+        return {0, params_.fileLoaded ? std::max(0, params_.lastSampleIndex - 1) : 0.0};
+    case kind::BlockSize:
+        return {2, params_.fileLoaded ? static_cast<double>(params_.lastSampleIndex) + 1 : 2.0};
+    case kind::Offset: {
+        const double fullScale = HasBoard() ? FullScale() : limits_.amplitudeMax;
+        return {-2 * fullScale, 2 * fullScale};
+    }
+    default:
+        return {};
+    }
+}
+
 double ParameterModel::ValueOf(ParameterKind k) const {
     switch (k) {
     case kind::Amplitude:

@@ -36,6 +36,12 @@ struct ModelSettings {
 };
 
 // The levels at the load between which the output swings, volts.
+// The lowest and highest value a parameter may be given.
+struct ValueRange {
+    double minimum = 0;
+    double maximum = 0;
+};
+
 struct OutputRange {
     double low = 0;
     double high = 0;
@@ -105,6 +111,15 @@ public:
     void ChangeLoadImpedance(double rLoad);
 
     const LimitSet& Limits() const { return limits_; }
+    // The limits of `kind` for the current type: the one rule the digit entry and
+    // remote control both apply. The amplitude 0 .. its maximum; the frequency its
+    // limits, and for the file type the sample clock's (SampleClockLimits); the
+    // period and the duration theirs; the block start and size within the loaded file
+    // (0 .. 0 and 2 .. 2 without one); the offset +-2 x the full scale (the amplitude
+    // maximum without a board).
+    ValueRange LimitsOf(ParameterKind kind) const;
+    // The board's sample clocks (without a board, the defaults).
+    ValueRange SampleClockLimits() const { return {board_.minClock, board_.maxClock}; }
     WaveformLimits& Record(WaveformRecord record);
     const WaveformLimits& Record(WaveformRecord record) const;
     // A board without a synthesiser: every QualitySynthesiser becomes QualityNearest.

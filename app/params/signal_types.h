@@ -2,7 +2,15 @@
 // Signal types of the main window's source list, the parameter kinds of the numeric
 // entry, the quality modes handed to the synthesis library, and the limit record
 // that every waveform keeps.
+//
+// Every signal type is one record of one list (signal_types.cpp): its names, its
+// FUNCtion option for remote control, the library kind that makes it, the
+// parameters it offers and the modes it plays. The source list, remote control's
+// FUNCtion and every "does this type ..." check read the list; a new type is one
+// record there (and its texts).
 
+#include <array>
+#include <span>
 #include <string_view>
 
 // The parameter the numeric entry edits. Kinds 6 and above are additional
@@ -59,21 +67,93 @@ inline constexpr unsigned KindBit(ParameterKind k) {
     return 1u << k;
 }
 
+// Bits of SignalTypeInfo::modes: the modes of the sweep-and-burst window a type plays.
+namespace plays {
+inline constexpr unsigned Sweep = 1;
+inline constexpr unsigned Burst = 2;
+} // namespace plays
+
 struct SignalTypeInfo {
-    int nameId;                  // text shown in the list's edit field
-    int listTextId;              // text of the list item
-    unsigned enabled;            // KindBit of every parameter the type offers
-    int waveformCode;            // kind number of the synthesis library
-    int sawDirection;            // for waveform code 2: 1 falling, 0 rising
-    std::string_view qualityKey; // settings key of its QualityMode; empty for none
-    WaveformRecord record;
+    int type = 0;                  // its number in the source list (signal_type::)
+    std::string_view scpiName{};   // FUNCtion's option: "SINusoid" (short form in capitals)
+    int scpiOrder = 0;             // its place among FUNCtion's options
+    int nameId = 0;                // text shown in the list's edit field
+    int listTextId = 0;            // text of the list item
+    unsigned enabled = 0;          // KindBit of every parameter the type offers
+    int waveformCode = 0;          // kind number of the synthesis library
+    int sawDirection = 0;          // for waveform code 2: 1 falling, 0 rising
+    std::string_view qualityKey{}; // settings key of its QualityMode; empty for none
+    WaveformRecord record = WaveformRecord::Constant;
+    unsigned modes = 0; // plays:: bits
 };
+
+inline constexpr unsigned kPeriodicKinds =
+    KindBit(kind::Amplitude) | KindBit(kind::Frequency) | KindBit(kind::Period);
+
+// clang-format off
+// The list (in the header, so that remote control's command table is made from it
+// without more than this header).
+inline constexpr std::array<SignalTypeInfo, signal_type::Count> kSignalTypes{{
+    {.type = signal_type::Constant, .scpiName = "DC", .scpiOrder = 6, .nameId = 151, .listTextId = 151,
+     .enabled = KindBit(kind::Amplitude), .waveformCode = 4,
+     .record = WaveformRecord::Constant},
+    {.type = signal_type::Sine, .scpiName = "SINusoid", .scpiOrder = 0, .nameId = 152, .listTextId = 152,
+     .enabled = kPeriodicKinds, .waveformCode = 0, .qualityKey = "SinQuality",
+     .record = WaveformRecord::Sine, .modes = plays::Sweep | plays::Burst},
+    {.type = signal_type::Pulse, .scpiName = "PULSe", .scpiOrder = 2, .nameId = 153, .listTextId = 153,
+     .enabled = kPeriodicKinds | KindBit(kind::Duration), .waveformCode = 5,
+     .qualityKey = "ImpulseQuality", .record = WaveformRecord::Pulse, .modes = plays::Burst},
+    {.type = signal_type::Meander, .scpiName = "SQUare", .scpiOrder = 1, .nameId = 154, .listTextId = 154,
+     .enabled = kPeriodicKinds, .waveformCode = 3, .qualityKey = "MeandrQuality",
+     .record = WaveformRecord::Meander, .modes = plays::Burst},
+    {.type = signal_type::Triangle, .scpiName = "TRIangle", .scpiOrder = 3, .nameId = 155, .listTextId = 155,
+     .enabled = kPeriodicKinds, .waveformCode = 1, .qualityKey = "TriangleQuality",
+     .record = WaveformRecord::Triangle, .modes = plays::Burst},
+    {.type = signal_type::RisingSaw, .scpiName = "RAMP", .scpiOrder = 4, .nameId = 156, .listTextId = 156,
+     .enabled = kPeriodicKinds, .waveformCode = 2, .sawDirection = 0, .qualityKey = "SawQuality",
+     .record = WaveformRecord::Saw, .modes = plays::Burst},
+    {.type = signal_type::FallingSaw, .scpiName = "NRAMp", .scpiOrder = 5, .nameId = 157, .listTextId = 157,
+     .enabled = kPeriodicKinds, .waveformCode = 2, .sawDirection = 1, .qualityKey = "SawQuality",
+     .record = WaveformRecord::Saw, .modes = plays::Burst},
+    {.type = signal_type::File, .scpiName = "ARBitrary", .scpiOrder = 7, .nameId = 184, .listTextId = 221,
+     .enabled = KindBit(kind::Amplitude) | KindBit(kind::Frequency) |
+                KindBit(kind::BlockStart) | KindBit(kind::BlockSize),
+     .waveformCode = 6, .record = WaveformRecord::File},
+}};
+// clang-format on
+
+// Each record stands at its number.
+constexpr bool SignalTypesInOrder() {
+    for (std::size_t i = 0; i < kSignalTypes.size(); ++i) {
+        if (kSignalTypes[i].type != static_cast<int>(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(SignalTypesInOrder());
 
 constexpr bool IsSignalType(int type) {
     return type >= 0 && type < signal_type::Count;
 }
+// Every type, in the order of their numbers.
+constexpr std::span<const SignalTypeInfo> SignalTypes() {
+    return kSignalTypes;
+}
 // The row of `type`; a type outside 0-7 gets the constant signal's row.
-const SignalTypeInfo& SignalTypeOf(int type);
+constexpr const SignalTypeInfo& SignalTypeOf(int type) {
+    return kSignalTypes[IsSignalType(type) ? static_cast<std::size_t>(type) : 0];
+}
+// The type whose FUNCtion option is `scpiName` (its long form as written in the
+// list), or null.
+constexpr const SignalTypeInfo* SignalTypeOfScpiName(std::string_view scpiName) {
+    for (const SignalTypeInfo& info : kSignalTypes) {
+        if (info.scpiName == scpiName) {
+            return &info;
+        }
+    }
+    return nullptr;
+}
 inline bool KindEnabled(int type, ParameterKind k) {
     return k >= 0 && k < 32 && (SignalTypeOf(type).enabled & KindBit(k)) != 0;
 }

@@ -6,13 +6,17 @@
 #include <cmath>
 
 bool SweepBurstPlaysWith(int mode, int signalType) {
+    if (!IsSignalType(signalType)) {
+        return mode == sweep_mode::Off;
+    }
+    const unsigned modes = SignalTypeOf(signalType).modes;
     switch (mode) {
     case sweep_mode::Off:
         return true;
     case sweep_mode::Sweep:
-        return signalType == signal_type::Sine;
+        return (modes & plays::Sweep) != 0;
     case sweep_mode::Burst:
-        return signalType >= signal_type::Sine && signalType <= signal_type::FallingSaw;
+        return (modes & plays::Burst) != 0;
     default:
         return false;
     }

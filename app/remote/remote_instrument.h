@@ -61,13 +61,13 @@ inline constexpr int kMakerText = 217;
 // Samples an upload holds at most when the board does not tell its memory.
 inline constexpr std::size_t kMaxUploadSamples = 16u << 20;
 
+// Carries out a command: finds its binding (bindings/binding.h), applies the one
+// limit rule to a numeric value, and calls the binding's setter or getter with the
+// command's boxes routed. The bindings act through the accessors below.
 class RemoteInstrument final : public scpi::Instrument {
 public:
     RemoteInstrument(RemoteContext context, RemoteFileAccess files)
         : context_(std::move(context)), files_(std::move(files)) {}
-
-    const RemoteFiles& Files() const { return files_; }
-    void SetFileAccess(RemoteFileAccess access) { files_ = RemoteFiles(std::move(access)); }
 
     scpi::Outcome Execute(const scpi::Command& command, scpi::Reply& reply) override;
     bool OperationPending() const override;
@@ -76,38 +76,34 @@ public:
     // samples.
     std::size_t MaxBlockBytes() const;
 
-private:
-    // The value of a numeric parameter within [low, high]: MIN, MAX, DEF resolved,
-    // an out-of-range value clamped with -222. Nothing when the value is not a number.
-    std::optional<double> Limited(const scpi::Command& command, scpi::Reply& reply, double low,
-                                  double high, double fallback, const char* what);
-    void SetValue(scpi::CommandId id, const scpi::Command& command, scpi::Reply& reply);
-    void QueryValue(scpi::CommandId id, const scpi::Command& command, scpi::Reply& reply);
+    // --- What the bindings act on ---
+    RemoteContext& Context() { return context_; }
+    const RemoteContext& Context() const { return context_; }
+    ParameterModel& Model() { return context_.model; }
+    const ParameterModel& Model() const { return context_.model; }
+    RemotePanel& Panel() { return context_.panel; }
+    const RemoteFiles& Files() const { return files_; }
+    void SetFileAccess(RemoteFileAccess access) { files_ = RemoteFiles(std::move(access)); }
+    // MMEMory:DOWNload:FNAMe's name, for the next :DATA ("" when none).
+    std::string& DownloadName() { return downloadName_; }
+    // The boxes of the command being carried out inform rather than fail (a flash
+    // write that worked): they are not errors of the command.
+    void BoxesInform() { boxesInform_ = true; }
+    // Whether the command being carried out has shown a box so far.
+    bool BoxesShown() const { return boxes_ != nullptr && !boxes_->Messages().empty(); }
     // The realised values of the parameters as they are now.
     void PlanNow();
-    void SetOutput(bool on, scpi::Reply& reply);
-    void Trigger(scpi::Reply& reply);
-    // SWEep:..., FREQuency:STOP, BURSt:...: through the sweep-and-burst window's entry.
-    void SetSweepBurst(scpi::CommandId id, const scpi::Command& command, scpi::Reply& reply);
-    void QuerySweepBurst(scpi::CommandId id, const scpi::Command& command, scpi::Reply& reply);
-    void Reset();
-    void Identify(scpi::Reply& reply);
-    void Upload(const std::vector<int16_t>& words, scpi::Reply& reply);
-    // MMEMory:LOAD:DATA: the file at `path` loaded as File / Load loads it, with the
-    // file settings as they stand (FileChannel, FileColumn, the layout of a raw
-    // file) and no window.
-    void LoadDataFile(const std::string& name, scpi::Reply& reply);
-    // MMEMory:CATalog?, :DOWNload:FNAMe, :DOWNload:DATA, :DELete.
-    void FileCommand(const scpi::Command& command, scpi::Reply& reply);
-    void SavedSignalsCommand(const scpi::Command& command, scpi::Reply& reply);
-    // Write or Erase of the flash menu; whether the board did it.
-    bool FlashCommand(bool write, scpi::Reply& reply);
+    // A text of the table in English.
     std::string Text(int id) const { return context_.texts ? context_.texts(id) : std::string(); }
+    // A text the program shows in the operator's language, in English.
     std::string English(std::string_view shown) const {
         return context_.english ? context_.english(shown) : std::string(shown);
     }
 
+private:
     RemoteContext context_;
     RemoteFiles files_;
-    std::string downloadName_; // MMEMory:DOWNload:FNAMe, for the next :DATA
+    std::string downloadName_;
+    bool boxesInform_ = false;
+    const RoutedDialogs::Scope* boxes_ = nullptr; // of the command being carried out
 };

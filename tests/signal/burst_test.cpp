@@ -47,7 +47,7 @@ struct Burst_ {
 };
 
 Burst_ RunBurst(int32_t kind, double frequency, const UndulaExtension& e, const BurstRun& run) {
-    __MBurst burst;
+    BurstSignal burst;
     burst.SetExtension(e);
     burst.SetMode(run.mode);
     Burst_ out;
@@ -382,7 +382,7 @@ TEST(BurstSinglePlay, RestsAroundOneBurst) {
 // itself (sine) or through the kind's own generation.
 TEST(BurstStop, AStopEndsTheGeneration) {
     for (const int32_t kind : {KindSine, KindTriangle, KindSaw, KindMeander, KindPulse}) {
-        __MBurst burst;
+        BurstSignal burst;
         burst.SetExtension(Burst(1, 0.1));
         UndulaRequest request = MakeRequest(kind, 10, 1000, PolarityBipolar);
         request.duration = 0.05;

@@ -153,8 +153,8 @@ TEST_P(ThroughTheObject, ComputesWhatTheWaveformDoesAndAnswersForIt) {
     std::vector<int16_t> expected;
     UndulaRequest fresh = Request(c.kind, c.frequency, 3000, buffer);
     fresh.duration = 2e-5;
-    __MSweep sweep;
-    __MBurst burst;
+    SweepSignal sweep;
+    BurstSignal burst;
     __MSignal& wave = c.extension.mode == ExtensionSweep ? static_cast<__MSignal&>(sweep) : burst;
     sweep.SetExtension(c.extension);
     burst.SetExtension(c.extension);
@@ -344,7 +344,7 @@ TEST(ExtensionThreads, EachObjectKeepsItsOwnExtension) {
     small.capacity = 65536;
     Undula planning;
     std::vector<int16_t> burstBuffer(static_cast<size_t>(small.capacity) + 2);
-    __MBurst reference;
+    BurstSignal reference;
     for (int round = 0; round < 5; ++round) {
         UndulaExtension burst = BurstExtension(1 + round, 0.001);
         reference.SetExtension(burst);
@@ -365,7 +365,7 @@ TEST(ExtensionThreads, EachObjectKeepsItsOwnExtension) {
     int32_t result = 0;
     generating.Query(QueryResult, &result);
     EXPECT_EQ(result, 1);
-    __MSweep mine;
+    SweepSignal mine;
     mine.SetExtension(sweep);
     const std::vector<int16_t> expected =
         Reference(mine, Request(KindSine, 0, 8000, sweepBuffer), big, 0);

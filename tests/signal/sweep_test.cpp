@@ -49,7 +49,7 @@ struct SweepRun {
 };
 
 Swept RunSweep(const UndulaExtension& e, const SweepRun& run) {
-    __MSweep sweep;
+    SweepSignal sweep;
     sweep.SetExtension(e);
     sweep.SetMode(run.mode);
     UndulaRequest request = MakeRequest(KindSine, 0, run.amplitude, run.polarity);
@@ -143,7 +143,7 @@ TEST_P(SweepLaw_, CodesFollowTheLawWithAContinuousPhase) {
     EXPECT_NEAR(r.sweepCycles, law.Cycles(), 1e-9 * law.Cycles());
     if (c.wrapContinuous) {
         EXPECT_NEAR(r.sweepCycles, std::round(r.sweepCycles), 1e-6);
-        EXPECT_LE(std::fabs(r.startFrequency / c.start - 1), __MSweep::WrapTolerance);
+        EXPECT_LE(std::fabs(r.startFrequency / c.start - 1), SweepSignal::WrapTolerance);
         EXPECT_NEAR(r.stopFrequency / r.startFrequency, c.stop / c.start, 1e-12);
     } else {
         // The frequencies stay as asked; the wrap steps the phase.
@@ -329,14 +329,14 @@ TEST(SweepPlan, InvalidParametersFail) {
         {"NoAmplitude", good, KindSine, 0},
     };
     for (const Bad& b : bad) {
-        __MSweep sweep;
+        SweepSignal sweep;
         sweep.SetExtension(b.extension);
         UndulaRequest request = MakeRequest(b.kind, 0, b.amplitude, PolarityBipolar);
         int32_t points = -7;
         EXPECT_EQ(PrepareOn(sweep, request, StandardBoard(), {}, &points), -1) << b.name;
         EXPECT_FALSE(sweep.IsPrepared()) << b.name;
     }
-    __MSweep sweep;
+    SweepSignal sweep;
     sweep.SetExtension(good);
     int32_t points = 0;
     const auto clocks = StandardClocks();
@@ -375,7 +375,7 @@ TEST_P(SweepLevels_, ScaleAsTheSineDoes) {
     run.amplitude = 1000;
     run.polarity = c.polarity;
     run.base = c.base;
-    __MSweep sweep;
+    SweepSignal sweep;
     sweep.SetExtension(Sweep(1000, 3000, 0.01, SpacingLinear));
     UndulaRequest request = MakeRequest(KindSine, 0, run.amplitude, c.polarity);
     ASSERT_EQ(PrepareOn(sweep, request, run.board, run.args), 1);
@@ -436,7 +436,7 @@ TEST(SweepSinglePlay, LaysOutLeadSweepAndPad) {
 // A stop flag set before (or while) the sweep is generated ends it after the block
 // in progress, on both threads of a long sweep.
 TEST(SweepStop, AStopEndsTheGenerationWithinABlock) {
-    __MSweep sweep;
+    SweepSignal sweep;
     sweep.SetExtension(Sweep(1000, 10000, 1, SpacingLinear));
     UndulaRequest request = MakeRequest(KindSine, 0, FullAmplitude, PolarityBipolar);
     ASSERT_EQ(PrepareOn(sweep, request, StandardBoard(), {1 << 23, false, false}), 1);

@@ -1,6 +1,11 @@
 #include "app/remote/scpi/command_table.h"
 
+#include "app/params/signal_types.h"
 #include "app/remote/scpi/ascii.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace scpi {
 
@@ -37,8 +42,28 @@ constexpr ParameterEntry Data(ParameterKind kind, std::string_view name) {
 constexpr ParameterEntry kLimitQuery{K::Choice, "limit", Unit::None, "MINimum|MAXimum",
                                      accept::Optional};
 
-// clang-format off
-const CommandEntry kTable[] = {
+// FUNCtion's options: the remote names of the signal types, in their remote order.
+std::string_view FunctionOptions() {
+    static const std::string options = [] {
+        std::vector<const SignalTypeInfo*> types;
+        for (const SignalTypeInfo& type : kSignalTypes) {
+            types.push_back(&type);
+        }
+        std::sort(types.begin(), types.end(),
+                  [](const auto* a, const auto* b) { return a->scpiOrder < b->scpiOrder; });
+        std::string joined;
+        for (const SignalTypeInfo* type : types) {
+            joined += (joined.empty() ? "" : "|") + std::string(type->scpiName);
+        }
+        return joined;
+    }();
+    return options;
+}
+
+// The table, made at its first use (FUNCtion's options are made from the types).
+std::span<const CommandEntry> Table() {
+    // clang-format off
+static const CommandEntry kTable[] = {
     // IEEE 488.2 common commands.
     {.id = CommandId::Cls, .pattern = "*CLS", .access = Access::Set,
      .description = "Clears the error queue and the event status register",
@@ -105,10 +130,10 @@ const CommandEntry kTable[] = {
     // The signal.
     {.id = CommandId::Function, .pattern = "[SOURce[1]:]FUNCtion[:SHAPe]",
      .access = Access::SetQuery,
-     .parameters = {Choice("type", "SINusoid|SQUare|PULSe|TRIangle|RAMP|NRAMp|DC|ARBitrary")},
+     .parameters = {Choice("type", FunctionOptions())},
      .description = "Signal type: sine, meander, pulse, triangle, rising saw, falling saw, "
                     "constant level, data (a loaded file or an upload)",
-     .returns = "short form: SIN, SQU, PULS, TRI, RAMP, NRAM, DC or ARB",
+     .returns = "the short form of the type's option (SIN, SQU, ...)",
      .panel = "Main window: signal list"},
     {.id = CommandId::Frequency, .pattern = "[SOURce[1]:]FREQuency[:CW]",
      .access = Access::SetQuery, .parameters = {Number("frequency", Unit::Hertz)},
@@ -282,21 +307,24 @@ const CommandEntry kTable[] = {
     {.id = CommandId::FlashErase, .pattern = "MEMory:FLASh:ERASe", .access = Access::Set,
      .description = "Erases the board's flash memory", .panel = "Flash memory menu: Erase"},
 };
-// clang-format on
+    // clang-format on
+    return kTable;
+}
 
 } // namespace
 
 std::span<const CommandEntry> CommandTable() {
-    return kTable;
+    return Table();
 }
 
 const CommandEntry& EntryOf(CommandId id) {
-    for (const CommandEntry& entry : kTable) {
+    const std::span<const CommandEntry> table = Table();
+    for (const CommandEntry& entry : table) {
         if (entry.id == id) {
             return entry;
         }
     }
-    return kTable[0]; // every id has an entry (command_table_test)
+    return table.front(); // every id has an entry (command_table_test)
 }
 
 std::string ShortForm(std::string_view mnemonic) {

@@ -33,6 +33,24 @@ template <typename Call> Outcome Guarded(Reply& reply, Call call) {
 
 } // namespace
 
+bool IsSessionCommand(CommandId id) {
+    switch (id) {
+    case CommandId::Cls:
+    case CommandId::Ese:
+    case CommandId::Esr:
+    case CommandId::Opc:
+    case CommandId::Sre:
+    case CommandId::Stb:
+    case CommandId::Wai:
+    case CommandId::SystemError:
+    case CommandId::SystemErrorCount:
+    case CommandId::SystemVersion:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Session::Session(Instrument& instrument, Status& status, Send send, SessionLimits limits)
     : instrument_(instrument), status_(status), send_(std::move(send)),
       maxHeld_(limits.maxHeld != 0 ? limits.maxHeld : limits.maxLine + limits.maxBlock),
@@ -208,7 +226,7 @@ void Session::Run(Command command) {
         AddReply(std::string(kScpiVersion));
         return;
     default:
-        break;
+        break; // the instrument's (IsSessionCommand)
     }
     if (command.id == CommandId::Rst) {
         opcArmed_ = false;

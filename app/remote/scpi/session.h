@@ -66,6 +66,11 @@ struct SessionLimits {
     std::chrono::microseconds slice{4000}; // time one turn may run commands
 };
 
+// The commands a session carries out itself (status, error queue, waiting): *CLS,
+// *ESE, *ESR?, *OPC, *SRE, *STB?, *WAI and SYSTem:ERRor?, :COUNt?, :VERSion?. Every
+// other command goes to the instrument.
+bool IsSessionCommand(CommandId id);
+
 class Session {
 public:
     // `send` gets each reply line, with its line feed.

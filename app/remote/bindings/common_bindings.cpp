@@ -1,0 +1,96 @@
+// Common commands of IEEE 488.2 that reach the program: *IDN?, *RST, *TST?, *TRG.
+// (*CLS, *ESE, *ESR?, *OPC, *SRE, *STB? and *WAI are the session's own.)
+
+#include "app/board/board_selection.h"
+#include "app/board/generation_control.h"
+#include "app/params/settings.h"
+#include "app/params/sweep_burst.h"
+#include "app/params/sweep_burst_entry.h"
+#include "app/remote/bindings/binding.h"
+#include "app/remote/remote_instrument.h"
+#include "app/remote/scpi/errors.h"
+
+namespace remote {
+
+namespace {
+
+namespace error = scpi::error;
+using scpi::CommandId;
+
+void Identify(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    reply.Text(r.Text(kMakerText));
+    reply.Text(r.Context().settings.deviceName);
+    int32_t serial = 0;
+    int32_t firmware = 0;
+    if (IADCDevice* driver = r.Context().board.Driver()) {
+        driver->Control(ctl::SerialNumber, &serial);
+        driver->Control(ctl::FirmwareVersion, &firmware);
+    }
+    reply.Text(serial > 0 ? std::to_string(serial) : std::string("0"));
+    const std::string version = board::FirmwareText(firmware);
+    reply.Text(version.empty() ? std::string("0") : version);
+}
+
+void Reset(RemoteInstrument& r, const scpi::Command&, scpi::Reply&) {
+    if (r.Context().generation.Running()) {
+        r.Context().generation.StartButtonClick();
+    }
+    const params::Settings defaults = params::DefaultSettings({});
+    RemotePanel& panel = r.Panel();
+    panel.SetExternalStart(defaults.dacUseExt == 2, defaults.dacStartMode == 4);
+    panel.SetSinglePlay(defaults.playLoop);
+    if (SweepBurstEntry* sweep = panel.SweepBurst()) {
+        sweep->SetAll(defaults.sweepBurst);
+    }
+    panel.SetFilter(defaults.filterActive);
+    panel.SetPolarity(defaults.polarity);
+    panel.SetOffset(defaults.offset);
+    panel.ChooseSignalType(defaults.signalType);
+    ParameterModel& model = r.Model();
+    model.SetAmplitude(defaults.amplitude);
+    model.SetFrequency(defaults.frequency);
+    model.SetDuration(defaults.duration);
+    model.Params().sampleClock = defaults.frequencyD;
+    panel.ShowEntry();
+}
+
+void SelfTest(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    reply.Integer(r.Context().board.BoardFound() ? 0 : 1);
+}
+
+void Trigger(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    GenerationControl& generation = r.Context().generation;
+    const SignalParameters& p = r.Model().Params();
+    const bool burst = SweepBurstModeFor(p.sweepBurst, p.type) == sweep_mode::Burst;
+    if (!p.playLoop && !burst) {
+        reply.Error(error::TriggerIgnored, "neither single play nor a burst is armed");
+        return;
+    }
+    // A burst plays once per trigger: single play is armed for it.
+    if (!p.playLoop) {
+        r.Panel().SetSinglePlay(true);
+    }
+    r.Context().dialogs.SetBackgroundRouting(true);
+    if (generation.Running()) {
+        generation.StartGeneration(); // once more
+    } else {
+        SetOutput(r, true, reply);
+    }
+}
+
+// clang-format off
+constexpr Binding kRows[] = {
+    {.id = CommandId::Idn, .query = Identify},
+    {.id = CommandId::Rst, .set = Reset},
+    {.id = CommandId::Tst, .query = SelfTest},
+    {.id = CommandId::Trg, .set = Trigger},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const Binding> CommonBindings() {
+    return kRows;
+}
+
+} // namespace remote

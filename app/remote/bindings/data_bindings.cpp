@@ -1,0 +1,208 @@
+// Data: uploads of codes and samples (DATA:DAC, DATA[:ARBitrary]) and the files of
+// the remote data folder (MMEMory:LOAD:DATA, CATalog?, DOWNload, DELete).
+
+#include "app/files/data_file_texts.h"
+#include "app/files/data_import.h"
+#include "app/files/raw_data_file.h"
+#include "app/params/format_value.h"
+#include "app/remote/bindings/binding.h"
+#include "app/remote/remote_instrument.h"
+#include "app/remote/scpi/errors.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace remote {
+
+namespace {
+
+namespace error = scpi::error;
+using scpi::CommandId;
+
+// The largest float sample of an upload maps to this left-justified word.
+constexpr double kFullWord = 32764;
+
+// The type of a catalog entry: a folder, or the kind of data file its name makes it.
+std::string CatalogType(const CatalogEntry& entry) {
+    if (entry.folder) {
+        return "FOLD";
+    }
+    switch (KindOfPath(entry.name)) {
+    case DataFileKind::Sound:
+        return "SOUND";
+    case DataFileKind::Text:
+        return "CSV";
+    case DataFileKind::Raw:
+        break;
+    }
+    return "RAW";
+}
+
+void Upload(RemoteInstrument& r, const std::vector<int16_t>& words, scpi::Reply& reply) {
+    const int32_t memory = r.Context().board.Information().memory;
+    if (words.size() < 2) {
+        reply.Error(error::IllegalParameterValue, "at least two samples");
+        return;
+    }
+    if (memory > 0 && words.size() > static_cast<std::size_t>(memory)) {
+        reply.Error(error::TooMuchData,
+                    "more samples than the board memory holds (" + std::to_string(memory) + ")");
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    bytes.reserve(words.size() * 2);
+    for (const int16_t word : words) {
+        const auto u = static_cast<uint16_t>(word);
+        bytes.push_back(static_cast<uint8_t>(u & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(u >> 8));
+    }
+    // The words are signed 16-bit samples, as a .dat of 16-bit signed data.
+    FileSampleLayout layout;
+    layout.nullBits = r.Context().settings.nullBits;
+    r.Panel().SetFileData(std::move(bytes), layout);
+}
+
+void UploadCodes(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
+    Upload(r, command.CodesAt(0), reply);
+}
+
+void UploadSamples(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
+    std::vector<int16_t> words;
+    words.reserve(command.SamplesAt(0).size());
+    for (const float sample : command.SamplesAt(0)) {
+        // Left-justified, the two synchronisation bits clear.
+        words.push_back(static_cast<int16_t>(
+            static_cast<int32_t>(std::lround(static_cast<double>(sample) * kFullWord)) & ~3));
+    }
+    Upload(r, words, reply);
+}
+
+// MMEMory:LOAD:DATA: the file loaded as File / Load loads it, with the file settings
+// as they stand (FileChannel, FileColumn, the layout of a raw file) and no window.
+void LoadData(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
+    const std::string& name = command.TextAt(0);
+    OpenedFile file;
+    if (const FileOutcome opened = r.Files().Open(name, file); !opened.Ok()) {
+        reply.Error(opened.code, opened.reason);
+        return;
+    }
+    const params::Settings& settings = r.Context().settings;
+    // The kind by the name the client gave; the file read is the one opened.
+    const DataFileKind kind = KindOfPath(name);
+    if (kind == DataFileKind::Raw) {
+        DataFile data = ReadDataFile(file.Path());
+        if (data.status != DataFileStatus::Read) {
+            reply.Error(error::Execution, FillText(r.Text(data_file_text::CannotRead), {name}));
+            return;
+        }
+        if (LooksLikeText({data.bytes.data(), data.fileBytes})) {
+            reply.Error(error::DeviceSpecific,
+                        FillText(r.Text(data_file_text::LoadedAsRaw), {name}));
+        }
+        r.Panel().SetFileData(std::move(data.bytes), FileLayoutOf(settings));
+        return;
+    }
+    const TextLookup& texts = r.Context().texts;
+    const ImportedData data = ImportDataFile(
+        file.Path(), kind, kind == DataFileKind::Sound ? settings.fileChannel : settings.fileColumn,
+        ChoiceRule::Strict, texts, name);
+    switch (data.problem) {
+    case ImportProblem::None:
+        break;
+    case ImportProblem::CannotRead:
+        reply.Error(error::Execution, data.error);
+        return;
+    case ImportProblem::Corrupt:
+    case ImportProblem::TooFew:
+        reply.Error(error::DataCorruptOrStale, data.error);
+        return;
+    case ImportProblem::NoSuchChoice:
+        reply.Error(error::SettingsConflict, data.error);
+        return;
+    }
+    if (const std::string problem = DataBlockProblem(r.Model(), data, texts); !problem.empty()) {
+        reply.Error(error::DataOutOfRange, problem);
+        return;
+    }
+    // The file type first: the sample clock or the amplitude is set for it.
+    r.Panel().ChooseSignalType(signal_type::File);
+    const DataBlock block = MakeDataBlock(r.Model(), data, texts);
+    if (!block.error.empty()) {
+        // Checked above; a block that still fails replaces nothing.
+        reply.Error(error::DataOutOfRange, block.error);
+        return;
+    }
+    for (const std::string& note : block.notes) {
+        reply.Error(error::DataOutOfRange, note);
+    }
+    r.Panel().SetFileData(block.bytes, DataBlockLayout(settings.nullBits));
+}
+
+// MMEMory:CATalog?, :DOWNload:FNAMe, :DOWNload:DATA, :DELete.
+void FileCommand(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
+    FileOutcome outcome;
+    switch (command.id) {
+    case CommandId::FileCatalog: {
+        Catalog catalog;
+        outcome = r.Files().List(catalog);
+        if (!outcome.Ok()) {
+            break;
+        }
+        reply.Integer(catalog.usedBytes);
+        reply.Integer(catalog.freeBytes);
+        for (const CatalogEntry& entry : catalog.entries) {
+            reply.String(entry.name + "," + CatalogType(entry) + "," + std::to_string(entry.bytes));
+        }
+        if (catalog.cut) {
+            reply.Error(error::DeviceSpecific, "only the first " +
+                                                   std::to_string(RemoteFiles::kMaxCatalogEntries) +
+                                                   " entries are listed");
+        }
+        break;
+    }
+    case CommandId::FileDownloadName: {
+        // Checked now, so that a bad name is said where it was given.
+        const std::string& name = command.TextAt(0);
+        outcome = r.Files().CheckStoreName(name);
+        r.DownloadName() = outcome.Ok() ? name : std::string();
+        break;
+    }
+    case CommandId::FileDownloadData:
+        if (r.DownloadName().empty()) {
+            outcome = {error::FileNameError, "no file name: MMEMory:DOWNload:FNAMe first"};
+        } else {
+            outcome = r.Files().Store(r.DownloadName(), command.TextAt(0));
+        }
+        break;
+    case CommandId::FileDelete:
+        outcome = r.Files().Delete(command.TextAt(0));
+        break;
+    default:
+        break;
+    }
+    if (!outcome.Ok()) {
+        reply.Error(outcome.code, outcome.reason);
+    }
+}
+
+// clang-format off
+constexpr Binding kRows[] = {
+    {.id = CommandId::DataDac, .set = UploadCodes},
+    {.id = CommandId::DataArbitrary, .set = UploadSamples},
+    {.id = CommandId::LoadData, .set = LoadData},
+    {.id = CommandId::FileCatalog, .query = FileCommand},
+    {.id = CommandId::FileDownloadName, .set = FileCommand},
+    {.id = CommandId::FileDownloadData, .set = FileCommand},
+    {.id = CommandId::FileDelete, .set = FileCommand},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const Binding> DataBindings() {
+    return kRows;
+}
+
+} // namespace remote

@@ -1,0 +1,186 @@
+// Saved signal sets (*SAV, *RCL, MEMory:STATe:...) through the saved-signals
+// window's handlers, and the flash memory menu (MEMory:FLASh:...).
+
+#include "app/board/flash_memory.h"
+#include "app/params/cslparams.h"
+#include "app/params/saved_signals.h"
+#include "app/remote/bindings/binding.h"
+#include "app/remote/remote_instrument.h"
+#include "app/remote/scpi/errors.h"
+#include "app/remote/scpi/number_format.h"
+
+#include <optional>
+#include <string>
+
+namespace remote {
+
+namespace {
+
+namespace error = scpi::error;
+using scpi::CommandId;
+
+void SavedSignalsCommand(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
+    params::SavedSignals* saved = r.Panel().SavedSignals();
+    if (saved == nullptr) {
+        reply.Error(error::HardwareMissing, "no saved signals window");
+        return;
+    }
+    const auto& records = saved->Store().Records();
+    const auto count = static_cast<int>(records.size());
+    const auto named = [&](const std::string& name) {
+        for (int i = 0; i < count; ++i) {
+            if (params::RecordName(records[static_cast<std::size_t>(i)]) == name) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    const auto position = [&](std::size_t index, bool beyondAllowed) -> std::optional<int> {
+        const double value = command.NumberAt(index).value;
+        if (!(value >= 1) || (!beyondAllowed && value > count)) {
+            reply.Error(error::DataOutOfRange, "no saved signal set at position " +
+                                                   scpi::FormatNr1(static_cast<int64_t>(value)));
+            return std::nullopt;
+        }
+        return static_cast<int>(value) - 1;
+    };
+    const auto nameFits = [&](const std::string& name) {
+        switch (params::CheckRecordName(name)) {
+        case params::NameFit::Fits:
+            return !name.empty();
+        case params::NameFit::TooLong:
+            reply.Error(error::IllegalParameterValue, "a name has at most 29 characters");
+            return false;
+        case params::NameFit::Unrepresentable:
+            reply.Error(error::IllegalParameterValue,
+                        "a name holds Latin and Cyrillic letters, digits and common signs");
+            return false;
+        }
+        return false;
+    };
+    const bool synthesised = r.Model().Params().type != signal_type::File;
+    switch (command.id) {
+    case CommandId::Sav:
+        if (const auto at = position(0, true)) {
+            if (!synthesised) {
+                reply.Error(error::SettingsConflict, "a data signal is not saved");
+                return;
+            }
+            saved->SaveClick(*at < count ? *at : -1);
+        }
+        break;
+    case CommandId::Rcl:
+        if (const auto at = position(0, false)) {
+            saved->ListClick(*at);
+            saved->ApplyClick();
+        }
+        break;
+    case CommandId::StateName:
+        if (const auto at = position(0, false)) {
+            if (command.query) {
+                reply.String(params::RecordName(records[static_cast<std::size_t>(*at)]));
+            } else if (nameFits(command.TextAt(1))) {
+                saved->NameEnter(*at, command.TextAt(1));
+            }
+        }
+        break;
+    case CommandId::StateSave: {
+        const std::string& name = command.TextAt(0);
+        if (!nameFits(name)) {
+            return;
+        }
+        if (!synthesised) {
+            reply.Error(error::SettingsConflict, "a data signal is not saved");
+            return;
+        }
+        int selected = named(name);
+        if (selected >= 0) {
+            saved->DeleteClick(selected); // replaced by the new one, in its place
+        }
+        const int before = static_cast<int>(saved->Store().Count());
+        const int at = selected >= 0 && selected < before ? selected : -1;
+        const int newEntry = at < 0 || at >= before - 1 ? before : at;
+        saved->SaveClick(at);
+        saved->NameEnter(newEntry, name);
+        break;
+    }
+    case CommandId::StateRecall: {
+        const int at = named(command.TextAt(0));
+        if (at < 0) {
+            reply.Error(error::IllegalParameterValue,
+                        "no saved signal set named " + command.TextAt(0));
+            return;
+        }
+        saved->ListClick(at);
+        saved->ApplyClick();
+        break;
+    }
+    case CommandId::StateCatalog:
+        for (const params::SignalRecord& record : records) {
+            reply.String(params::RecordName(record));
+        }
+        if (records.empty()) {
+            reply.String("");
+        }
+        break;
+    case CommandId::StateDelete: {
+        const int at = named(command.TextAt(0));
+        if (at < 0) {
+            reply.Error(error::IllegalParameterValue,
+                        "no saved signal set named " + command.TextAt(0));
+            return;
+        }
+        saved->DeleteClick(at);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Write or Erase of the flash menu; whether the board did it.
+bool FlashCommand(RemoteInstrument& r, bool write, scpi::Reply& reply) {
+    FlashMemory* flash = r.Panel().Flash();
+    if (flash == nullptr || r.Context().board.Driver() == nullptr) {
+        reply.Error(error::HardwareMissing, "no flash memory");
+        return false;
+    }
+    if (write) {
+        flash->WriteClick();
+    } else {
+        flash->EraseClick();
+    }
+    return flash->LastResult() > 0;
+}
+
+// The command is its own confirmation; the boxes of a write or erase that worked say
+// so and are no errors, those of one that did not say why.
+void Flash(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
+    if (FlashCommand(r, command.id == CommandId::FlashWrite, reply)) {
+        r.BoxesInform();
+    } else if (!r.BoxesShown()) {
+        reply.Error(error::Execution, "the board refused");
+    }
+}
+
+// clang-format off
+constexpr Binding kRows[] = {
+    {.id = CommandId::Sav, .set = SavedSignalsCommand},
+    {.id = CommandId::Rcl, .set = SavedSignalsCommand},
+    {.id = CommandId::StateName, .set = SavedSignalsCommand, .query = SavedSignalsCommand},
+    {.id = CommandId::StateSave, .set = SavedSignalsCommand},
+    {.id = CommandId::StateRecall, .set = SavedSignalsCommand},
+    {.id = CommandId::StateCatalog, .query = SavedSignalsCommand},
+    {.id = CommandId::StateDelete, .set = SavedSignalsCommand},
+    {.id = CommandId::FlashWrite, .set = Flash, .confirms = true},
+    {.id = CommandId::FlashErase, .set = Flash, .confirms = true},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const Binding> MemoryBindings() {
+    return kRows;
+}
+
+} // namespace remote

@@ -1,0 +1,262 @@
+// The signal: FUNCtion, FREQuency, PERiod, VOLTage (amplitude, offset, high and low
+// levels, polarity), the pulse width, the data sample clock, the generation mode.
+
+#include "app/params/settings.h"
+#include "app/params/signal_types.h"
+#include "app/remote/bindings/binding.h"
+#include "app/remote/remote_instrument.h"
+#include "app/remote/scpi/errors.h"
+
+#include <algorithm>
+#include <array>
+
+namespace remote {
+
+namespace {
+
+namespace error = scpi::error;
+
+// GENeration:MODE's options: CLOS, POIN, MEM, SYNT.
+constexpr std::array<int, 4> kModes = {QualityNearest, QualityMaxPoints, QualityWholeMemory,
+                                       QualitySynthesiser};
+
+const params::Settings& Defaults() {
+    static const params::Settings defaults = params::DefaultSettings({});
+    return defaults;
+}
+
+bool FileType(const RemoteInstrument& r) {
+    return r.Model().Params().type == signal_type::File;
+}
+
+// The frequency the board plays now: a constant level has none of its own (the one
+// entered).
+double PlayedFrequency(RemoteInstrument& r) {
+    r.PlanNow();
+    const SignalParameters& p = r.Model().Params();
+    return p.type == signal_type::Constant ? p.frequency : p.realisedFrequency;
+}
+
+// --- FUNCtion ---
+
+void SetFunction(RemoteInstrument& r, const scpi::Command& command, scpi::Reply&) {
+    const std::string_view option =
+        scpi::OptionAt(command.entry->parameters[0].options, command.ChoiceAt(0));
+    if (const SignalTypeInfo* type = SignalTypeOfScpiName(option)) {
+        r.Panel().ChooseSignalType(type->type);
+    }
+}
+
+void QueryFunction(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
+    const std::string_view options = command.entry->parameters[0].options;
+    const std::string_view name = SignalTypeOf(r.Model().Params().type).scpiName;
+    for (std::size_t i = 0; i < scpi::OptionCount(options); ++i) {
+        if (scpi::OptionAt(options, i) == name) {
+            reply.Option(i);
+            return;
+        }
+    }
+    reply.Error(error::Execution, "the signal type has no FUNCtion option");
+}
+
+// --- FREQuency, FREQuency:STARt, PERiod ---
+
+ValueRange FrequencyLimits(RemoteInstrument& r) {
+    return r.Model().LimitsOf(kind::Frequency);
+}
+// For the file type the frequency is the sample clock, and is called so.
+void SetFrequency(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
+    const bool file = FileType(r);
+    const std::optional<double> value = LimitedValue(
+        command, reply, FrequencyLimits(r), file ? Defaults().frequencyD : Defaults().frequency,
+        file ? "sample clock" : "frequency");
+    if (value && file) {
+        r.Model().SetSampleClock(*value);
+    } else if (value) {
+        r.Model().SetFrequency(*value);
+    }
+}
+void QueryFrequency(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    if (FileType(r)) {
+        const SignalParameters& p = r.Model().Params();
+        reply.Number(p.realisedSampleClock > 0 ? p.realisedSampleClock : p.sampleClock);
+    } else {
+        reply.Number(PlayedFrequency(r));
+    }
+}
+
+// The start of a sweep is the signal frequency of a synthesised type.
+ValueRange StartLimits(RemoteInstrument& r) {
+    const LimitSet& limits = r.Model().Limits();
+    return {limits.frequencyMin, limits.frequencyMax};
+}
+double StartDefault(RemoteInstrument&) {
+    return Defaults().frequency;
+}
+void SetStart(RemoteInstrument& r, double value, scpi::Reply&) {
+    r.Model().SetFrequency(value);
+}
+void QueryStart(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    r.PlanNow();
+    const SignalParameters& p = r.Model().Params();
+    const SweepBurstPlan& plan = p.sweepBurstPlan;
+    reply.Number(plan.planned && plan.mode == sweep_mode::Sweep ? plan.startFrequency
+                                                                : p.realisedFrequency);
+}
+
+ValueRange PeriodLimits(RemoteInstrument& r) {
+    return r.Model().LimitsOf(kind::Period);
+}
+double PeriodDefault(RemoteInstrument&) {
+    return 1 / Defaults().frequency;
+}
+void SetPeriod(RemoteInstrument& r, double value, scpi::Reply&) {
+    r.Model().SetPeriod(value);
+}
+void QueryPeriod(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    const double frequency = PlayedFrequency(r);
+    reply.Number(frequency != 0 ? 1 / frequency : 0);
+}
+
+// --- VOLTage ---
+
+ValueRange AmplitudeLimits(RemoteInstrument& r) {
+    return r.Model().LimitsOf(kind::Amplitude);
+}
+double AmplitudeDefault(RemoteInstrument&) {
+    return Defaults().amplitude;
+}
+void SetAmplitude(RemoteInstrument& r, double value, scpi::Reply& reply) {
+    if (!FileType(r) && !r.Model().AttenuatorsKnown()) {
+        reply.Error(error::HardwareMissing, "no attenuator table: the amplitude is fixed");
+    }
+    r.Model().SetByKind(kind::Amplitude, value);
+}
+void QueryAmplitude(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    const SignalParameters& p = r.Model().Params();
+    reply.Number(FileType(r) ? p.amplitude : p.realisedAmplitude);
+}
+
+ValueRange OffsetLimits(RemoteInstrument& r) {
+    return r.Model().LimitsOf(kind::Offset);
+}
+double OffsetDefault(RemoteInstrument&) {
+    return Defaults().offset;
+}
+void SetOffset(RemoteInstrument& r, double value, scpi::Reply&) {
+    r.Panel().SetOffset(value);
+}
+void QueryOffset(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    const ParameterModel& model = r.Model();
+    const AmplitudeScale& scale = model.Scale();
+    const int stage = model.Params().attenuator;
+    reply.Number(FileType(r) || !scale.Known()
+                     ? model.Offset()
+                     : scale.Volts(scale.Code(model.Offset(), stage), stage));
+}
+
+void QueryHigh(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    reply.Number(r.Model().RealisedRange().high);
+}
+void QueryLow(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    reply.Number(r.Model().RealisedRange().low);
+}
+
+void SetPolarity(RemoteInstrument& r, const scpi::Command& command, scpi::Reply&) {
+    r.Panel().SetPolarity(static_cast<int>(command.ChoiceAt(0)));
+}
+void QueryPolarity(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    reply.Option(static_cast<std::size_t>(std::clamp(r.Model().Params().polarity, 0, 2)));
+}
+
+// --- FUNCtion:PULSe:WIDTh ---
+
+ValueRange WidthLimits(RemoteInstrument& r) {
+    return r.Model().LimitsOf(kind::Duration);
+}
+double WidthDefault(RemoteInstrument&) {
+    return Defaults().duration;
+}
+void SetWidth(RemoteInstrument& r, double value, scpi::Reply&) {
+    r.Model().SetDuration(value);
+}
+void QueryWidth(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    r.PlanNow();
+    const SignalParameters& p = r.Model().Params();
+    reply.Number(p.type == signal_type::Pulse ? p.realisedDuration : p.duration);
+}
+
+// --- FUNCtion:ARBitrary:SRATe: the data's sample clock, kept for the file type ---
+
+ValueRange SampleClockLimits(RemoteInstrument& r) {
+    return r.Model().SampleClockLimits();
+}
+double SampleClockDefault(RemoteInstrument&) {
+    return Defaults().frequencyD;
+}
+void SetSampleClock(RemoteInstrument& r, double value, scpi::Reply&) {
+    if (FileType(r)) {
+        r.Model().SetSampleClock(value);
+    } else {
+        r.Model().Params().sampleClock = value; // shown when the file type is chosen
+    }
+}
+void QuerySampleClock(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    const SignalParameters& p = r.Model().Params();
+    reply.Number(FileType(r) && p.realisedSampleClock > 0 ? p.realisedSampleClock : p.sampleClock);
+}
+
+// --- GENeration:MODE ---
+
+void SetGenerationMode(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
+    const int mode = kModes[command.ChoiceAt(0)];
+    const int type = r.Model().Params().type;
+    if (mode == QualitySynthesiser && !r.Model().Board().synthesiser) {
+        reply.Error(error::SettingsConflict, "the board has no frequency synthesiser");
+    } else if (type == signal_type::File || type == signal_type::Constant) {
+        reply.Error(error::SettingsConflict, "this signal type has no generation mode");
+    } else {
+        r.Panel().SetGenerationMode(mode);
+    }
+}
+void QueryGenerationMode(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    const auto found = std::find(kModes.begin(), kModes.end(), r.Model().Params().quality);
+    reply.Option(found == kModes.end() ? 0 : static_cast<std::size_t>(found - kModes.begin()));
+}
+
+using scpi::CommandId;
+
+// clang-format off
+constexpr Binding kRows[] = {
+    {.id = CommandId::Function, .set = SetFunction, .query = QueryFunction, .showsEntry = true},
+    {.id = CommandId::Frequency, .limits = FrequencyLimits, .set = SetFrequency,
+     .query = QueryFrequency, .showsEntry = true},
+    {.id = CommandId::FrequencyStart, .limits = StartLimits, .byDefault = StartDefault,
+     .what = "start frequency", .setNumber = SetStart, .query = QueryStart, .showsEntry = true},
+    {.id = CommandId::Period, .limits = PeriodLimits, .byDefault = PeriodDefault,
+     .what = "period", .setNumber = SetPeriod, .query = QueryPeriod, .showsEntry = true},
+    {.id = CommandId::Amplitude, .limits = AmplitudeLimits, .byDefault = AmplitudeDefault,
+     .what = "amplitude", .setNumber = SetAmplitude, .query = QueryAmplitude,
+     .showsEntry = true},
+    {.id = CommandId::Offset, .limits = OffsetLimits, .byDefault = OffsetDefault,
+     .what = "offset", .setNumber = SetOffset, .query = QueryOffset, .showsEntry = true},
+    {.id = CommandId::High, .query = QueryHigh},
+    {.id = CommandId::Low, .query = QueryLow},
+    {.id = CommandId::Polarity, .set = SetPolarity, .query = QueryPolarity, .showsEntry = true},
+    {.id = CommandId::PulseWidth, .limits = WidthLimits, .byDefault = WidthDefault,
+     .what = "duration", .setNumber = SetWidth, .query = QueryWidth, .showsEntry = true},
+    {.id = CommandId::SampleRate, .limits = SampleClockLimits, .byDefault = SampleClockDefault,
+     .what = "sample clock", .setNumber = SetSampleClock, .query = QuerySampleClock,
+     .showsEntry = true},
+    {.id = CommandId::GenerationMode, .set = SetGenerationMode, .query = QueryGenerationMode,
+     .showsEntry = true},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const Binding> SourceBindings() {
+    return kRows;
+}
+
+} // namespace remote

@@ -30,21 +30,13 @@ void ExtendedParameters::Create() {
         view_.ShowEntered(FormatVolts(entered_));
     }
 
-    switch (settings_.polarity) {
-    case polarity::Positive:
-        ButtonPlusPolarClick();
-        break;
-    case polarity::Negative:
-        ButtonMinusPolarClick();
-        break;
-    default:
-        ButtonBePolarClick();
-        break;
-    }
+    const int stored = settings_.polarity;
+    SetPolarity(stored == polarity::Positive || stored == polarity::Negative ? stored
+                                                                             : polarity::Bipolar);
 
     if (settings_.filterActive) {
         settings_.filterActive = false;
-        SpeedButton1Click();
+        ToggleFilter();
     } else {
         view_.ShowFilter(false);
     }
@@ -140,7 +132,7 @@ bool ExtendedParameters::KeyDown(int virtualKey) {
     return true;
 }
 
-void ExtendedParameters::SpeedButton1Click() {
+void ExtendedParameters::ToggleFilter() {
     settings_.filterActive = !settings_.filterActive;
     model_.Params().filter = settings_.filterActive;
     view_.ShowFilter(settings_.filterActive);

@@ -110,11 +110,16 @@ public:
     // parameter. True when the key was used.
     bool KeyDown(int virtualKey);
 
-    void ButtonPlusPolarClick() { SetPolarity(polarity::Positive); }
-    void ButtonMinusPolarClick() { SetPolarity(polarity::Negative); }
-    void ButtonBePolarClick() { SetPolarity(polarity::Bipolar); }
-    // Toggles FilterActive.
-    void SpeedButton1Click();
+    // The polarity (polarity::Positive, Negative or Bipolar): stored, shown, and the
+    // amplitude realised again; a running output restarts with AutoStart.
+    void SetPolarity(int polarity);
+    // FilterActive toggled, or set; a running output restarts with AutoStart.
+    void ToggleFilter();
+    void SetFilter(bool on) {
+        if (on != settings_.filterActive) {
+            ToggleFilter();
+        }
+    }
 
     // --- State. ---
     double Entered() const { return entered_; }
@@ -128,7 +133,6 @@ public:
     static constexpr int RowCount() { return 1; }
 
 private:
-    void SetPolarity(int polarity);
     void RestartIfRunning();
     std::string FormatVolts(double value);
 

@@ -113,7 +113,7 @@ void OptionsLogic::Create(bool synthesiser) {
     } else {
         deviceRow_ = -1;
     }
-    ListBox1Click(0);
+    SelectFamily(0);
     RefillImpedanceList();
     edit3Text_ = PlainDecimal(settings_.rLoad);
 }
@@ -127,17 +127,17 @@ void OptionsLogic::PutSettings() {
 
 void OptionsLogic::SetSynthesiser(bool present) {
     synthesiserEnabled_ = present;
-    ListBox1Click(familyRow_);
+    SelectFamily(familyRow_);
 }
 
-void OptionsLogic::ListBox1Click(int row) {
+void OptionsLogic::SelectFamily(int row) {
     const int count = static_cast<int>(GenerationFamilies().size());
     familyRow_ = row >= 0 && row < count ? row : 0;
     const GenerationFamily& family = GenerationFamilies()[static_cast<std::size_t>(familyRow_)];
     checkedRadio_ = RadioOfMode(model_.Record(family.record).quality);
 }
 
-void OptionsLogic::RadioButtonClick(int button) {
+void OptionsLogic::ChooseFamilyMode(int button) {
     if (button < 0 || button >= static_cast<int>(kGenerationModes.size())) {
         return;
     }
@@ -159,7 +159,7 @@ void OptionsLogic::RadioButtonClick(int button) {
     }
 }
 
-void OptionsLogic::ListBox2Click(int row) {
+void OptionsLogic::ChooseLanguage(int row) {
     if (row != 0 && row != 1) {
         return;
     }
@@ -181,7 +181,7 @@ std::optional<double> OptionsLogic::ConfirmedNumber(std::string_view text, bool 
     return std::nullopt;
 }
 
-bool OptionsLogic::Edit1KeyPress(int key, std::string_view text) {
+bool OptionsLogic::MinimumVoltsKey(int key, std::string_view text) {
     if (key != kEnterKey || text.empty()) {
         return false;
     }
@@ -193,7 +193,7 @@ bool OptionsLogic::Edit1KeyPress(int key, std::string_view text) {
     return true;
 }
 
-bool OptionsLogic::Edit2KeyPress(int key, std::string_view text) {
+bool OptionsLogic::MaximumVoltsKey(int key, std::string_view text) {
     if (key != kEnterKey || text.empty()) {
         return false;
     }
@@ -216,7 +216,7 @@ void OptionsLogic::ApplyVoltageLimits() {
     model_.ShowOutputRange(p.type == signal_type::File ? p.amplitude : p.realisedAmplitude);
 }
 
-bool OptionsLogic::Edit3KeyDown(int key, std::string_view text) {
+bool OptionsLogic::LoadImpedanceKey(int key, std::string_view text) {
     if (key != kEnterKey) {
         return false;
     }
@@ -227,13 +227,13 @@ bool OptionsLogic::Edit3KeyDown(int key, std::string_view text) {
     return true;
 }
 
-void OptionsLogic::Edit3Click(int index) {
+void OptionsLogic::ChooseListedImpedance(int index) {
     if (index < 0 || index >= static_cast<int>(impedanceList_.size())) {
         return;
     }
     impedanceSelected_ = index;
     edit3Text_ = impedanceList_[static_cast<std::size_t>(index)];
-    Edit3KeyDown(kEnterKey, edit3Text_);
+    LoadImpedanceKey(kEnterKey, edit3Text_);
 }
 
 void OptionsLogic::ApplyLoadImpedance(double rLoad) {
@@ -244,7 +244,7 @@ void OptionsLogic::ApplyLoadImpedance(double rLoad) {
     host_.ReselectParameter();
 }
 
-void OptionsLogic::Button1Click(std::string_view text) {
+void OptionsLogic::AddImpedance(std::string_view text) {
     if (text.empty()) {
         return;
     }
@@ -257,7 +257,7 @@ void OptionsLogic::Button1Click(std::string_view text) {
     }
 }
 
-void OptionsLogic::Button2Click() {
+void OptionsLogic::RemoveSelectedImpedance() {
     if (impedanceSelected_ < 0) {
         return;
     }
@@ -284,21 +284,19 @@ void OptionsLogic::SelectFirstImpedance() {
     }
 }
 
-void OptionsLogic::CheckBox3Click(bool checked) {
-    settings_.dacUseExt = checked ? 2 : 0;
+void OptionsLogic::SetExternalStart(bool external) {
+    settings_.dacUseExt = external ? 2 : 0;
     StartChanged();
 }
 
-void OptionsLogic::ComboBox3Change(int row) {
-    if (row != 0 && row != 1) {
-        return;
-    }
-    startTypeRow_ = row;
-    settings_.dacStartMode = row == 1 ? 4 : 0;
+void OptionsLogic::SetStartEdge(StartEdge edge) {
+    const bool rising = edge == StartEdge::Rising;
+    startTypeRow_ = rising ? 1 : 0;
+    settings_.dacStartMode = rising ? 4 : 0;
     StartChanged();
 }
 
-void OptionsLogic::CBDeviceSelectChange(int row) {
+void OptionsLogic::ChooseDevice(int row) {
     if (row != 0 && row != 1) {
         return;
     }

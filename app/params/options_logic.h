@@ -123,6 +123,9 @@ NumberText CheckNumberText(std::string_view text, bool allowMinus);
 std::string PlainDecimal(double value);
 std::string PlainDecimal(float value);
 
+// The edge of the external start input; the rows of ComboBox3 in this order.
+enum class StartEdge { Falling, Rising };
+
 class OptionsLogic {
 public:
     static constexpr int kEnterKey = 13;
@@ -133,7 +136,7 @@ public:
     // Creation (the parts that are settings): Edit1 and Edit2 from MinVolts and
     // MaxVolts; the first external-start row; RadioButton4 enabled only when the
     // board has a synthesiser; the device row of DeviceName; the first family
-    // selected (ListBox1Click); Edit3's list from the load-impedance list and its
+    // selected (SelectFamily); Edit3's list from the load-impedance list and its
     // text from RLoad.
     void Create(bool synthesiser);
     // FillBoardSettings, steps 3-4: RLoad, MinVolts, MaxVolts into Edit3, Edit1,
@@ -145,40 +148,47 @@ public:
     void SetSynthesiser(bool present);
 
     // --- Signals tab. ---
-    // ListBox1Click: remembers the row (-1: row 0) and checks the radio button of
-    // the family's stored mode.
-    void ListBox1Click(int row);
-    // RadioButton1Click .. RadioButton4Click (button 0-3): the family takes the
-    // mode; when the family governs the current signal type and its current mode
-    // differs, the mode becomes current and a running output restarts (AutoStart).
-    void RadioButtonClick(int button);
+    // A family row chosen: remembers the row (-1: row 0) and checks the mode button
+    // of the family's stored mode.
+    void SelectFamily(int row);
+    // Mode button 0-3 (kGenerationModes): the family takes the mode; when the family
+    // governs the current signal type and its current mode differs, the mode becomes
+    // current and a running output restarts (AutoStart).
+    void ChooseFamilyMode(int button);
 
     // --- Interface tab. ---
-    void ListBox2Click(int row); // 0 Russian, 1 English
-    void CheckBox4Click(bool checked) { settings_.information = checked; }
-    void AutoStartBoxClick(bool checked) { settings_.autoStart = checked; }
-    void AutoViewBoxClick(bool checked) { settings_.autoView = checked; }
+    void ChooseLanguage(int row); // 0 Russian, 1 English
+    void SetInformation(bool checked) { settings_.information = checked; }
+    void SetAutoStart(bool checked) { settings_.autoStart = checked; }
+    void SetAutoView(bool checked) { settings_.autoView = checked; }
 
     // --- Output parameters tab. ---
     // Act on Enter (key 13) with a text that is not empty; true when the key acted.
-    bool Edit1KeyPress(int key, std::string_view text);
-    bool Edit2KeyPress(int key, std::string_view text);
+    bool MinimumVoltsKey(int key, std::string_view text);
+    bool MaximumVoltsKey(int key, std::string_view text);
     // Enter in Edit3: RLoad, fullScale and the voltage limits of the model, then the
     // entry chooses its parameter again.
-    bool Edit3KeyDown(int key, std::string_view text);
+    bool LoadImpedanceKey(int key, std::string_view text);
     // A list entry chosen in Edit3 (index into ImpedanceList()) acts as Enter.
-    void Edit3Click(int index);
+    void ChooseListedImpedance(int index);
     // "+": puts Edit3's number at the front of the list, refills it, selects entry 0.
-    void Button1Click(std::string_view text);
+    void AddImpedance(std::string_view text);
     // The hidden button: removes the selected list entry, refills, selects entry 0.
-    void Button2Click();
+    void RemoveSelectedImpedance();
 
     // --- Board settings tab (the settings part). ---
-    void CheckBox3Click(bool checked); // DACUseExt 2 or 0
-    void ComboBox3Change(int row);     // DACStartMode 0 (row 0) or 4 (row 1)
+    // The external start (DACUseExt 2, or 0 for the internal one) and its edge
+    // (DACStartMode 4 rising, 0 falling); each change restarts a running output with
+    // AutoStart.
+    void SetExternalStart(bool external);
+    void SetStartEdge(StartEdge edge);
+    void SetExternalStart(bool external, StartEdge edge) {
+        SetExternalStart(external);
+        SetStartEdge(edge);
+    }
     // Device type: row 0 PCI, row 1 USB; a running output is stopped and the driver
     // reloaded.
-    void CBDeviceSelectChange(int row);
+    void ChooseDevice(int row);
 
     // --- State the window shows. ---
     int FamilyRow() const { return familyRow_; }

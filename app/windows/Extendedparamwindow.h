@@ -43,10 +43,10 @@ public:
     void ShowPolarityControlsFor(int signalType);
 
     // Handlers.
-    void ButtonMinusPolarClick() { parameters_->ButtonMinusPolarClick(); }
-    void ButtonBePolarClick() { parameters_->ButtonBePolarClick(); }
-    void ButtonPlusPolarClick() { parameters_->ButtonPlusPolarClick(); }
-    void SpeedButton1Click() { parameters_->SpeedButton1Click(); }
+    void ButtonMinusPolarClick() { parameters_->SetPolarity(polarity::Negative); }
+    void ButtonBePolarClick() { parameters_->SetPolarity(polarity::Bipolar); }
+    void ButtonPlusPolarClick() { parameters_->SetPolarity(polarity::Positive); }
+    void SpeedButton1Click() { parameters_->ToggleFilter(); }
     void ParamListClick();
 
     // --- ExtendedParametersView ---

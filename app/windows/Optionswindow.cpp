@@ -144,9 +144,9 @@ void TForm3::Connect() {
     }
     connect(ui_->ListBox2, &QListWidget::currentRowChanged, this, [this] { ListBox2Click(); });
     connect(ui_->CheckBox4, &QCheckBox::clicked, this,
-            [this](bool checked) { options_->CheckBox4Click(checked); });
+            [this](bool checked) { options_->SetInformation(checked); });
     connect(ui_->AutoStartBox, &QCheckBox::clicked, this,
-            [this](bool checked) { options_->AutoStartBoxClick(checked); });
+            [this](bool checked) { options_->SetAutoStart(checked); });
     connect(ui_->RemoteBox, &QCheckBox::clicked, this, [this] { RemoteChanged(); });
     connect(ui_->RemotePort, &QSpinBox::editingFinished, this, [this] {
         if (ui_->RemoteBox->isChecked()) {
@@ -156,7 +156,7 @@ void TForm3::Connect() {
         }
     });
     connect(ui_->AutoViewBox, &QCheckBox::clicked, this,
-            [this](bool checked) { options_->AutoViewBoxClick(checked); });
+            [this](bool checked) { options_->SetAutoView(checked); });
     connect(ui_->RemoteAllow, &QLineEdit::editingFinished, this, [this] { RemoteChanged(); });
     connect(ui_->RemoteFolder, &QLineEdit::editingFinished, this, [this] { RemoteChanged(); });
     ui_->Edit1->installEventFilter(this);
@@ -409,54 +409,57 @@ void TForm3::ShowLibraries() {
 // --- Handlers ---
 
 void TForm3::ListBox1Click() {
-    options_->ListBox1Click(ui_->ListBox1->currentRow());
+    options_->SelectFamily(ui_->ListBox1->currentRow());
     ShowSignals();
 }
 
 void TForm3::RadioButtonClick(int button) {
-    options_->RadioButtonClick(button);
+    options_->ChooseFamilyMode(button);
     ShowSignals();
 }
 
 void TForm3::ListBox2Click() {
     // The main window loads the text table and every window sets its texts again.
-    options_->ListBox2Click(ui_->ListBox2->currentRow());
+    options_->ChooseLanguage(ui_->ListBox2->currentRow());
 }
 
 void TForm3::Edit1KeyPress() {
-    options_->Edit1KeyPress(OptionsLogic::kEnterKey, ui_->Edit1->text().toStdString());
+    options_->MinimumVoltsKey(OptionsLogic::kEnterKey, ui_->Edit1->text().toStdString());
 }
 
 void TForm3::Edit2KeyPress() {
-    options_->Edit2KeyPress(OptionsLogic::kEnterKey, ui_->Edit2->text().toStdString());
+    options_->MaximumVoltsKey(OptionsLogic::kEnterKey, ui_->Edit2->text().toStdString());
 }
 
 void TForm3::Edit3KeyDown() {
-    options_->Edit3KeyDown(OptionsLogic::kEnterKey, ui_->Edit3->currentText().toStdString());
+    options_->LoadImpedanceKey(OptionsLogic::kEnterKey, ui_->Edit3->currentText().toStdString());
 }
 
 void TForm3::Edit3Click(int index) {
-    options_->Edit3Click(index);
+    options_->ChooseListedImpedance(index);
     ShowImpedanceList();
 }
 
 void TForm3::Button1Click() {
-    options_->Button1Click(ui_->Edit3->currentText().toStdString());
+    options_->AddImpedance(ui_->Edit3->currentText().toStdString());
     ShowImpedanceList();
 }
 
 void TForm3::Button2Click() {
-    options_->Button2Click();
+    options_->RemoveSelectedImpedance();
     ShowImpedanceList();
 }
 
 void TForm3::CheckBox3Click() {
-    options_->CheckBox3Click(ui_->CheckBox3->isChecked());
+    options_->SetExternalStart(ui_->CheckBox3->isChecked());
     ShowExternalStart();
 }
 
 void TForm3::ComboBox3Change() {
-    options_->ComboBox3Change(ui_->ComboBox3->currentIndex());
+    const int row = ui_->ComboBox3->currentIndex();
+    if (row == 0 || row == 1) {
+        options_->SetStartEdge(row == 1 ? StartEdge::Rising : StartEdge::Falling);
+    }
     ShowExternalStart();
 }
 
@@ -471,7 +474,7 @@ void TForm3::CBDeviceSelectChange() {
         return; // the same device: nothing to reload
     }
     const int fillsBefore = fills_;
-    options_->CBDeviceSelectChange(row); // stops a running output, reloads the driver
+    options_->ChooseDevice(row); // stops a running output, reloads the driver
     if (main_.TerminationRequested()) {
         return;
     }

@@ -71,24 +71,13 @@ void WindowsRemotePanel::SetSinglePlay(bool on) {
 }
 
 void WindowsRemotePanel::SetPolarity(int polarity) {
-    ExtendedParameters& parameters = windows_.Additional()->Parameters();
-    switch (polarity) {
-    case polarity::Positive:
-        parameters.ButtonPlusPolarClick();
-        break;
-    case polarity::Negative:
-        parameters.ButtonMinusPolarClick();
-        break;
-    default:
-        parameters.ButtonBePolarClick();
-        break;
-    }
+    windows_.Additional()->Parameters().SetPolarity(
+        polarity == polarity::Positive || polarity == polarity::Negative ? polarity
+                                                                         : polarity::Bipolar);
 }
 
 void WindowsRemotePanel::SetFilter(bool on) {
-    if (windows_.Main().Core().Settings().filterActive != on) {
-        windows_.Additional()->Parameters().SpeedButton1Click();
-    }
+    windows_.Additional()->Parameters().SetFilter(on);
 }
 
 void WindowsRemotePanel::SetOffset(double volts) {
@@ -102,8 +91,8 @@ void WindowsRemotePanel::SetGenerationMode(int quality) {
     const auto& families = GenerationFamilies();
     for (std::size_t row = 0; row < families.size(); ++row) {
         if (families[row].record == SignalTypeOf(type).record) {
-            logic.ListBox1Click(static_cast<int>(row));
-            logic.RadioButtonClick(RadioOfMode(quality));
+            logic.SelectFamily(static_cast<int>(row));
+            logic.ChooseFamilyMode(RadioOfMode(quality));
         }
     }
     options.ShowState();
@@ -118,8 +107,7 @@ void WindowsRemotePanel::SetLoadImpedance(double ohms) {
 void WindowsRemotePanel::SetExternalStart(bool external, bool risingEdge) {
     TForm3& options = *windows_.Options();
     OptionsLogic& logic = options.Options();
-    logic.CheckBox3Click(external);
-    logic.ComboBox3Change(risingEdge ? 1 : 0);
+    logic.SetExternalStart(external, risingEdge ? StartEdge::Rising : StartEdge::Falling);
     options.ShowState();
 }
 

@@ -212,9 +212,9 @@ TEST_F(ExtendedTest, PolarityButtonRealisesTheAmplitudeAgain) {
     model.SetAmplitude(2);
     ASSERT_EQ(labels.Label(ParameterLabel::AmpRez), "-1.0000 V / 3.00000 V");
 
-    ext.ButtonPlusPolarClick();
+    ext.SetPolarity(polarity::Positive);
     EXPECT_EQ(labels.Label(ParameterLabel::AmpRez), "1.00000 V / 3.00000 V");
-    ext.ButtonMinusPolarClick();
+    ext.SetPolarity(polarity::Negative);
     EXPECT_EQ(labels.Label(ParameterLabel::AmpRez), "-1.0000 V / 1.00000 V");
     EXPECT_EQ(settings.polarity, polarity::Negative);
 }
@@ -230,12 +230,12 @@ class SwitchRestartTest : public ExtendedTest, public ::testing::WithParamInterf
 TEST_P(SwitchRestartTest, PolarityAndFilterRestartOnlyARunningOutputWithAutoStart) {
     host.running = GetParam().running;
     settings.autoStart = GetParam().autoStart;
-    ext.ButtonBePolarClick();
+    ext.SetPolarity(polarity::Bipolar);
     EXPECT_EQ(host.Count("ScheduleRestart"), GetParam().restarts);
-    ext.SpeedButton1Click();
+    ext.ToggleFilter();
     EXPECT_EQ(host.Count("ScheduleRestart"), 2 * GetParam().restarts);
     EXPECT_TRUE(settings.filterActive);
-    ext.SpeedButton1Click();
+    ext.ToggleFilter();
     EXPECT_FALSE(settings.filterActive);
     EXPECT_FALSE(model.Params().filter);
 }

@@ -133,34 +133,34 @@ protected:
 };
 
 TEST_F(OptionsTest, CommaTextSetsMinVolts) {
-    EXPECT_TRUE(options.Edit1KeyPress(13, "-2,5"));
+    EXPECT_TRUE(options.MinimumVoltsKey(13, "-2,5"));
     EXPECT_EQ(settings.minVolts, -2.5);
     EXPECT_EQ(model.Settings().minVolts, -2.5);
     EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(OptionsTest, FullStopIsRejectedWithMessage17AndNothingChanges) {
-    EXPECT_TRUE(options.Edit1KeyPress(13, "-2.5"));
+    EXPECT_TRUE(options.MinimumVoltsKey(13, "-2.5"));
     EXPECT_EQ(settings.minVolts, -10);
     EXPECT_EQ(model.Settings().minVolts, -10);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Enter the valid number|"});
 }
 
 TEST_F(OptionsTest, MaxVoltsTakesItsOwnMinusSign) {
-    options.Edit2KeyPress(13, "-1");
+    options.MaximumVoltsKey(13, "-1");
     EXPECT_EQ(settings.maxVolts, -1);
     EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(OptionsTest, EditsActOnlyOnEnterWithText) {
-    EXPECT_FALSE(options.Edit1KeyPress('5', "5"));
-    EXPECT_FALSE(options.Edit2KeyPress(13, ""));
-    EXPECT_FALSE(options.Edit3KeyDown(40, "5"));
+    EXPECT_FALSE(options.MinimumVoltsKey('5', "5"));
+    EXPECT_FALSE(options.MaximumVoltsKey(13, ""));
+    EXPECT_FALSE(options.LoadImpedanceKey(40, "5"));
     EXPECT_EQ(settings.minVolts, -10);
     EXPECT_EQ(settings.maxVolts, 10);
     EXPECT_EQ(settings.rLoad, 50);
     // A text of accepted characters that is no number changes nothing, silently.
-    options.Edit1KeyPress(13, "1,2,3");
+    options.MinimumVoltsKey(13, "1,2,3");
     EXPECT_EQ(settings.minVolts, -10);
     EXPECT_TRUE(Shown().empty());
 }
@@ -174,18 +174,18 @@ TEST_F(OptionsTest, NewVoltageLimitsAreCheckedAgainstTheRealisedRange) {
     model.SetAmplitude(2); // 1 V .. 3 V
     ASSERT_TRUE(model.Params().withinVoltageLimits);
 
-    options.Edit2KeyPress(13, "2,5");
+    options.MaximumVoltsKey(13, "2,5");
     EXPECT_FALSE(model.Params().withinVoltageLimits);
-    options.Edit2KeyPress(13, "3");
+    options.MaximumVoltsKey(13, "3");
     EXPECT_TRUE(model.Params().withinVoltageLimits);
-    options.Edit1KeyPress(13, "1,5");
+    options.MinimumVoltsKey(13, "1,5");
     EXPECT_FALSE(model.Params().withinVoltageLimits);
 }
 
 TEST_F(OptionsTest, LoadImpedance75With10VoltsGivesLimitsOfSixVolts) {
     OpenBoard(10);
     ASSERT_DOUBLE_EQ(model.Limits().amplitudeMax, 5);
-    EXPECT_TRUE(options.Edit3KeyDown(13, "75"));
+    EXPECT_TRUE(options.LoadImpedanceKey(13, "75"));
     EXPECT_EQ(settings.rLoad, 75);
     EXPECT_DOUBLE_EQ(model.Limits().amplitudeMax, 6);
     EXPECT_DOUBLE_EQ(model.Limits().amplitudeMin, -6);
@@ -201,7 +201,7 @@ TEST_F(OptionsTest, SmallerLoadBringsAmplitudeAndOffsetWithinTheNewLimits) {
     model.SelectType(signal_type::Sine);
     model.SetAmplitude(4);
     ext.SetEntered(6, -9);
-    options.Edit3KeyDown(13, "25"); // 10 x 25 / 75 = 3.33 V
+    options.LoadImpedanceKey(13, "25"); // 10 x 25 / 75 = 3.33 V
     const double fullScale = model.FullScale();
     EXPECT_NEAR(fullScale, 10.0 / 3, 1e-6);
     EXPECT_DOUBLE_EQ(model.Params().amplitude, fullScale);
@@ -211,7 +211,7 @@ TEST_F(OptionsTest, SmallerLoadBringsAmplitudeAndOffsetWithinTheNewLimits) {
 
 TEST_F(OptionsTest, NegativeLoadIsRejected) {
     OpenBoard(10);
-    options.Edit3KeyDown(13, "-75");
+    options.LoadImpedanceKey(13, "-75");
     EXPECT_EQ(settings.rLoad, 50);
     EXPECT_DOUBLE_EQ(model.Limits().amplitudeMax, 5);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Enter the valid number|"});
@@ -240,7 +240,7 @@ TEST_F(OptionsTest, ChoosingAListEntryActsAsEnter) {
     settings.rezistList.ListAppend(50);
     settings.rezistList.ListAppend(75);
     options.Create(false);
-    options.Edit3Click(1);
+    options.ChooseListedImpedance(1);
     EXPECT_EQ(options.Edit3Text(), "75");
     EXPECT_EQ(settings.rLoad, 75);
     EXPECT_DOUBLE_EQ(model.Limits().amplitudeMax, 6);
@@ -249,19 +249,19 @@ TEST_F(OptionsTest, ChoosingAListEntryActsAsEnter) {
 TEST_F(OptionsTest, PlusPutsTheNumberInFrontAndSelectsIt) {
     settings.rezistList.ListAppend(50);
     options.Create(false);
-    options.Button1Click("150");
+    options.AddImpedance("150");
     EXPECT_EQ(options.ImpedanceList(), (std::vector<std::string>{"150", "50"}));
     EXPECT_EQ(settings.rezistList.Values(), (std::vector<float>{150, 50}));
     EXPECT_EQ(options.ImpedanceSelected(), 0);
     EXPECT_EQ(options.Edit3Text(), "150");
     EXPECT_EQ(settings.rLoad, 50); // the list only
 
-    options.Button1Click("");   // nothing
-    options.Button1Click("-5"); // an impedance the list could never apply
+    options.AddImpedance("");   // nothing
+    options.AddImpedance("-5"); // an impedance the list could never apply
     EXPECT_EQ(settings.rezistList.Count(), 2);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Enter the valid number|"});
 
-    options.Button2Click(); // removes the selected entry 0
+    options.RemoveSelectedImpedance(); // removes the selected entry 0
     EXPECT_EQ(options.ImpedanceList(), std::vector<std::string>{"50"});
     EXPECT_EQ(options.Edit3Text(), "50");
 }
@@ -269,11 +269,11 @@ TEST_F(OptionsTest, PlusPutsTheNumberInFrontAndSelectsIt) {
 TEST_F(OptionsTest, FamilyRowShowsItsStoredMode) {
     model.Record(WaveformRecord::Pulse).quality = QualityWholeMemory;
     model.Record(WaveformRecord::Saw).quality = QualityMaxPoints;
-    options.ListBox1Click(1);
+    options.SelectFamily(1);
     EXPECT_EQ(options.CheckedRadio(), 2);
-    options.ListBox1Click(4);
+    options.SelectFamily(4);
     EXPECT_EQ(options.CheckedRadio(), 1);
-    options.ListBox1Click(-1); // empty selection: row 0
+    options.SelectFamily(-1); // empty selection: row 0
     EXPECT_EQ(options.FamilyRow(), 0);
     EXPECT_EQ(options.CheckedRadio(), 3);
 }
@@ -283,18 +283,18 @@ TEST_F(OptionsTest, ModeOfTheCurrentFamilyBecomesCurrentAndRestarts) {
     model.SelectType(signal_type::Sine);
     host.running = true;
     settings.autoStart = true;
-    options.ListBox1Click(0);
-    options.RadioButtonClick(0);
+    options.SelectFamily(0);
+    options.ChooseFamilyMode(0);
     EXPECT_EQ(settings.sinQuality, QualityNearest);
     EXPECT_EQ(model.Record(WaveformRecord::Sine).quality, QualityNearest);
     EXPECT_EQ(model.Params().quality, QualityNearest);
     EXPECT_EQ(host.Count("ScheduleRestart"), 1);
 
-    options.RadioButtonClick(0); // no change of the current mode: no restart
+    options.ChooseFamilyMode(0); // no change of the current mode: no restart
     EXPECT_EQ(host.Count("ScheduleRestart"), 1);
 
-    options.ListBox1Click(2); // meander: stored, not current
-    options.RadioButtonClick(2);
+    options.SelectFamily(2); // meander: stored, not current
+    options.ChooseFamilyMode(2);
     EXPECT_EQ(settings.meandrQuality, QualityWholeMemory);
     EXPECT_EQ(model.Params().quality, QualityNearest);
     EXPECT_EQ(host.Count("ScheduleRestart"), 1);
@@ -303,8 +303,8 @@ TEST_F(OptionsTest, ModeOfTheCurrentFamilyBecomesCurrentAndRestarts) {
 TEST_F(OptionsTest, SawRowGovernsTheFallingSawToo) {
     options.Create(true);
     model.SelectType(signal_type::FallingSaw);
-    options.ListBox1Click(4);
-    options.RadioButtonClick(1);
+    options.SelectFamily(4);
+    options.ChooseFamilyMode(1);
     EXPECT_EQ(settings.sawQuality, QualityMaxPoints);
     EXPECT_EQ(model.Params().quality, QualityMaxPoints);
 }
@@ -312,8 +312,8 @@ TEST_F(OptionsTest, SawRowGovernsTheFallingSawToo) {
 TEST_F(OptionsTest, SynthesiserModeIsOffWithoutASynthesiser) {
     options.Create(false);
     EXPECT_FALSE(options.SynthesiserModeEnabled());
-    options.RadioButtonClick(0);
-    options.RadioButtonClick(3);
+    options.ChooseFamilyMode(0);
+    options.ChooseFamilyMode(3);
     EXPECT_EQ(settings.sinQuality, QualityNearest);
     EXPECT_EQ(options.CheckedRadio(), 0);
 }
@@ -322,16 +322,16 @@ TEST_F(OptionsTest, ExternalStartAndItsEdge) {
     host.running = true;
     settings.autoStart = true;
     model.Params().recomputeNeeded = false;
-    options.CheckBox3Click(true);
+    options.SetExternalStart(true);
     EXPECT_EQ(settings.dacUseExt, 2);
     EXPECT_TRUE(options.ExternalStartChecked());
     EXPECT_TRUE(options.StartTypeEnabled());
     EXPECT_TRUE(model.Params().recomputeNeeded);
-    options.ComboBox3Change(1);
+    options.SetStartEdge(StartEdge::Rising);
     EXPECT_EQ(settings.dacStartMode, 4);
-    options.ComboBox3Change(0);
+    options.SetStartEdge(StartEdge::Falling);
     EXPECT_EQ(settings.dacStartMode, 0);
-    options.CheckBox3Click(false);
+    options.SetExternalStart(false);
     EXPECT_EQ(settings.dacUseExt, 0);
     EXPECT_FALSE(options.StartTypeEnabled());
     EXPECT_EQ(host.Count("ScheduleRestart"), 4);
@@ -351,33 +351,33 @@ TEST_F(OptionsTest, PutSettingsShowsTheExternalStart) {
 
 TEST_F(OptionsTest, DeviceChangeStopsTheOutputAndReloadsTheDriver) {
     host.running = true;
-    options.CBDeviceSelectChange(1);
+    options.ChooseDevice(1);
     EXPECT_EQ(settings.deviceName, "KORD77USB");
     EXPECT_EQ(host.calls, (std::vector<std::string>{"StartButtonClick", "ReloadDriver"}));
-    options.CBDeviceSelectChange(0);
+    options.ChooseDevice(0);
     EXPECT_EQ(settings.deviceName, "KORD77PCI");
     EXPECT_EQ(options.DeviceRow(), 0);
     EXPECT_EQ(host.Count("StartButtonClick"), 1); // stopped already
-    options.CBDeviceSelectChange(-1);
+    options.ChooseDevice(-1);
     EXPECT_EQ(host.Count("ReloadDriver"), 2);
 }
 
 TEST_F(OptionsTest, LanguageRowsSwitchEveryWindow) {
-    options.ListBox2Click(1);
+    options.ChooseLanguage(1);
     EXPECT_TRUE(settings.english);
     EXPECT_EQ(settings.LanguageId(), 1033);
     EXPECT_EQ(options.LanguageRow(), 1);
-    options.ListBox2Click(0);
+    options.ChooseLanguage(0);
     EXPECT_FALSE(settings.english);
     EXPECT_EQ(host.Count("ApplyLanguage"), 2);
-    options.ListBox2Click(-1);
+    options.ChooseLanguage(-1);
     EXPECT_EQ(host.Count("ApplyLanguage"), 2);
 }
 
 TEST_F(OptionsTest, InterfaceSwitchesFollowTheirBoxes) {
-    options.CheckBox4Click(true);
-    options.AutoStartBoxClick(true);
-    options.AutoViewBoxClick(false);
+    options.SetInformation(true);
+    options.SetAutoStart(true);
+    options.SetAutoView(false);
     EXPECT_TRUE(settings.information);
     EXPECT_TRUE(settings.autoStart);
     EXPECT_FALSE(settings.autoView);

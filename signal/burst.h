@@ -15,7 +15,7 @@
 // Layout: the delay's leading points and, in single play, two lead points, then
 // the N periods, then the rest up to B points, then a pad point in single play when
 // the count is odd; leading, lead, rest and pad points hold the rest level. Points
-// per period (Query 30) is P and periods (Query 24) N.
+// per period (QueryPointsPerPeriod) is P and periods (QueryPeriods) N.
 
 #include "signal/iundula_ext.h"
 #include "signal/msignal.h"

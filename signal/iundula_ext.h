@@ -43,7 +43,7 @@
 //   their own; the periods of the other kinds take that kind's levels.
 //
 // Planning (Prepare):
-// - Candidate clocks: the clock table; in generation mode 3 (Query 100 for the
+// - Candidate clocks: the clock table; in generation mode 3 (QuerySetMode for the
 //   request's kind) the synthesiser's clocks s / 2^k (s = 50..100 MHz in 250 kHz
 //   steps, k = 0..14). A clock c is usable when it keeps at least Pmin =
 //   minPointsPerPeriod points per period at the highest frequency (sweep:

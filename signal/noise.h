@@ -18,7 +18,7 @@
 // - Uniform: when 2A exceeds 32768 (an amplitude beyond 16384 codes) one draw
 //   cannot cover base - A .. base + A - 1, so two draws make a 30-bit integer.
 // - A stopped generation returns -1, as every other kind does.
-// - Points per period (Query 30) is the point count, periods 1, so that the
+// - Points per period (QueryPointsPerPeriod) is the point count, periods 1, so that the
 //   realised frequency clock / points is the one reported.
 // - Lowest and highest written are the extremes of the codes actually written.
 

@@ -12,7 +12,7 @@
 //   single-play points), so an odd capacity never yields an odd block.
 // - With the even flag, an odd number of leading points (a delay) gives up one
 //   point, so that the count stays even.
-// - Points per period (Query 30) is the block without the leading points, so that
+// - Points per period (QueryPointsPerPeriod) is the block without the leading points, so that
 //   clock / points per period is the realised frequency reported.
 // - A polarity other than 0, 1 and 2 takes the whole range of the bit count.
 // - The stop flag is checked after every stretch of at most 65,536 samples

@@ -6,7 +6,7 @@
 // Single play: the buffer holds the leading points, two points at the start level,
 // one period of P whole points, and one more point at the start level when that
 // makes the count even. The period is generated with a step of 2 pi / P and the
-// points per period (Query 30) and the realised frequency both say P, so the
+// points per period (QueryPointsPerPeriod) and the realised frequency both say P, so the
 // period played closes on itself and its frequency, clock / P, is the one reported.
 // A period that does not fit beside the two extra points is shortened by two.
 

@@ -9,7 +9,7 @@
 // Layout: the delay's leading points and, in single play, two lead points, then
 // the sweep's L points, then a pad point in single play when the count is odd; the
 // leading, lead and pad points hold the sweep's first code. Points per period
-// (Query 30) is L and periods 1, so that clock / points per period is the number
+// (QueryPointsPerPeriod) is L and periods 1, so that clock / points per period is the number
 // of sweeps per second.
 
 #include "signal/iundula_ext.h"

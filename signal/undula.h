@@ -25,7 +25,7 @@
 // not always 1: callers test for less than 1, and 2 tells them the realised values
 // were written back.
 //
-// Sweeps and bursts (iundula_ext.h): the extension record set by Query 200 lives in
+// Sweeps and bursts (iundula_ext.h): the extension record set by QuerySetExtension lives in
 // the object (under `lock_`, like the request address); while its mode is a sweep
 // or a burst, Prepare, Start and the plan queries use the object's SweepSignal or
 // BurstSignal instead of the request kind's waveform, which keeps its mode and pulse
@@ -112,10 +112,10 @@ private:
     double phase_ = 0;
     UndulaCompletion completion_ = nullptr;
     void* context_ = nullptr;
-    UndulaExtension extension_{}; // mode ExtensionOff until Query 200
+    UndulaExtension extension_{}; // mode ExtensionOff until QuerySetExtension
 
     std::mutex waveLock_;
-    // Guarded by waveLock_: what the last Prepare planned (Query 201).
+    // Guarded by waveLock_: what the last Prepare planned (QueryExtensionResult).
     UndulaExtensionResult report_{};
     std::atomic<int32_t> result_{0};
     ManualResetEvent done_;

@@ -1,7 +1,7 @@
 #pragma once
 // Everything the program reads about the signal library and the board once per
 // driver creation, and the reading itself, in the order the driver is asked:
-//   signal library: Query 2001, 2002, 2004, 2003, 2150;
+//   signal library: QueryMajor, QueryMinor, QueryRevision, QueryBuild, QueryFileName;
 //   driver: 2013 (and only when it succeeds 2014, 2016, 2015), 2001, 2002, 2004,
 //   2003, 2149, 2150, 31, 25, 26, 48, 27, 28, 17, 0x7A5A0004, 0x7A5A0000,
 //   0x7A5A0008, 0x7A5A000A, 17; then the board list 18, 41, 22, 19, 42, 23 and the
@@ -86,7 +86,7 @@ struct BoardInformation {
     BoardValues ModelValues() const;
 };
 
-// The signal library's numbers and name (Query 2001, 2002, 2004, 2003, 2150).
+// The signal library's numbers and name (QueryMajor, QueryMinor, QueryRevision, QueryBuild, QueryFileName).
 ModuleVersion ReadSignalLibraryVersion(IUndula* signal);
 
 // Versions, converter, clocks, memory, voltages, capabilities and both tables, in

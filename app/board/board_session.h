@@ -1,7 +1,7 @@
 #pragma once
 // The board side of the main window: the driver slot and the device kind, the
 // board information read once per driver creation, discovery, the state display
-// and the 200 ms board poll (timer 4).
+// and the 200 ms board poll (the poll timer).
 //
 // Reading the board information (after every driver creation):
 //   1. clear BoardOpened; the signal library's versions;
@@ -35,7 +35,7 @@ namespace board {
 
 inline constexpr int kBoardPollMilliseconds = 200;
 
-// Timer 4 of the main window.
+// The main window's board poll timer.
 class PollTimer {
 public:
     virtual void StartPoll() = 0; // (re)start with kBoardPollMilliseconds
@@ -89,7 +89,7 @@ public:
     // 1 when a board was found and opened, else 0.
     int Discover(int& baseNumber);
     void UpdateDisplay(bool forceRedraw = false);
-    // Timer 4: while no file transfer runs, stop the timer when the driver no longer
+    // The poll timer fired: while no file transfer runs, stop the timer when the driver no longer
     // asks for polling, and update the display.
     void PollTick();
 

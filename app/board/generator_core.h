@@ -173,7 +173,7 @@ public:
     // read the board again, refresh the displays and discover.
     void ReloadDriver(const std::string& deviceName);
 
-    // Timer 4.
+    // The board poll timer fired.
     void PollTick() { board_.PollTick(); }
 
     // --- What the windows read and change ---

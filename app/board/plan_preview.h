@@ -42,7 +42,7 @@ struct PreviewFacts {
     int32_t points = 0;      // codes in the buffer
     double clock = 0;        // the sample clock as the board realises it, Hz
     double frequency = 0;    // the realised frequency, Hz
-    int32_t periods = 0;     // whole periods in the buffer (Query 24)
+    int32_t periods = 0;     // whole periods in the buffer (QueryPeriods)
     double voltsPerCode = 0; // volts at the load per output code at the plan's stage
 };
 

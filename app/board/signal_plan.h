@@ -7,8 +7,8 @@
 // code on the model as a Start does, and fills the request record. PlanSignal hands
 // the request, the pulse option and the generation mode to a signal object (Query
 // 103, 102, 100), calls Prepare with the board's clocks and memory and reads the
-// planned clock (Query 10) and points per period (Query 30). It calls no driver:
-// planning never changes the board.
+// planned clock (QuerySampleClock) and points per period (QueryPointsPerPeriod). It calls no
+// driver: planning never changes the board.
 
 #include "app/board/generation_host.h"
 #include "app/params/parameter_model.h"
@@ -36,24 +36,24 @@ SignalRequest MakeSignalRequest(ParameterModel& model);
 
 enum class PlanStep {
     Planned,
-    QueryFailed,   // Query 103, 102 or 100 answered no
+    QueryFailed,   // QuerySetRequest, QuerySetPulseOption or QuerySetMode answered no
     PrepareFailed, // nothing the board can play
-    ClockFailed,   // Query 10 answered no
+    ClockFailed,   // QuerySampleClock answered no
 };
 
 struct SignalPlan {
     PlanStep step = PlanStep::QueryFailed;
     bool moved = false;   // Prepare moved the request into what the board can realise
     int32_t points = 0;   // Prepare's point count
-    double clock = 0;     // Query 10, Hz
-    double perPeriod = 0; // Query 30
-    // What the library planned of a sweep or burst (Query 201), also when nothing
+    double clock = 0;     // QuerySampleClock, Hz
+    double perPeriod = 0; // QueryPointsPerPeriod
+    // What the library planned of a sweep or burst (QueryExtensionResult), also when nothing
     // fitted (its limits then say what would); mode 0 without one.
     UndulaExtensionResult extension{};
 };
 
 // The library's own flags of a prepared request: ask `signal` after Prepare. The
-// extension (Query 200) is set before the request, also when it is off, so that a
+// extension (QuerySetExtension) is set before the request, also when it is off, so that a
 // signal object that planned a sweep before plans the plain request again.
 SignalPlan PlanSignal(IUndula& signal, SignalRequest& request, const BoardTables& board);
 

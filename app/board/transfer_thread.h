@@ -3,7 +3,7 @@
 // library, off the main thread. It runs one of three jobs:
 // - a file block: sends the converted block in chunks of 1024 samples
 //   (SendSamples), then starts the output;
-// - a computed signal: waits for the signal library's computation (Query 75),
+// - a computed signal: waits for the signal library's computation (QueryWait),
 //   hands the board its settings again with the library's clock (ApplySettings),
 //   loads the computed samples (LoadSamples, format 2, one call) and starts the
 //   output;

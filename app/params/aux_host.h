@@ -10,7 +10,7 @@ class AuxiliaryHost {
 public:
     // The output runs (generation control's running state).
     virtual bool OutputRunning() const = 0;
-    // Generation control's delayed restart of the output (timer 2, 160 ms).
+    // Generation control's delayed restart of the output (the restart timer, 160 ms).
     virtual void ScheduleRestart() = 0;
     // A setting the output depends on changed (generation mode, external start,
     // polarity, filter...): the realised values are planned again.

@@ -2,6 +2,7 @@
 
 #include "app/params/options_logic.h"
 #include "app/params/panel_texts.h"
+#include "app/windows/main_texts.h"
 #include "app/windows/remote_control.h"
 
 #include "app/board/generation_control.h"
@@ -47,7 +48,6 @@ constexpr int64_t kBarTicks = 200;
 constexpr int kWindowCaption = 218;
 constexpr int kStartCaption = 159;
 constexpr int kStopCaption = 160;
-constexpr int kSignalTypeTexts[8] = {151, 152, 153, 154, 155, 156, 157, 221};
 
 int32_t ColourOf(const QColor& colour) {
     return static_cast<int32_t>((static_cast<uint32_t>(colour.blue()) << 16) |
@@ -443,67 +443,67 @@ void TForm1::SetTexts() {
         }
         setWindowTitle(shown);
     }
-    caption(ui_->BlockStart, 21);
-    caption(ui_->BlockSize, 22);
-    caption(ui_->IsAdditionalChoose, 23);
-    caption(ui_->IsPerChoose, 24);
-    caption(ui_->IsDurChoose, 174);
-    caption(ui_->N5, 25);
-    caption(ui_->N2, 26);
-    caption(ui_->N13, 27);
-    caption(ui_->N15, 28);
-    caption(ui_->N14, 29);
-    caption(ui_->N6, 30);
-    caption(ui_->N1, 31);
-    caption(ui_->N3, 32);
-    caption(ui_->N4, 33);
-    caption(ui_->N18, 34);
-    caption(ui_->N8, 35);
-    caption(ui_->N9, 36);
-    caption(ui_->N7, 215);
-    caption(ui_->N10, 37);
-    caption(ui_->N11, 38);
-    caption(ui_->N16, 39);
-    caption(ui_->N17, 40);
-    caption(ui_->N12, 41);
+    caption(ui_->BlockStart, main_text::BlockStartCaption);
+    caption(ui_->BlockSize, main_text::BlockSizeCaption);
+    caption(ui_->IsAdditionalChoose, main_text::AdditionalCaption);
+    caption(ui_->IsPerChoose, main_text::PeriodCaption);
+    caption(ui_->IsDurChoose, main_text::DurationCaption);
+    caption(ui_->N5, main_text::FileMenu);
+    caption(ui_->N2, main_text::ViewMenu);
+    caption(ui_->N13, main_text::SettingsMenu);
+    caption(ui_->N15, main_text::FlashMenu);
+    caption(ui_->N14, main_text::HelpMenu);
+    caption(ui_->N6, main_text::LoadItem);
+    caption(ui_->N1, main_text::KeyboardItem);
+    caption(ui_->N3, main_text::ParametersItem);
+    caption(ui_->N4, main_text::SaveItem);
+    caption(ui_->N18, main_text::PreviewItem);
+    caption(ui_->N8, main_text::SignalsItem);
+    caption(ui_->N9, main_text::OutputParametersItem);
+    caption(ui_->N7, main_text::QuitItem);
+    caption(ui_->N10, main_text::BoardSettingsItem);
+    caption(ui_->N11, main_text::InterfaceItem);
+    caption(ui_->N16, main_text::FlashWriteItem);
+    caption(ui_->N17, main_text::FlashEraseItem);
+    caption(ui_->N12, main_text::AboutItem);
     caption(saveSignalItem_, panel_text::MenuSaveSignal);
     caption(keysItem_, panel_text::MenuKeys);
     SetMenuMnemonics();
     // The button keeps telling what it does: Stop while the output runs.
     caption(ui_->StartButton, core_->Output().Running() ? kStopCaption : kStartCaption);
 
-    SetHint(ui_->SignalButton, Text(97));
-    SetHint(ui_->StartButton, Text(98));
-    SetHint(ui_->ButtonHand, Text(99));
-    SetHint(ui_->IsAmpChoose, Text(100));
-    SetHint(ui_->IsPerChoose, Text(213));
-    SetHint(ui_->IsFreqChoose, Text(101));
-    SetHint(ui_->IsDurChoose, Text(214));
-    SetHint(ui_->BlockStart, Text(102));
-    SetHint(ui_->BlockSize, Text(103));
-    SetHint(ui_->IsAdditionalChoose, Text(104));
-    SetHint(ui_->ImagePlug, Text(105));
-    SetHint(ui_->PowerPlug, Text(106));
+    SetHint(ui_->SignalButton, Text(main_text::SignalListHint));
+    SetHint(ui_->StartButton, Text(main_text::StartStopHint));
+    SetHint(ui_->ButtonHand, Text(main_text::SinglePlayHint));
+    SetHint(ui_->IsAmpChoose, Text(main_text::RangeChoiceHint));
+    SetHint(ui_->IsPerChoose, Text(main_text::PeriodChoiceHint));
+    SetHint(ui_->IsFreqChoose, Text(main_text::FrequencyChoiceHint));
+    SetHint(ui_->IsDurChoose, Text(main_text::DurationChoiceHint));
+    SetHint(ui_->BlockStart, Text(main_text::BlockStartHint));
+    SetHint(ui_->BlockSize, Text(main_text::BlockSizeHint));
+    SetHint(ui_->IsAdditionalChoose, Text(main_text::AdditionalHint));
+    SetHint(ui_->ImagePlug, Text(main_text::BoardStateHint));
+    SetHint(ui_->PowerPlug, Text(main_text::PowerStateHint));
     for (QLabel* up :
          {ui_->Num1Up, ui_->Num2Up, ui_->Num3Up, ui_->Num4Up, ui_->Num5Up, ui_->NumPowerUp}) {
-        SetHint(up, Text(107));
+        SetHint(up, Text(main_text::IncreaseHint));
     }
     for (QLabel* down : {ui_->Num1Down, ui_->Num2Down, ui_->Num3Down, ui_->Num4Down, ui_->Num5Down,
                          ui_->NumPowerDown}) {
-        SetHint(down, Text(108));
+        SetHint(down, Text(main_text::DecreaseHint));
     }
-    SetHint(ui_->MinBar, Text(109));
-    SetHint(ui_->MaxBar, Text(110));
-    SetHint(ui_->Bevel2, Text(111));
-    SetHint(ui_->AmpMain, Text(112));
-    SetHint(ui_->FreqMain, Text(113));
-    SetHint(ui_->PerMain, Text(114));
-    SetHint(ui_->DurMain, Text(115));
-    SetHint(ui_->Bevel1, Text(116));
-    SetHint(ui_->AmpRez, Text(117));
-    SetHint(ui_->FreqRez, Text(118));
-    SetHint(ui_->PerRez, Text(119));
-    SetHint(ui_->DurRez, Text(120));
+    SetHint(ui_->MinBar, Text(main_text::MinimumHint));
+    SetHint(ui_->MaxBar, Text(main_text::MaximumHint));
+    SetHint(ui_->Bevel2, Text(main_text::EnteredFieldHint));
+    SetHint(ui_->AmpMain, Text(main_text::EnteredRangeHint));
+    SetHint(ui_->FreqMain, Text(main_text::EnteredFrequencyHint));
+    SetHint(ui_->PerMain, Text(main_text::EnteredPeriodHint));
+    SetHint(ui_->DurMain, Text(main_text::EnteredDurationHint));
+    SetHint(ui_->Bevel1, Text(main_text::RealisedFieldHint));
+    SetHint(ui_->AmpRez, Text(main_text::RealisedRangeHint));
+    SetHint(ui_->FreqRez, Text(main_text::RealisedFrequencyHint));
+    SetHint(ui_->PerRez, Text(main_text::RealisedPeriodHint));
+    SetHint(ui_->DurRez, Text(main_text::RealisedDurationHint));
     // A deviating realised value keeps its own hint.
     for (std::size_t i = 0; i < deviations_.size(); ++i) {
         if (QLabel* label = ValueLabel(static_cast<ParameterLabel>(i));
@@ -517,8 +517,8 @@ void TForm1::SetTexts() {
     {
         const QSignalBlocker blocker(ui_->SignalButton);
         const int chosen = ui_->SignalButton->currentIndex();
-        for (int i = 0; i < 8; ++i) {
-            const QString text = QString::fromStdString(Text(kSignalTypeTexts[i]));
+        for (int i = 0; i < signal_type::Count; ++i) {
+            const QString text = QString::fromStdString(Text(SignalTypeOf(i).listTextId));
             if (i < ui_->SignalButton->count()) {
                 if (!text.isEmpty()) {
                     ui_->SignalButton->setItemText(i, text);
@@ -537,7 +537,8 @@ void TForm1::SetChoiceTexts() {
     // The file type enters the sample clock ("FR") and the output range.
     const bool file =
         core_->Model() != nullptr && core_->Model()->Params().type == signal_type::File;
-    SetHint(ui_->IsFreqChoose, Text(file ? 212 : 211));
+    SetHint(ui_->IsFreqChoose,
+            Text(file ? main_text::SampleClockChoiceHint : main_text::FrequencyChoiceOfSignalHint));
     SetCaption(ui_->IsFreqChoose, file ? 185 : 20);
     SetCaption(ui_->IsAmpChoose, file ? 186 : 19);
 }

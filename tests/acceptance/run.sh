@@ -117,7 +117,7 @@ for name in generator.cfg generator.sav; do
 done
 
 cleanup() {
-  stop_program
+  declare -F stop_program >/dev/null && stop_program
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   for name in generator.cfg generator.sav; do
@@ -142,10 +142,21 @@ if ! wait_for "$limit" eval 'xdotool getmouselocation >/dev/null 2>&1'; then
 fi
 # A window manager, as on a desktop: frames, placement, focus and Alt+F4. It
 # announces itself on the root window once it has taken the screen over.
-openbox --sm-disable >"$shots/openbox.log" 2>&1 &
-wm_pid=$!
-if ! wait_for "$limit" eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'; then
-  fail "the window manager did not start (log: $shots/openbox.log)"
+# On a fresh machine its first start may build the font cache, so it has the
+# program's start limit; one that exited at once is started again.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wm_ready_or_gone() { wm_ready || ! kill -0 "$wm_pid" 2>/dev/null; }
+: >"$shots/openbox.log"
+for wm_try in 1 2 3; do
+  openbox --sm-disable >>"$shots/openbox.log" 2>&1 &
+  wm_pid=$!
+  wait_for "$start_limit" wm_ready_or_gone
+  wm_ready && break
+  note "the window manager ended before it took the screen (try $wm_try)"
+done
+if ! wm_ready; then
+  fail "the window manager did not start; its log:"
+  sed 's/^/  openbox: /' "$shots/openbox.log" >&2
   exit 1
 fi
 

@@ -275,7 +275,7 @@ TEST_F(DataImport, DecimalCommasPlayTheirVoltsAndAnOddCountIsTold) {
                                "window can read them as column separators."});
     const ImportedData columns =
         ImportDataFile(folder_.File("commas.csv"), DataFileKind::Text, 1, ChoiceRule::Strict,
-                       texts_, CommaReading::Separator);
+                       texts_, {}, CommaReading::Separator);
     EXPECT_EQ(columns.volts, (std::vector<double>{1, -2, 0, -0.0}));
 
     const std::string odd = folder_.File("odd.wav");

@@ -4,6 +4,10 @@
 #include "component/registry_file.h"
 
 #include <dlfcn.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace quorvel {
@@ -16,6 +20,24 @@ constexpr const char* Version = "1.0";
 std::string DlError() {
     const char* text = ::dlerror();
     return text != nullptr ? text : "unknown error";
+}
+
+// The name a checked library is loaded by: "/proc/self/fd/N" of a descriptor of the
+// file. One descriptor per file is kept open for the whole run, so that the name
+// keeps naming that file while the library is loaded (dladdr answers it, and
+// ModulePathOf resolves it to the real path), and every load of the file uses the
+// same name. `fd` is taken over (closed when the file has one already).
+std::string LoadName(int fd) {
+    static std::mutex mutex;
+    static std::map<std::pair<dev_t, ino_t>, int> kept;
+    struct stat status {};
+    ::fstat(fd, &status);
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto [entry, added] = kept.emplace(std::make_pair(status.st_dev, status.st_ino), fd);
+    if (!added) {
+        ::close(fd);
+    }
+    return "/proc/self/fd/" + std::to_string(entry->second);
 }
 
 } // namespace
@@ -86,10 +108,21 @@ ComponentLibrary OpenComponentLibrary(const std::string& path) {
     if (path.front() != '/')
         return ComponentLibrary::Failed(ComponentError::NotLoadable,
                                         "library path " + path + " is not absolute");
-    if (std::string why = UntrustedFileReason(path, "component library"); !why.empty())
-        return ComponentLibrary::Failed(ComponentError::Untrusted, std::move(why));
+    // Checked and loaded as one file: the descriptor the check was made on.
+    TrustedFile file = OpenTrusted(path, "component library");
+    switch (file.status) {
+    case TrustedFile::Status::Ok:
+        break;
+    case TrustedFile::Status::Untrusted:
+        return ComponentLibrary::Failed(ComponentError::Untrusted, std::move(file.reason));
+    case TrustedFile::Status::Missing:
+    case TrustedFile::Status::Unusable:
+        return ComponentLibrary::Failed(ComponentError::NotLoadable,
+                                        "cannot load " + path + ": " + file.reason);
+    }
+    const std::string name = LoadName(file.fd);
     ::dlerror();
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
         return ComponentLibrary::Failed(ComponentError::NotLoadable,
                                         "cannot load " + path + ": " + DlError());

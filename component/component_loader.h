@@ -96,8 +96,10 @@ ComponentLibrary OpenComponent(std::string_view category, std::string_view name)
 // Steps 1-3 with a given registry file.
 ComponentLibrary OpenComponent(const std::string& registryFile, std::string_view category,
                                std::string_view name);
-// Steps 2-3 for a library file (an absolute path): refused unless the library and
-// its folder pass UntrustedFileReason.
+// Steps 2-3 for a library file (an absolute path): refused unless the library, its
+// folder and the folder of every link on the way pass the trust rules; the library is
+// loaded from the descriptor those rules were checked on (OpenTrusted), so nothing
+// swapped in after the check is loaded.
 ComponentLibrary OpenComponentLibrary(const std::string& path);
 
 } // namespace quorvel

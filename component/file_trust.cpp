@@ -1,13 +1,17 @@
 #include "component/file_trust.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -65,25 +69,63 @@ std::string Described(uid_t user) {
     return std::to_string(user) + (name.empty() ? std::string() : " (" + name + ")");
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
+// Closes a descriptor when it goes out of scope unless released.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { Reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+    void Reset(int fd = -1) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = fd;
     }
-    return slash == 0 ? "/" : path.substr(0, slash);
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// Empty when `path` (followed through links) passes, else "<subject> <reason>".
-std::string CheckOne(const std::string& path, const std::string& subject,
-                     const TrustContext& context) {
+std::string ParentOf(const std::string& folder) {
+    const std::size_t slash = folder.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
+}
+
+// The names of `path` after the first `/`, in order ("." and empty names dropped).
+std::deque<std::string> NamesOf(const std::string& path) {
+    std::deque<std::string> names;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        std::string name = path.substr(start, end - start);
+        if (!name.empty() && name != ".") {
+            names.push_back(std::move(name));
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
+// Empty when the opened file `fd` passes, else "<subject> <reason>".
+std::string CheckDescriptor(int fd, const std::string& subject, const TrustContext& context) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
+    if (::fstat(fd, &status) != 0) {
         return subject + " cannot be checked (" + std::strerror(errno) + ")";
     }
     const std::string problem =
         TrustProblem(FileOwnership{status.st_uid, status.st_gid, status.st_mode}, context);
     return problem.empty() ? std::string() : subject + " " + problem;
 }
+
+// Most links followed before a chain counts as a loop (as the kernel's limit).
+constexpr int kMaxLinks = 40;
 
 } // namespace
 
@@ -107,27 +149,134 @@ std::string TrustProblem(const FileOwnership& file, const TrustContext& context)
     return {};
 }
 
-std::string UntrustedFileReason(const std::string& path, const std::string& what) {
-    // A missing file is the caller's to report (it cannot be opened either).
-    if (struct stat status{}; ::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
-        return {};
+TrustedFile OpenTrusted(const std::string& path, const std::string& what) {
+    TrustedFile result;
+    const auto fail = [&](TrustedFile::Status status, std::string reason) {
+        result.status = status;
+        result.reason = std::move(reason);
+        return result;
+    };
+    if (path.empty() || path.front() != '/') {
+        return fail(TrustedFile::Status::Unusable, what + " path " + path + " is not absolute");
     }
     const TrustContext context = TrustContext::ForThisProcess();
-    char resolved[PATH_MAX];
-    const std::string real = ::realpath(path.c_str(), resolved) != nullptr ? resolved : path;
-    std::string problem = CheckOne(real, real == path ? "it" : "its target " + real, context);
-    if (problem.empty()) {
-        problem = CheckOne(FolderOf(real), "its folder " + FolderOf(real), context);
+    const auto refuse = [&](const std::string& problem) {
+        return fail(TrustedFile::Status::Untrusted,
+                    what + " " + path + " is refused: " + problem +
+                        " (only root or the user running the program may be able to change it)");
+    };
+    const auto failed = [&](const std::string& name) {
+        const int error = errno;
+        return fail(error == ENOENT ? TrustedFile::Status::Missing : TrustedFile::Status::Unusable,
+                    "cannot open " + what + " " + path + ": " + name + ": " + std::strerror(error));
+    };
+
+    Descriptor folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::string folderPath = "/";
+    std::deque<std::string> names = NamesOf(path);
+    int links = 0;
+    while (!names.empty()) {
+        const std::string name = names.front();
+        names.pop_front();
+        if (name == "..") {
+            folder.Reset(::openat(folder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            folderPath = ParentOf(folderPath);
+            if (folder.Get() < 0) {
+                return failed(folderPath);
+            }
+            continue;
+        }
+        const std::string entryPath = Joined(folderPath, name);
+        Descriptor entry(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status {};
+        if (entry.Get() < 0 || ::fstat(entry.Get(), &status) != 0) {
+            return failed(entryPath);
+        }
+        if (S_ISLNK(status.st_mode)) {
+            // Whoever can change the link's folder chooses where it leads.
+            if (std::string problem = CheckDescriptor(
+                    folder.Get(), "the folder " + folderPath + " of the link " + entryPath,
+                    context);
+                !problem.empty()) {
+                return refuse(problem);
+            }
+            if (++links > kMaxLinks) {
+                errno = ELOOP;
+                return failed(entryPath);
+            }
+            std::string target(PATH_MAX, '\0');
+            const ssize_t length = ::readlinkat(entry.Get(), "", target.data(), target.size());
+            if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+                return failed(entryPath);
+            }
+            target.resize(static_cast<std::size_t>(length));
+            std::deque<std::string> rest = NamesOf(target);
+            rest.insert(rest.end(), names.begin(), names.end());
+            names = std::move(rest);
+            if (target.front() == '/') {
+                folder.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                folderPath = "/";
+            }
+            continue;
+        }
+        if (!names.empty()) {
+            if (!S_ISDIR(status.st_mode)) {
+                errno = ENOTDIR;
+                return failed(entryPath);
+            }
+            folder.Reset(entry.Release());
+            folderPath = entryPath;
+            continue;
+        }
+        // The file itself: opened for reading (without blocking on a FIFO) from the
+        // folder that holds it, and checked on that descriptor.
+        if (!S_ISREG(status.st_mode)) {
+            return fail(TrustedFile::Status::Unusable,
+                        what + " " + path + " is not a regular file");
+        }
+        Descriptor file(::openat(folder.Get(), name.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat opened {};
+        if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0) {
+            return failed(entryPath);
+        }
+        if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino ||
+            !S_ISREG(opened.st_mode)) {
+            return fail(TrustedFile::Status::Unusable,
+                        what + " " + path + " changed while it was opened");
+        }
+        const std::string subject = entryPath == path ? "it" : "its target " + entryPath;
+        if (std::string problem = CheckDescriptor(file.Get(), subject, context); !problem.empty()) {
+            return refuse(problem);
+        }
+        if (std::string problem =
+                CheckDescriptor(folder.Get(), "its folder " + folderPath, context);
+            !problem.empty()) {
+            return refuse(problem);
+        }
+        result.status = TrustedFile::Status::Ok;
+        result.fd = file.Release();
+        result.real = entryPath;
+        return result;
     }
-    if (problem.empty() && real != path) {
-        problem =
-            CheckOne(FolderOf(path), "the folder " + FolderOf(path) + " of the link", context);
+    errno = EISDIR;
+    return failed(path);
+}
+
+std::string UntrustedFileReason(const std::string& path, const std::string& what) {
+    std::string absolute = path;
+    if (!path.empty() && path.front() != '/') {
+        char here[PATH_MAX];
+        if (::getcwd(here, sizeof here) == nullptr) {
+            return {};
+        }
+        absolute = Joined(here, path);
     }
-    if (problem.empty()) {
-        return {};
+    TrustedFile file = OpenTrusted(absolute, what);
+    if (file.fd >= 0) {
+        ::close(file.fd);
     }
-    return what + " " + path + " is refused: " + problem +
-           " (only root or the user running the program may be able to change it)";
+    return file.status == TrustedFile::Status::Untrusted ? file.reason : std::string();
 }
 
 } // namespace quorvel

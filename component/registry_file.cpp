@@ -180,15 +180,26 @@ std::string RegistryPath() {
 
 RegistryLoad LoadRegistry(const std::string& file) {
     RegistryLoad load;
-    // Whoever can change the registry chooses the code the program loads.
-    if (std::string why = UntrustedFileReason(file, "registry file"); !why.empty()) {
+    // Whoever can change the registry chooses the code the program loads: the file
+    // is read from the descriptor the trust rules were checked on. Only a regular
+    // file is opened, without blocking: a FIFO in its place does not hang the reader.
+    std::string absolute = file;
+    if (char here[PATH_MAX]; !file.empty() && file.front() != '/' && ::getcwd(here, sizeof here))
+        absolute = std::string(here) + "/" + file;
+    FileRead read;
+    TrustedFile opened = OpenTrusted(absolute, "registry file");
+    if (opened.status == TrustedFile::Status::Untrusted) {
         load.status = RegistryStatus::Untrusted;
-        load.message = std::move(why);
+        load.message = std::move(opened.reason);
         return load;
     }
-    // Only a regular file is opened, without blocking: a FIFO in its place does not
-    // hang the reader.
-    FileRead read = ReadRegularFile(file, MaxRegistrySize);
+    if (opened.status == TrustedFile::Status::Ok) {
+        read = ReadOpenedFile(opened.fd, MaxRegistrySize);
+        ::close(opened.fd);
+    } else {
+        // Missing, or not a regular file: the plain reader tells which.
+        read = ReadRegularFile(file, MaxRegistrySize);
+    }
     switch (read.status) {
     case FileStatus::Ok:
         break;

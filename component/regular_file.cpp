@@ -80,8 +80,12 @@ FileRead ReadRegularFile(const std::string& path, std::size_t limit) {
     if (file.Get() < 0) {
         return FromErrno(errno);
     }
+    return ReadOpenedFile(file.Get(), limit);
+}
+
+FileRead ReadOpenedFile(int fd, std::size_t limit) {
     struct stat opened {};
-    if (::fstat(file.Get(), &opened) != 0) {
+    if (::fstat(fd, &opened) != 0) {
         return Failed(FileStatus::Unreadable, std::strerror(errno));
     }
     if (!S_ISREG(opened.st_mode)) {
@@ -100,7 +104,7 @@ FileRead ReadRegularFile(const std::string& path, std::size_t limit) {
         if (room == 0) {
             return Failed(FileStatus::TooLarge, TooLargeReason(limit), read.bytes.size());
         }
-        const ssize_t n = ::read(file.Get(), chunk, std::min(sizeof chunk, room));
+        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, room));
         if (n < 0 && errno == EINTR) {
             continue;
         }

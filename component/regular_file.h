@@ -32,6 +32,8 @@ struct FileRead {
 
 // Reads the whole regular file `path` of at most `limit` bytes.
 FileRead ReadRegularFile(const std::string& path, std::size_t limit);
+// The same from a file already opened (read from its current position; not closed).
+FileRead ReadOpenedFile(int fd, std::size_t limit);
 
 // "missing", "not a regular file", ... for messages.
 const char* FileStatusText(FileStatus status);

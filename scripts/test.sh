@@ -17,15 +17,17 @@ label="${LABEL:-}"
 build="build${sanitize:+-$sanitize}"
 options=(-DSANITIZE="$sanitize")
 if [ -n "$sanitize" ]; then options+=(-DBUILD_BENCHMARKS=OFF); fi
+# Before the build: programs built with the sanitizer also run during the build (the
+# picture generator draws with Qt's threads).
+if [ "$sanitize" = thread ]; then
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp"
+fi
 cmake -S . -B "$build" -G Ninja "${options[@]}" >/dev/null
 targets=()
 if [ -n "$label" ]; then targets=(--target "${label}_tests"); fi
 cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen
-if [ "$sanitize" = thread ]; then
-  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp"
-fi
 if [ "$sanitize" = address ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -346,6 +346,11 @@ void GeneratorCore::Shutdown() {
         if (settingsFile_.Save(settings_) != 0) {
             std::fprintf(stderr, "generator: the settings were not saved: %s\n",
                          settingsFile_.Problem().c_str());
+        } else if (settingsFile_.WrittenWithoutLock()) {
+            std::fprintf(stderr,
+                         "generator: another program held the lock of the folder of %s; the "
+                         "settings were written without it\n",
+                         settingsFile_.Path().c_str());
         }
     }
     tuner_.Unload();

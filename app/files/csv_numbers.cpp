@@ -1,5 +1,6 @@
 #include "app/files/csv_numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -51,6 +52,85 @@ char SeparatorOf(std::string_view firstRow) {
         }
     }
     return 0;
+}
+
+// UTF-16 text: its byte-order mark, or ASCII with a zero byte beside every character.
+bool LooksLikeUtf16(std::string_view text) {
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+        return true;
+    }
+    const std::size_t pairs = std::min<std::size_t>(text.size(), 64) / 2;
+    if (pairs < 2) {
+        return false;
+    }
+    bool zeroFirst = true;
+    bool zeroSecond = true;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const char a = text[2 * i];
+        const char b = text[2 * i + 1];
+        zeroFirst = zeroFirst && a == '\0' && b != '\0';
+        zeroSecond = zeroSecond && b == '\0' && a != '\0';
+    }
+    return zeroFirst || zeroSecond;
+}
+
+// Digits with an optional sign: a field both readings of "1,5" take as a number.
+bool IntegerLooking(std::string_view field) {
+    field = Trim(field);
+    if (!field.empty() && (field.front() == '-' || field.front() == '+')) {
+        field.remove_prefix(1);
+    }
+    return !field.empty() &&
+           std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What the commas of a file are, from its first rows (`text` from its first row on,
+// whose only separator candidate is the comma). Sets `ambiguous` when both readings
+// give numbers.
+char DecidedCommaSeparator(std::string_view text, int column, bool& ambiguous) {
+    ambiguous = false;
+    bool first = true;
+    bool decimalFits = true; // every row a number with a decimal comma
+    bool allPairs = true;    // every row two integer-looking fields
+    int rows = 0;
+    for (std::size_t at = 0; at < text.size() && rows < kCommaRows;) {
+        const std::string_view row = Trim(NextLine(text, at));
+        if (!IsRow(row)) {
+            continue;
+        }
+        double value = 0;
+        const std::size_t comma = row.find(',');
+        if (first && !ParseCsvNumber(row, true, value)) {
+            const std::string_view head = row.substr(0, comma);
+            if (!ParseCsvNumber(head, false, value)) {
+                // A header: with a comma it names columns, else one column.
+                return comma == std::string_view::npos ? 0 : ',';
+            }
+        }
+        first = false;
+        ++rows;
+        decimalFits = decimalFits && ParseCsvNumber(row, true, value);
+        allPairs = allPairs && comma != std::string_view::npos &&
+                   row.find(',', comma + 1) == std::string_view::npos &&
+                   IntegerLooking(row.substr(0, comma)) && IntegerLooking(row.substr(comma + 1));
+    }
+    if (!decimalFits || rows == 0) {
+        return ',';
+    }
+    if (allPairs) {
+        ambiguous = true;
+        return column > 1 ? ',' : 0;
+    }
+    return 0;
+}
+
+// The separator `commas` asks for, and whether the file reads either way.
+char CommaSeparatorOf(std::string_view text, int column, CommaReading commas, bool& ambiguous) {
+    const char decided = DecidedCommaSeparator(text, column, ambiguous);
+    if (commas == CommaReading::Auto) {
+        return decided;
+    }
+    return commas == CommaReading::Separator ? ',' : 0;
 }
 
 // Gives `take` each field of a row, unquoted and trimmed, until it returns false.
@@ -146,8 +226,12 @@ bool ParseCsvNumber(std::string_view field, bool decimalComma, double& value) {
     return true;
 }
 
-CsvRead ParseCsv(std::string_view text, int column, std::size_t maxValues) {
+CsvRead ParseCsv(std::string_view text, int column, std::size_t maxValues, CommaReading commas) {
     CsvRead result;
+    if (LooksLikeUtf16(text)) {
+        result.problem = CsvProblem::Utf16;
+        return result;
+    }
     if (text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
     }
@@ -159,6 +243,7 @@ CsvRead ParseCsv(std::string_view text, int column, std::size_t maxValues) {
     bool decimalComma = false;
     int64_t line = 0;
     for (std::size_t at = 0; at < text.size();) {
+        const std::size_t rowStart = at;
         const std::string_view row = NextLine(text, at);
         ++line;
         if (!IsRow(row)) {
@@ -166,6 +251,10 @@ CsvRead ParseCsv(std::string_view text, int column, std::size_t maxValues) {
         }
         if (first) {
             result.separator = SeparatorOf(row);
+            if (result.separator == ',') {
+                result.separator =
+                    CommaSeparatorOf(text.substr(rowStart), column, commas, result.commaAmbiguous);
+            }
             decimalComma = result.separator != ',';
             result.columns = CountFields(row, result.separator);
         }

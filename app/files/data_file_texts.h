@@ -27,4 +27,11 @@ inline constexpr int NoSuchColumn = 284;     // "The file has %1 columns: column
 inline constexpr int CannotRead = 285;       // "Cannot read \"%1\"."
 inline constexpr int TooLarge = 286;         // "\"%1\" is larger than %2 MiB."
 inline constexpr int LoadedAsRaw = 287;      // remote: a text-like raw file loaded as samples
+inline constexpr int Utf16Text = 305;          // "\"%1\" is UTF-16 text, which is not read ..."
+inline constexpr int OddSamples = 306;         // the last of %1 samples is not played
+inline constexpr int CommasDecimal = 307;      // ambiguous commas read as decimal commas
+inline constexpr int CommasSeparate = 308;     // ambiguous commas read between columns
+inline constexpr int CommasCaption = 309;      // the file settings window's choice: "Commas"
+inline constexpr int CommasDecimalItem = 310;  // its item: decimal commas, one column
+inline constexpr int CommasSeparateItem = 311; // its item: between columns
 } // namespace data_file_text

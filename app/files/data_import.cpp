@@ -84,22 +84,28 @@ void ImportSound(const std::string& path, const std::string& named, int choice, 
 }
 
 void ImportText(const std::string& path, const std::string& named, int choice, ChoiceRule rule,
-                const TextLookup& texts, ImportedData& data) {
+                const TextLookup& texts, CommaReading commas, ImportedData& data) {
     const std::optional<std::string> text = ReadText(path, named, texts, data.error);
     if (!text) {
         data.problem = ImportProblem::CannotRead;
         return;
     }
-    CsvRead csv = ParseCsv(*text, choice, static_cast<std::size_t>(kMaxDataSamples));
+    CsvRead csv = ParseCsv(*text, choice, static_cast<std::size_t>(kMaxDataSamples), commas);
     if (csv.columns < choice && csv.columns >= 1 && rule == ChoiceRule::FirstWhenMissing) {
         choice = 1;
-        csv = ParseCsv(*text, choice, static_cast<std::size_t>(kMaxDataSamples));
+        csv = ParseCsv(*text, choice, static_cast<std::size_t>(kMaxDataSamples), commas);
     }
     data.choices = csv.columns;
     data.names = std::move(csv.names);
+    data.commaAmbiguous = csv.commaAmbiguous;
+    data.commaDecimal = csv.separator != ',';
     switch (csv.problem) {
     case CsvProblem::None:
         break;
+    case CsvProblem::Utf16:
+        data.problem = ImportProblem::Corrupt;
+        data.error = FillText(Text(texts, data_file_text::Utf16Text), {named});
+        return;
     case CsvProblem::NotANumber:
         data.problem = ImportProblem::Corrupt;
         // The line and column, never the field: a message may reach a remote client,
@@ -141,7 +147,8 @@ double ImportedData::Peak() const {
 }
 
 ImportedData ImportDataFile(const std::string& path, DataFileKind kind, int choice, ChoiceRule rule,
-                            const TextLookup& texts, const std::string& shown) {
+                            const TextLookup& texts, const std::string& shown,
+                            CommaReading commas) {
     const std::string& named = shown.empty() ? path : shown;
     ImportedData data;
     data.kind = kind;
@@ -153,7 +160,7 @@ ImportedData ImportDataFile(const std::string& path, DataFileKind kind, int choi
         return data;
     }
     if (kind == DataFileKind::Text) {
-        ImportText(path, named, choice, rule, texts, data);
+        ImportText(path, named, choice, rule, texts, commas, data);
     } else {
         data.kind = DataFileKind::Sound;
         ImportSound(path, named, choice, rule, texts, data);
@@ -238,6 +245,15 @@ DataBlock MakeDataBlock(ParameterModel& model, const ImportedData& data, const T
     if (data.fileSamples > data.Samples()) {
         block.notes.push_back(FillText(Text(texts, data_file_text::SamplesCut),
                                        {Number(data.Samples()), Number(data.fileSamples)}));
+    }
+    if (data.Samples() % 2 != 0) {
+        // The board plays blocks of an even size.
+        block.notes.push_back(
+            FillText(Text(texts, data_file_text::OddSamples), {Number(data.Samples())}));
+    }
+    if (data.commaAmbiguous) {
+        block.notes.push_back(Text(texts, data.commaDecimal ? data_file_text::CommasDecimal
+                                                            : data_file_text::CommasSeparate));
     }
     return block;
 }

@@ -24,6 +24,7 @@
 // change of the amplitude or the offset that moves the file to another stage plays
 // the codes at that stage's range, as for every data file.
 
+#include "app/files/csv_numbers.h"
 #include "app/files/data_file_kind.h"
 #include "app/params/convert_samples.h"
 #include "app/params/format_value.h"
@@ -60,6 +61,8 @@ struct ImportedData {
     int chosen = 1;                 // the channel or column read (1 = the first)
     int64_t fileSamples = 0;        // samples of that channel or column in the file
     int64_t limited = 0;            // sound: samples limited to the full range
+    bool commaAmbiguous = false;    // CSV: its commas read either way (csv_numbers.h)
+    bool commaDecimal = false;      // CSV: they were read as decimal commas
 
     bool Read() const { return error.empty(); }
     int64_t Samples() const;
@@ -68,10 +71,12 @@ struct ImportedData {
 };
 
 // Reads the sound (kind Sound) or CSV (kind Text) file at `path`, channel or column
-// `choice`. The error texts come from `texts` (data_file_texts.h) and name the file
-// `shown` (`path` when empty); they never quote the file's content.
+// `choice`; the commas of a CSV file are read as `commas` says. The error texts come
+// from `texts` (data_file_texts.h) and name the file `shown` (`path` when empty); they
+// never quote the file's content.
 ImportedData ImportDataFile(const std::string& path, DataFileKind kind, int choice, ChoiceRule rule,
-                            const TextLookup& texts, const std::string& shown = {});
+                            const TextLookup& texts, const std::string& shown = {},
+                            CommaReading commas = CommaReading::Auto);
 
 // The word of `volts` for a range of `span` volts (see above).
 int16_t VoltsWord(double volts, double span);
@@ -86,7 +91,9 @@ struct DataBlock {
 // Sets what the file says in the model, whose type must be the file type: the
 // sample clock of a sound file (a rate beyond the board's clock limits takes the
 // nearer limit, with a note), the amplitude of a CSV file (a peak beyond the
-// amplitude maximum is an error and changes nothing); then makes the block.
+// amplitude maximum is an error and changes nothing); then makes the block. Notes
+// also tell how ambiguous commas were read and that the last of an odd number of
+// samples is not played (the board plays blocks of an even size).
 DataBlock MakeDataBlock(ParameterModel& model, const ImportedData& data, const TextLookup& texts);
 
 // Why MakeDataBlock would refuse `data` (the file's error, or a CSV peak beyond the

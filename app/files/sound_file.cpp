@@ -3,7 +3,12 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -29,6 +34,47 @@ private:
     SNDFILE* file_;
 };
 
+// The sample rate an AIFF or AIFF-C file states in its COMM chunk (an 80-bit extended
+// float), which libsndfile turns into an integer without saying whether it was a
+// number at all (infinity reads as 67108864 Hz). Nothing when the file has no such
+// chunk within its first 64 KiB.
+std::optional<double> AiffStatedRate(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(65536, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(head[at]); };
+    const auto big32 = [&](std::size_t at) {
+        return (uint32_t{byte(at)} << 24) | (uint32_t{byte(at + 1)} << 16) |
+               (uint32_t{byte(at + 2)} << 8) | uint32_t{byte(at + 3)};
+    };
+    if (head.size() < 12 || head.compare(0, 4, "FORM") != 0 ||
+        (head.compare(8, 4, "AIFF") != 0 && head.compare(8, 4, "AIFC") != 0)) {
+        return std::nullopt;
+    }
+    for (std::size_t at = 12; at + 8 <= head.size();) {
+        const uint32_t size = big32(at + 4);
+        if (head.compare(at, 4, "COMM") == 0) {
+            const std::size_t rate = at + 16; // after channels, frames and bits
+            if (size < 18 || rate + 10 > head.size()) {
+                return std::nullopt;
+            }
+            const int exponent = ((byte(rate) & 0x7F) << 8) | byte(rate + 1);
+            uint64_t mantissa = 0;
+            for (std::size_t i = 0; i < 8; ++i) {
+                mantissa = (mantissa << 8) | byte(rate + 2 + i);
+            }
+            if (exponent == 0x7FFF) {
+                return std::numeric_limits<double>::quiet_NaN(); // infinity or not a number
+            }
+            const double value = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+            return (byte(rate) & 0x80) != 0 ? -value : value;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int16_t SoundWord(double x, bool& limited) {
@@ -52,6 +98,13 @@ SoundRead ReadSoundFile(const std::string& path, int channel, int64_t maxFrames)
     if (sound.get() == nullptr) {
         result.error = sf_strerror(nullptr);
         return result;
+    }
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF) {
+        const std::optional<double> stated = AiffStatedRate(path);
+        if (stated && !(std::isfinite(*stated) && *stated > 0 && *stated <= INT_MAX)) {
+            result.error = "the sample rate in its header is not a usable number of hertz";
+            return result;
+        }
     }
     result.channels = info.channels;
     result.sampleRate = info.samplerate;

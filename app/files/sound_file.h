@@ -42,7 +42,9 @@ struct SoundRead {
 
 // Reads channel `channel` (1 = the first) of the sound file at `path`, its first
 // `maxFrames` frames at most. A file libsndfile cannot open or read, or a read that
-// ends early with an error, gives libsndfile's reason; a channel the file lacks sets
+// ends early with an error, gives libsndfile's reason; an AIFF file whose stated
+// sample rate is not a positive finite number (libsndfile would read infinity as
+// 67 MHz) is refused with a reason of its own; a channel the file lacks sets
 // noSuchChannel (`channels` tells how many it has); a file without frames gives no
 // words.
 SoundRead ReadSoundFile(const std::string& path, int channel, int64_t maxFrames = kMaxDataSamples);

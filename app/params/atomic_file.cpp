@@ -110,6 +110,13 @@ bool AtomicFile::Create(const std::string& requested) {
         return false;
     }
     const std::string path = WriteTargetOf(requested);
+    // Only a regular file is ever replaced: a device, a FIFO or a folder at the end
+    // of a link stays what it is (as root, a link to /dev/null must not replace it).
+    if (struct stat existing{};
+        ::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate =

@@ -25,8 +25,9 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Opens a new temporary file beside `path`; false when that is impossible
-    // (for example the folder is not writable).
+    // Opens a new temporary file beside `path`; false when that is impossible (for
+    // example the folder is not writable) or when what a write of `path` would
+    // replace exists and is not a regular file (a device, a FIFO, a folder).
     bool Create(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
 

@@ -16,9 +16,5 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 // Windows-1251 bytes as UTF-8; the one byte the code page leaves undefined (0x98)
 // becomes U+FFFD.
 std::string Cp1251ToUtf8(std::string_view bytes);
-// Whether `bytes` is valid UTF-8 with at least one character beyond ASCII: a name
-// that an earlier version of this program stored in UTF-8. (Cyrillic text in
-// Windows-1251 is a run of bytes 0xC0-0xFF, which is never valid UTF-8.)
-bool LooksLikeUtf8Text(std::string_view bytes);
 
 } // namespace params

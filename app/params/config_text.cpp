@@ -24,6 +24,22 @@ char ConfigTableChar(unsigned char byte) {
     }
 }
 
+namespace {
+
+// Whether the carriage return at `i` ends a line. A lone one does (a file with
+// CR-only line ends); one that belongs to the line end of a line feed is a blank:
+// before it (CR LF, and CR CR LF of a CR LF file converted once more) or just after
+// it (LF CR), so that a converted file keeps its continued lines.
+bool CarriageReturnEndsLine(std::string_view raw, std::size_t i) {
+    const auto at = [&](std::size_t k) { return k < raw.size() ? raw[k] : '\0'; };
+    if (at(i + 1) == '\n' || (at(i + 1) == '\r' && at(i + 2) == '\n')) {
+        return false;
+    }
+    return i == 0 || raw[i - 1] != '\n';
+}
+
+} // namespace
+
 std::string NormaliseConfigText(std::string_view raw) {
     std::string text(raw.size(), ' ');
     bool inQuotes = false;
@@ -31,10 +47,7 @@ std::string NormaliseConfigText(std::string_view raw) {
     int slashes = 0;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const auto byte = static_cast<unsigned char>(raw[i]);
-        // A carriage return that no line feed follows ends a line as a line feed
-        // does (a file with CR-only line ends); before a line feed it is a blank.
-        const bool lineEnd =
-            byte == '\n' || (byte == '\r' && (i + 1 == raw.size() || raw[i + 1] != '\n'));
+        const bool lineEnd = byte == '\n' || (byte == '\r' && CarriageReturnEndsLine(raw, i));
         if (lineEnd) {
             // Exactly one slash or backslash on a line joins it to the next one.
             text[i] = slashes == 1 ? ' ' : '\0';

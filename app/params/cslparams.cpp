@@ -35,7 +35,7 @@ SignalRecord EmptySignalRecord() {
 std::string RecordName(const SignalRecord& record) {
     const char* end = std::find(std::begin(record.name), std::end(record.name), '\0');
     const std::string_view stored(record.name, static_cast<std::size_t>(end - record.name));
-    return LooksLikeUtf8Text(stored) ? std::string(stored) : Cp1251ToUtf8(stored);
+    return Cp1251ToUtf8(stored);
 }
 
 NameFit CheckRecordName(std::string_view name) {
@@ -137,7 +137,7 @@ int SignalRecordStore::LoadBytes(std::string_view bytes) {
     return 1;
 }
 
-int SignalRecordStore::Write() {
+int SignalRecordStore::Write(bool lastChance) {
     if (path_.empty()) {
         return -1;
     }
@@ -147,6 +147,9 @@ int SignalRecordStore::Write() {
     // Two instances of the program take turns between the check and the rename.
     const std::string target = WriteTargetOf(path_);
     const FolderLock lock(FolderOfPath(target).value_or("."));
+    if (lock.Busy() && !lastChance) {
+        return -5; // someone holds the folder: the records wait for a later write
+    }
     const quorvel::FileRead now = quorvel::ReadRegularFile(path_, kMaxSignalStoreSize);
     if (now.status != quorvel::FileStatus::Missing) {
         if (now.status != quorvel::FileStatus::Ok) {
@@ -239,6 +242,14 @@ int SignalRecordStore::RemoveAt(int p) {
     return 1;
 }
 
+int SignalRecordStore::Replace(const SignalRecord& record, int p) {
+    if (p < 1 || p > Count()) {
+        return -1;
+    }
+    records_[static_cast<std::size_t>(p - 1)] = record;
+    return 1;
+}
+
 int SignalRecordStore::Rename(std::string_view name, int p) {
     if (p < 1 || p > Count()) {
         return -1;
@@ -254,7 +265,7 @@ void SignalRecordStore::Clear() {
 }
 
 int SignalRecordStore::Close() {
-    const int result = Write();
+    const int result = Write(true);
     Clear();
     path_.clear();
     return result;

@@ -84,8 +84,7 @@ inline constexpr std::string_view kSignalStoreFileName = "generator.sav";
 // A record with every byte zero.
 SignalRecord EmptySignalRecord();
 // The name up to its terminator (at most 32 bytes), as UTF-8. The stored bytes are
-// Windows-1251; a name that is valid UTF-8 beyond ASCII was stored by an earlier
-// version of this program and is taken as it is.
+// always Windows-1251, also where they happen to be valid UTF-8 ("Вё" is C2 B8).
 std::string RecordName(const SignalRecord& record);
 
 // Whether a UTF-8 name can be stored.
@@ -138,8 +137,11 @@ public:
     // is known or the temporary file cannot be made; -2 when writing, flushing or
     // renaming failed (the previous file is then unchanged). The file is left
     // untouched with -3 when it could not be read (now or by Load) or is too large,
-    // and with -4 when it changed since this store last read or wrote it.
-    int Write();
+    // and with -4 when it changed since this store last read or wrote it; with -5
+    // when another process held the folder's lock for the whole bounded wait
+    // (file_locks.h), unless `lastChance` (the program's end), which then writes
+    // without the lock.
+    int Write(bool lastChance = false);
 
     int Count() const { return static_cast<int>(records_.size()); }
     // The current position (0: none).
@@ -171,12 +173,14 @@ public:
     // record makes the previous one current, or for p = 1 the new first one (none
     // when the store is then empty).
     int RemoveAt(int p);
+    // Fails unless 1 <= p <= Count(); record p becomes `record`.
+    int Replace(const SignalRecord& record, int p);
     // Fails unless 1 <= p <= Count() and the UTF-8 name fits (see SetRecordName).
     int Rename(std::string_view name, int p);
 
     // Frees the table; count and current position become 0.
     void Clear();
-    // Write, then Clear and forget the file; returns Write's result.
+    // Write(true), then Clear and forget the file; returns Write's result.
     int Close();
 
     // The records in list order.

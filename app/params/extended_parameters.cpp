@@ -6,7 +6,8 @@
 
 namespace {
 
-// Built-in words: the volt and the prefixes milli and micro.
+// Built-in words for the volt and the prefixes milli and micro, where the text table
+// has none (its words are the same in Russian).
 constexpr int kWordVolt = 18;
 constexpr int kWordMilli = 13;
 constexpr int kWordMicro = 12;
@@ -68,8 +69,9 @@ bool ExtendedParameters::GetUnitNames(int index, std::array<std::string, 3>& nam
     if (!IsOffset(index)) {
         return false;
     }
-    const std::string volt = RussianWord(kWordVolt);
-    names = {volt, RussianWord(kWordMilli) + volt, RussianWord(kWordMicro) + volt};
+    const std::string volt = Word(text_id::Volt, kWordVolt);
+    names = {volt, Word(text_id::PrefixMilli, kWordMilli) + volt,
+             Word(text_id::PrefixMicro, kWordMicro) + volt};
     return true;
 }
 
@@ -161,5 +163,10 @@ void ExtendedParameters::RestartIfRunning() {
 }
 
 std::string ExtendedParameters::FormatVolts(double value) {
-    return model_.Format(value, RussianWord(kWordVolt));
+    return model_.Format(value, Word(text_id::Volt, kWordVolt));
+}
+
+std::string ExtendedParameters::Word(int textId, int builtInWord) const {
+    std::string text = model_.Text(textId);
+    return text.empty() ? RussianWord(builtInWord) : text;
 }

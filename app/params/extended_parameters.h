@@ -135,6 +135,8 @@ public:
 private:
     void RestartIfRunning();
     std::string FormatVolts(double value);
+    // The text table's word `textId` in the current language, else the built-in word.
+    std::string Word(int textId, int builtInWord) const;
 
     params::Settings& settings_;
     ParameterModel& model_;

@@ -77,6 +77,35 @@ std::string FileNoticeText(FileNotice notice, bool english, std::string_view fil
                        : "В списке уже " + records +
                              " сохранённых сигналов, больше он вместить не может. Удалите "
                              "ненужные, чтобы сохранить новые.";
+    case FileNotice::StoreNotWritten:
+        return english ? "The saved signals could not be written to " + file + " (" + detail +
+                             "). Your change was not saved; the list shows the signals in the "
+                             "file."
+                       : "Не удалось записать сохранённые сигналы в файл " + file + " (" + detail +
+                             "). Ваше изменение не сохранено; в списке сигналы из файла.";
+    case FileNotice::FolderBusy:
+        return english ? "Another program holds the lock of the folder " + file +
+                             ", so the saved signals could not be written now. Your change is "
+                             "kept and will be written at the next change or when the program "
+                             "ends."
+                       : "Другая программа удерживает блокировку папки " + file +
+                             ", поэтому сохранённые сигналы сейчас не записаны. Ваше изменение "
+                             "сохранено в памяти и будет записано при следующем изменении или "
+                             "при завершении программы.";
+    case FileNotice::SweepsUnreadable:
+        return english ? "The file of the sweeps and bursts of saved signals " + file +
+                             " cannot be read (" + detail +
+                             "). Saved signals are applied without their sweeps and bursts, and "
+                             "this file will not be overwritten."
+                       : "Не удаётся прочитать файл качаний и пачек сохранённых сигналов " + file +
+                             " (" + detail +
+                             "). Сохранённые сигналы применяются без качаний и пачек, и этот "
+                             "файл не будет перезаписан.";
+    case FileNotice::SweepsNotWritten:
+        return english ? "The sweep or burst of the saved signal could not be written to " + file +
+                             " (" + detail + "); the signal itself was saved."
+                       : "Качание или пачку сохранённого сигнала не удалось записать в файл " +
+                             file + " (" + detail + "); сам сигнал сохранён.";
     }
     return {};
 }

@@ -18,6 +18,10 @@ enum class FileNotice {
     StoreTooLarge,        // `file`
     StoreChanged,         // `file`: changed by another program; the change was not written
     StoreFull,            // no file: the list holds the most records it can
+    StoreNotWritten,      // `file`, `detail`: why a change was not written
+    FolderBusy,           // `file`: the folder whose lock another process holds
+    SweepsUnreadable,     // `file`, `detail`: the sweeps file cannot be read
+    SweepsNotWritten,     // `file`, `detail`: why the sweeps were not written
 };
 
 std::string FileNoticeText(FileNotice notice, bool english, std::string_view file,

@@ -72,6 +72,14 @@ void FileSettings::SourceChoiceClick(int index) {
     host_.ChooseSource(index + 1); // success shows the new source through SetSource
 }
 
+void FileSettings::CommaChoiceClick(int index) {
+    const bool decimal = index == 0;
+    if (!source_.commaChoice || (index != 0 && index != 1) || decimal == source_.commaDecimal) {
+        return;
+    }
+    host_.ChooseCommaReading(decimal); // success shows the new source through SetSource
+}
+
 void FileSettings::IsNonSignedClick(bool checked) {
     if (!NonSignedEnabled()) {
         return; // the block of a sound or CSV file is signed

@@ -55,6 +55,12 @@ public:
         (void)number;
         return false;
     }
+    // The operator chose how the commas of the CSV file in the window are read
+    // (decimal commas of one column, or separators of columns): as ChooseSource.
+    virtual bool ChooseCommaReading(bool decimal) {
+        (void)decimal;
+        return false;
+    }
 
 protected:
     FileLoadHost() = default;
@@ -84,6 +90,8 @@ struct FileSource {
     std::vector<std::string> choices; // the channels or columns, by name
     int chosen = 0;                   // index of the one loaded
     std::string description;          // what the file gave, one line per fact
+    bool commaChoice = false;         // a CSV file whose commas read either way
+    bool commaDecimal = false;        // they were read as decimal commas
 };
 
 // The view range of a loaded file: x over every 16-bit sample, y over the 14-bit
@@ -127,6 +135,9 @@ public:
     // The operator picked choice `index` of the source: the host reads it; the
     // choice stays as it was when the host could not.
     void SourceChoiceClick(int index);
+    // The operator picked a reading of the commas (0 decimal commas, 1 separators):
+    // the host reads the file again with it.
+    void CommaChoiceClick(int index);
     bool NonSignedEnabled() const { return !source_.fixedLayout; }
 
     // --- State the window shows. ---

@@ -4,8 +4,11 @@
 #include "app/params/program_files.h"
 #include "resources/strings/russian_words.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -65,16 +68,21 @@ void SavedSignals::Open(std::string_view path) {
     path_ = std::string(path);
     if (!path_.empty()) {
         RemoveStaleTemporaries(path_);
+        RemoveStaleTemporaries(SavedSweepsPath(path_));
     }
     const int loaded = store_.Open(path_);
     sweeps_.Open(path_.empty() ? std::string() : SavedSweepsPath(path_));
     storeValid_ = loaded > 0;
     unsaved_ = false;
+    sweepsUnsaved_ = false;
     ClearDetails();
     if (loaded == -3) {
         Notify(FileNotice::StoreTooLarge);
     } else if (store_.WriteProtected()) {
         Notify(FileNotice::StoreUnreadable, store_.FileProblem());
+    }
+    if (sweeps_.WriteProtected()) {
+        Notify(FileNotice::SweepsUnreadable, sweeps_.Problem(), sweeps_.Path());
     }
     if (storeValid_) {
         RefillList();
@@ -83,21 +91,34 @@ void SavedSignals::Open(std::string_view path) {
 
 int SavedSignals::Close() {
     const std::string path = store_.Path();
-    lastWrite_ = store_.Close();
-    if (unsaved_ && (lastWrite_ == -3 || lastWrite_ == -4)) {
+    // The program's end: no later write, so a folder lock that someone holds is not
+    // waited for beyond the bounded wait.
+    lastWrite_ = store_.Write(true);
+    if (unsaved_ && lastWrite_ != 1) {
         std::fprintf(stderr,
                      "generator: the last change of the saved signals was not written to %s: "
                      "%s\n",
                      path.c_str(),
-                     lastWrite_ == -4 ? "another program changed the file since it was read"
-                                      : "the file cannot be read or is too large");
+                     lastWrite_ == -4   ? "another program changed the file since it was read"
+                     : lastWrite_ == -3 ? "the file cannot be read or is too large"
+                                        : "the file cannot be written");
     }
+    if (sweepsUnsaved_ && lastWrite_ == 1 && sweeps_.Write(store_.Records(), true) != 1) {
+        std::fprintf(stderr,
+                     "generator: the sweeps and bursts of the saved signals were not "
+                     "written: %s\n",
+                     sweeps_.Problem().c_str());
+    }
+    store_ = SignalRecordStore();
+    unsaved_ = false;
+    sweepsUnsaved_ = false;
     return lastWrite_;
 }
 
-void SavedSignals::Notify(FileNotice notice, std::string_view detail) {
-    host_.MessageBoxes().Warn(FileNoticeText(notice, english_, path_, detail),
-                              texts_ ? texts_(kAttentionCaption) : std::string());
+void SavedSignals::Notify(FileNotice notice, std::string_view detail, std::string_view file) {
+    host_.MessageBoxes().Warn(
+        FileNoticeText(notice, english_, file.empty() ? std::string_view(path_) : file, detail),
+        texts_ ? texts_(kAttentionCaption) : std::string());
 }
 
 void SavedSignals::ClearDetails() {
@@ -145,16 +166,19 @@ bool SavedSignals::ShowRecord(const SignalRecord& record) {
     }
     view_.EnableLabel(SavedSignalLabel::Label3, true);
     bool failed = false;
-    const auto format = [&](double value, int unitWord) {
-        return FormatValue(value, RussianWord(unitWord), texts_, &failed);
+    // The units in the language of the texts, as their prefixes are.
+    const auto format = [&](double value, int unitId, int unitWord) {
+        std::string unit = Text(unitId);
+        return FormatValue(value, unit.empty() ? RussianWord(unitWord) : unit, texts_, &failed);
     };
-    const std::string amplitude = format(record.amplitude, word::Volt);
-    const std::string frequency = format(record.frequency, word::Hertz);
+    const std::string amplitude = format(record.amplitude, ::text_id::Volt, word::Volt);
+    const std::string frequency = format(record.frequency, ::text_id::Hertz, word::Hertz);
     // Without a frequency there is no period to show.
-    const std::string period =
-        record.frequency != 0 ? format(1.0 / record.frequency, word::Second) : std::string();
-    const std::string duration = format(record.duration, word::Second);
-    const std::string offset = format(record.offset, word::Volt);
+    const std::string period = record.frequency != 0
+                                   ? format(1.0 / record.frequency, ::text_id::Second, word::Second)
+                                   : std::string();
+    const std::string duration = format(record.duration, ::text_id::Second, word::Second);
+    const std::string offset = format(record.offset, ::text_id::Volt, word::Volt);
     if (failed) {
         return false;
     }
@@ -194,74 +218,159 @@ void SavedSignals::Hide(SavedSignalLabel label) {
     view_.EnableLabel(label, false);
 }
 
-void SavedSignals::WriteStore() {
+bool SavedSignals::WriteStore(bool sweepsChanged) {
     lastWrite_ = store_.Write();
-    unsaved_ = lastWrite_ != 1;
-    if (lastWrite_ == 1) {
-        sweeps_.Write(store_.Records());
-    }
-    if (lastWrite_ == -4) {
+    const int error = errno;
+    switch (lastWrite_) {
+    case 1:
+        unsaved_ = false;
+        if (sweepsChanged || sweepsUnsaved_) {
+            WriteSweeps();
+        }
+        return true;
+    case -5:
+        // Someone holds the folder's lock: the change is kept for a later write.
+        unsaved_ = true;
+        sweepsUnsaved_ = sweepsUnsaved_ || sweepsChanged;
+        Notify(FileNotice::FolderBusy, {}, FolderOfPath(path_).value_or(path_));
+        return true;
+    case -4:
         // Another instance (or the operator) changed the file: its records win.
         Notify(FileNotice::StoreChanged);
-        storeValid_ = store_.Open(path_) > 0;
-        sweeps_.Open(SavedSweepsPath(path_));
-        unsaved_ = false;
-        ClearDetails();
-        view_.SetList({});
+        break;
+    case -3:
+        Notify(FileNotice::StoreNotWritten,
+               store_.FileProblem().empty()
+                   ? std::string(quorvel::FileStatusText(quorvel::FileStatus::Unreadable))
+                   : store_.FileProblem());
+        break;
+    default:
+        Notify(FileNotice::StoreNotWritten, std::strerror(error));
+        break;
+    }
+    // The list shows what the file holds, nothing that was not written.
+    ReadAgain();
+    return false;
+}
+
+void SavedSignals::WriteSweeps() {
+    const int result = sweeps_.Write(store_.Records());
+    sweepsUnsaved_ = result == -5;
+    if (result == -5) {
+        Notify(FileNotice::FolderBusy, {}, FolderOfPath(path_).value_or(path_));
+    } else if (result != 1) {
+        Notify(FileNotice::SweepsNotWritten, sweeps_.Problem(), sweeps_.Path());
+        sweeps_.Open(SavedSweepsPath(path_)); // what the file holds
     }
 }
 
-void SavedSignals::SaveClick(int selectedEntry) {
+void SavedSignals::ReadAgain() {
+    storeValid_ = store_.Open(path_) > 0;
+    sweeps_.Open(SavedSweepsPath(path_));
+    unsaved_ = false;
+    sweepsUnsaved_ = false;
+    ClearDetails();
+    view_.SetList({});
+}
+
+bool SavedSignals::SaveClick(int selectedEntry) {
     SignalRecord record = host_.CurrentSignal();
     if (record.type > kLastNamedType) {
-        return;
+        return false;
     }
     if (static_cast<std::size_t>(store_.Count()) >= kMaxSignalRecords) {
         Notify(FileNotice::StoreFull);
-        return;
+        return false;
     }
     SetRecordName(record, "signal" + std::to_string(store_.Count()));
-    sweeps_.Set(record, host_.CurrentSweepBurst());
+    const bool withSweep = KeepSweep(record);
     storeValid_ = true;
     const int inserted =
         selectedEntry < 0 ? store_.Append(record) : store_.InsertAt(record, selectedEntry + 1);
-    if (inserted == 1) {
-        WriteStore();
-    }
+    const bool written = inserted == 1 && WriteStore(withSweep);
     RefillList();
+    return written;
 }
 
-void SavedSignals::DeleteClick(int selectedEntry) {
+bool SavedSignals::SaveNamed(std::string_view name) {
+    SignalRecord record = host_.CurrentSignal();
+    if (record.type > kLastNamedType || !SetRecordName(record, name)) {
+        return false;
+    }
+    const std::vector<SignalRecord>& records = store_.Records();
+    const auto same = std::find_if(records.begin(), records.end(), [&](const SignalRecord& r) {
+        return RecordName(r) == RecordName(record);
+    });
+    const int position = same == records.end() ? 0 : static_cast<int>(same - records.begin()) + 1;
+    if (position == 0 && static_cast<std::size_t>(store_.Count()) >= kMaxSignalRecords) {
+        Notify(FileNotice::StoreFull);
+        return false;
+    }
+    bool sweepsChanged = false;
+    if (position > 0) {
+        const SignalRecord replaced = records[static_cast<std::size_t>(position - 1)];
+        sweepsChanged = sweeps_.Find(replaced).has_value();
+        sweeps_.Set(replaced, SweepBurst{});
+    }
+    sweepsChanged = KeepSweep(record) || sweepsChanged;
+    storeValid_ = true;
+    const int stored = position > 0 ? store_.Replace(record, position) : store_.Append(record);
+    const bool written = stored == 1 && WriteStore(sweepsChanged);
+    RefillList();
+    return written;
+}
+
+bool SavedSignals::KeepSweep(SignalRecord& record) {
+    const SweepBurst sweep = host_.CurrentSweepBurst();
+    if (sweep.mode == sweep_mode::Off) {
+        return false;
+    }
+    // Its own bytes, so that no other record (one saved with the same values) shares
+    // its line.
+    MakeDistinct(record, store_.Records());
+    sweeps_.Set(record, sweep);
+    return true;
+}
+
+bool SavedSignals::DeleteClick(int selectedEntry) {
     if (selectedEntry < 0) {
         ClearDetails();
-        return;
+        return false;
     }
+    const auto index = static_cast<std::size_t>(selectedEntry);
+    const bool hadSweep =
+        index < store_.Records().size() && sweeps_.Find(store_.Records()[index]).has_value();
+    bool written = false;
     if (store_.RemoveAt(selectedEntry + 1) == 1) {
-        WriteStore();
+        written = WriteStore(hadSweep);
     }
     RefillList();
     if (store_.Count() == 0) {
         ClearDetails();
     }
+    return written;
 }
 
-void SavedSignals::NameEnter(int selectedEntry, std::string_view name) {
+bool SavedSignals::NameEnter(int selectedEntry, std::string_view name) {
     if (selectedEntry < 0 || name.empty()) {
-        return;
+        return false;
     }
     if (CheckRecordName(name) == NameFit::Unrepresentable) {
         host_.MessageBoxes().Inform(Text(text_id::NameNotStorable), Text(text_id::AttentionCaption),
                                     DialogIcon::None);
-        return;
+        return false;
     }
     const auto index = static_cast<std::size_t>(selectedEntry);
     const SignalRecord before =
         index < store_.Records().size() ? store_.Records()[index] : SignalRecord{};
+    bool written = false;
     if (store_.Rename(name, selectedEntry + 1) == 1) {
+        const bool hadSweep = sweeps_.Find(before).has_value();
         sweeps_.Move(before, store_.Records()[index]);
-        WriteStore();
+        written = WriteStore(hadSweep);
     }
     RefillList();
+    return written;
 }
 
 bool SavedSignals::ApplyClick() {

@@ -11,16 +11,21 @@
 //
 // Every change (Save, Delete, Rename) is written to "generator.sav" at once, by an
 // atomic replacement: a crash never loses a change and never leaves a half-written
-// file. A failed write is not reported to the operator (the store in memory keeps
-// the change and the next write tries again); LastWriteResult() tells.
+// file. A change that is refused or fails (the file changed since this window read
+// it, cannot be read, the folder is read-only, the disk is full) is told to the
+// operator (a box; routed to the error queue for remote control) and dropped: the
+// list is read again from the file, so it shows only what the file holds, and no
+// later step of the same command acts on a record chosen before. When another
+// process holds the folder's lock for the whole bounded wait (file_locks.h) the
+// change is kept, the operator is told, and it is written at the next change or at
+// the end. LastWriteResult() tells how the last write went.
 //
-// Another instance of the program may use the same file: a write never replaces a
-// file that changed since this window read or wrote it. A change refused for that
-// reason is not written; the operator is told and the list is read again from the
-// file. At the end, the store is written only over the file as this window knew it
-// (so a window that changed nothing never undoes another instance's changes).
-// A file that cannot be read, or that holds more than kMaxSignalRecords records,
-// is told once at the start and never written.
+// Another instance of the program may use the same file. At the end, the store is
+// written only over the file as this window knew it (so a window that changed
+// nothing never undoes another instance's changes); a change that could not be
+// written is told on standard error. A file that cannot be read, or that holds more
+// than kMaxSignalRecords records, is told once at the start and never written; so is
+// a sweeps file (saved_sweeps.h) that cannot be read.
 //
 // Discarding keeps the erased file beside it as "generator.sav.bad" (or
 // "generator.sav.bad.2", ... when that exists already) before the store is emptied,
@@ -151,23 +156,29 @@ public:
     // and, for a valid store, fills the list. A file that exists but cannot be read
     // or is too large is told (message box) and left alone.
     void Open(std::string_view path);
-    // Program end: writes the store unless the file changed since this window last
-    // read or wrote it, and closes it. A change that could not be written is told
-    // on standard error; otherwise a failure is silent.
+    // Program end: writes the store (and sweeps kept for a later write) unless the
+    // file changed since this window last read or wrote it, and closes it. A change
+    // that could not be written is told on standard error; otherwise a failure is
+    // silent (every change was written when made).
     int Close();
 
     // SaveListClick: shows the record of list entry `entry` (0-based; -1 none).
     // An invalid record discards the store.
     void ListClick(int entry);
     // SaveButtonClick with the list's selected entry (-1 none). Nothing for a
-    // signal from a data file (type 7).
-    void SaveClick(int selectedEntry);
-    // DeleteButtonClick.
-    void DeleteClick(int selectedEntry);
+    // signal from a data file (type 7). True when the change was written (or is
+    // kept for a later write because the folder's lock was held).
+    bool SaveClick(int selectedEntry);
+    // Remote control's save by name: the current signal replaces the record of that
+    // name in its place, or goes after all others; one write. True as SaveClick.
+    bool SaveNamed(std::string_view name);
+    // DeleteButtonClick. True as SaveClick.
+    bool DeleteClick(int selectedEntry);
     // SaveNameKeyDown with Enter: renames the selected entry to `name`. An empty
     // name or one longer than kMaxRecordNameLength characters changes nothing; a
     // name with a character the file cannot hold changes nothing and says so.
-    void NameEnter(int selectedEntry, std::string_view name);
+    // True as SaveClick.
+    bool NameEnter(int selectedEntry, std::string_view name);
     // ApplyButtonClick and SaveListDblClick: the current record into the main
     // window, step by step; the first failing check discards the store. An
     // amplitude or frequency beyond what the main window takes now is applied at
@@ -193,12 +204,21 @@ private:
     void LayOut(int type);
     void Show(SavedSignalLabel label, const std::string& text);
     void Hide(SavedSignalLabel label);
-    // Writes a change; a file changed by someone else is told and read again.
-    void WriteStore();
+    // Writes a change to the store and, when `sweepsChanged` (or sweeps wait for a
+    // write), the sweeps; a refused or failed write is told and the file read again.
+    // True when written or kept for a later write.
+    bool WriteStore(bool sweepsChanged);
+    void WriteSweeps();
+    // The store and the sweeps as the files hold them; the list emptied.
+    void ReadAgain();
+    // Keeps the entered sweep or burst with `record` (made distinct first); false
+    // when the mode is off.
+    bool KeepSweep(SignalRecord& record);
     // `value`, or `limit` with a notice when the value is above a usable limit.
     double Limited(double value, double limit, int unitId);
     std::string Text(int id) const;
-    void Notify(FileNotice notice, std::string_view detail = {});
+    // A box about `file` (the store when empty).
+    void Notify(FileNotice notice, std::string_view detail = {}, std::string_view file = {});
 
     SavedSignalsView& view_;
     SavedSignalsHost& host_;
@@ -208,7 +228,8 @@ private:
     std::string path_;
     bool storeValid_ = false;
     bool english_ = false;
-    bool unsaved_ = false; // a change the last write did not store
+    bool unsaved_ = false;       // a change kept for a later write of the store
+    bool sweepsUnsaved_ = false; // the same for the sweeps
     int lastWrite_ = 0;
     std::string lastCopy_;
 };

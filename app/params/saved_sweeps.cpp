@@ -1,12 +1,16 @@
 #include "app/params/saved_sweeps.h"
 
 #include "app/params/atomic_file.h"
+#include "app/params/file_locks.h"
+#include "app/params/program_files.h"
 #include "component/regular_file.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -14,16 +18,8 @@ namespace params {
 
 namespace {
 
-// One line per record at most: the largest store's file is well below this.
-constexpr std::size_t kMaxFileBytes = kMaxSignalRecords * 160;
-
-std::map<uint64_t, SweepBurst> ReadLines(const std::string& path) {
+std::map<uint64_t, SweepBurst> ParseLines(std::string_view rest) {
     std::map<uint64_t, SweepBurst> lines;
-    const quorvel::FileRead file = quorvel::ReadRegularFile(path, kMaxFileBytes);
-    if (file.status != quorvel::FileStatus::Ok) {
-        return lines;
-    }
-    std::string_view rest = file.bytes;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
@@ -33,6 +29,11 @@ std::map<uint64_t, SweepBurst> ReadLines(const std::string& path) {
         }
     }
     return lines;
+}
+
+// "<path> is <status> (<reason>)" for a file that cannot be read.
+std::string Unreadable(const std::string& path, const quorvel::FileRead& read) {
+    return path + " is " + quorvel::FileStatusText(read.status) + " (" + read.reason + ")";
 }
 
 } // namespace
@@ -49,6 +50,19 @@ uint64_t RecordFingerprint(const SignalRecord& record) {
         hash = (hash ^ byte) * 1099511628211ull;
     }
     return hash;
+}
+
+void MakeDistinct(SignalRecord& record, std::span<const SignalRecord> others) {
+    static std::mt19937_64 random{std::random_device{}()};
+    const auto taken = [&] {
+        return std::any_of(others.begin(), others.end(), [&](const SignalRecord& other) {
+            return std::memcmp(&other, &record, sizeof record) == 0;
+        });
+    };
+    do {
+        const uint64_t identifier = random();
+        std::memcpy(record.padding3, &identifier, sizeof record.padding3);
+    } while (taken());
 }
 
 std::string SavedSweepLine(uint64_t fingerprint, const SweepBurst& values) {
@@ -87,7 +101,20 @@ std::optional<std::pair<uint64_t, SweepBurst>> ParseSavedSweepLine(std::string_v
 
 void SavedSweeps::Open(std::string path) {
     path_ = std::move(path);
-    entries_ = path_.empty() ? std::map<uint64_t, SweepBurst>() : ReadLines(path_);
+    entries_.clear();
+    writeProtected_ = false;
+    problem_.clear();
+    if (path_.empty()) {
+        return;
+    }
+    const quorvel::FileRead read = quorvel::ReadRegularFile(path_, kMaxSavedSweepsBytes);
+    if (read.status == quorvel::FileStatus::Ok) {
+        entries_ = ParseLines(read.bytes);
+    } else if (read.status != quorvel::FileStatus::Missing) {
+        // The sweeps saved in it may be the operator's: it is never replaced.
+        writeProtected_ = true;
+        problem_ = read.reason;
+    }
 }
 
 std::optional<SweepBurst> SavedSweeps::Find(const SignalRecord& record) const {
@@ -116,33 +143,60 @@ void SavedSweeps::Move(const SignalRecord& before, const SignalRecord& after) {
     entries_[RecordFingerprint(after)] = values;
 }
 
-bool SavedSweeps::Write(std::span<const SignalRecord> records) {
+int SavedSweeps::Write(std::span<const SignalRecord> records, bool lastChance) {
     if (path_.empty()) {
-        return false;
+        problem_ = "no file is known";
+        return -1;
+    }
+    if (writeProtected_) {
+        return -3;
     }
     std::set<uint64_t> present;
     for (const SignalRecord& record : records) {
         present.insert(RecordFingerprint(record));
     }
+    const FolderLock lock(FolderOfPath(WriteTargetOf(path_)).value_or("."));
+    if (lock.Busy() && !lastChance) {
+        return -5;
+    }
     // Another program's lines for records it saved, then this object's.
-    std::map<uint64_t, SweepBurst> lines = ReadLines(path_);
+    const quorvel::FileRead now = quorvel::ReadRegularFile(path_, kMaxSavedSweepsBytes);
+    std::map<uint64_t, SweepBurst> lines;
+    switch (now.status) {
+    case quorvel::FileStatus::Ok:
+        lines = ParseLines(now.bytes);
+        break;
+    case quorvel::FileStatus::Missing:
+        break;
+    case quorvel::FileStatus::NotRegular:
+    case quorvel::FileStatus::Unreadable:
+    case quorvel::FileStatus::TooLarge:
+        writeProtected_ = true;
+        problem_ = Unreadable(path_, now);
+        return -3;
+    }
     for (const auto& [fingerprint, values] : entries_) {
         lines[fingerprint] = values;
     }
     std::string text;
-    entries_.clear();
+    std::map<uint64_t, SweepBurst> kept;
     for (const auto& [fingerprint, values] : lines) {
         if (present.contains(fingerprint)) {
             text += SavedSweepLine(fingerprint, values) + "\n";
-            entries_[fingerprint] = values;
+            kept[fingerprint] = values;
         }
     }
-    std::error_code error;
-    if (text.empty() && !std::filesystem::exists(path_, error)) {
-        return true;
+    if (text.empty() && now.status == quorvel::FileStatus::Missing) {
+        entries_ = std::move(kept);
+        return 1;
     }
     AtomicFile file(path_);
-    return file.IsOpen() && file.Write(text) && file.Commit();
+    if (!file.IsOpen() || !file.Write(text) || !file.Commit()) {
+        problem_ = path_ + " cannot be written (" + std::strerror(errno) + ")";
+        return -1;
+    }
+    entries_ = std::move(kept);
+    return 1;
 }
 
 } // namespace params

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <vector>
 
 namespace params {
@@ -94,6 +95,9 @@ void ReadSettings(Settings& s, const ConfigReader& reader, const WindowGeometry&
     s.minVolts = std::max(read.Double("MinVolts", -10.0), -10.0);
     s.maxVolts = std::min(read.Double("MaxVolts", 10.0), 10.0);
     s.rLoad = read.Double("RLoad", 50.0);
+    if (s.rLoad >= kOpenLoadOhms || read.Text("RLoad", LanguageBufferSize, "") == "INF") {
+        s.rLoad = std::numeric_limits<double>::infinity(); // "INF": as an earlier version wrote it
+    }
     if (!(s.rLoad > 0.0)) {
         s.rLoad = 50.0; // the full-scale voltage divides by RLoad + 50
     }
@@ -261,7 +265,7 @@ int SaveSettings(const Settings& s, const std::string& path) {
     integer("DACUseExt", s.dacUseExt);
     real("MinVolts", minVolts);
     real("MaxVolts", maxVolts);
-    real("RLoad", s.rLoad);
+    real("RLoad", std::isinf(s.rLoad) ? kOpenLoadOhms : s.rLoad);
     integer("AutoStart", s.autoStart ? 1 : 0);
     integer("Information", s.information ? 1 : 0);
     integer("FilterActive", s.filterActive ? 1 : 0);

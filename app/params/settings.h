@@ -42,6 +42,10 @@ inline constexpr int kDefaultRemoteIdleGrace = 30;
 inline constexpr int kMaxRemoteSeconds = 7 * 24 * 3600;
 // Bytes of `RemoteAllow` and `RemoteFolder` read at most.
 inline constexpr std::size_t kMaxRemoteText = 4096;
+// `RLoad` at or above this (SCPI's infinity) is an open output, held as infinity; an
+// open output is written as this number, which a reader that divides by RLoad + 50
+// takes as the open output it is.
+inline constexpr double kOpenLoadOhms = 9.9e37;
 // The highest channel or column of a data file the settings keep.
 inline constexpr int kMaxFileChoice = 65535;
 
@@ -53,7 +57,7 @@ struct Settings {
     int dacUseExt = 0;    // 0 internal start, 2 external start
     double minVolts = -10.0;
     double maxVolts = 10.0;
-    double rLoad = 50.0; // ohms
+    double rLoad = 50.0; // ohms; infinity for an open output (kOpenLoadOhms)
     bool autoStart = false;
     bool information = false;
     bool filterActive = false;

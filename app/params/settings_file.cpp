@@ -5,11 +5,13 @@
 #include "app/params/file_locks.h"
 #include "component/regular_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace params {
 
@@ -19,29 +21,61 @@ namespace {
 constexpr std::size_t kLargestRead = ConfigReader::MaxFileSize - 1;
 constexpr int kMaxBackupNumber = 99;
 
-bool Same(const WindowPosition& a, const WindowPosition& b) {
-    return a.x == b.x && a.y == b.y;
-}
-
-bool Same(const WindowGeometry& a, const WindowGeometry& b) {
-    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
-}
-
-bool Same(const ValueList& a, const ValueList& b) {
-    return a.Values() == b.Values();
-}
-
 template <class T> bool Same(const T& a, const T& b) {
     return a == b;
 }
 
-// Takes `field` from `current` when this run changed it.
+// Takes `member` of `field` from `current` when this run changed it: every key of the
+// file is merged on its own, also the keys that one field of Settings groups.
+template <class T, class M>
+void TakeChangedKey(Settings& merged, const Settings& loaded, const Settings& current,
+                    T Settings::*field, M T::*member) {
+    if (!Same(loaded.*field.*member, current.*field.*member)) {
+        merged.*field.*member = current.*field.*member;
+    }
+}
+
 template <class T>
 void TakeChanged(Settings& merged, const Settings& loaded, const Settings& current,
                  T Settings::*field) {
     if (!Same(loaded.*field, current.*field)) {
         merged.*field = current.*field;
     }
+}
+
+// `list` less one occurrence of each value of `taken` (a value it lacks is skipped).
+std::vector<float> Without(std::vector<float> list, const std::vector<float>& taken) {
+    for (const float value : taken) {
+        const auto found = std::find(list.begin(), list.end(), value);
+        if (found != list.end()) {
+            list.erase(found);
+        }
+    }
+    return list;
+}
+
+// The load impedance list: the values this run removed go from the newer list, the
+// values it added (the options window adds at the front) are put before it, so that a
+// value another instance added or removed meanwhile keeps that change too.
+ValueList MergedList(const ValueList& newer, const ValueList& loaded, const ValueList& current) {
+    const std::vector<float> before = loaded.Values();
+    const std::vector<float> after = current.Values();
+    if (before == after) {
+        return newer;
+    }
+    if (newer.Values() == before) {
+        return current;
+    }
+    const std::vector<float> removed = Without(before, after);
+    const std::vector<float> added = Without(after, before);
+    ValueList merged;
+    for (const float value : added) {
+        merged.ListAppend(value);
+    }
+    for (const float value : Without(newer.Values(), removed)) {
+        merged.ListAppend(value);
+    }
+    return merged;
 }
 
 } // namespace
@@ -82,16 +116,31 @@ Settings MergeSettings(const Settings& newer, const Settings& loaded, const Sett
     take(&Settings::nonSigned);
     take(&Settings::debugInformation);
     take(&Settings::autoView);
-    take(&Settings::mainWindow);
-    take(&Settings::keyboard);
-    take(&Settings::options);
-    take(&Settings::additional);
-    take(&Settings::save);
-    take(&Settings::view);
-    take(&Settings::rezistList);
+    const auto position = [&](WindowPosition Settings::*field) {
+        TakeChangedKey(merged, loaded, current, field, &WindowPosition::x);
+        TakeChangedKey(merged, loaded, current, field, &WindowPosition::y);
+    };
+    position(&Settings::mainWindow);
+    position(&Settings::keyboard);
+    position(&Settings::options);
+    position(&Settings::additional);
+    position(&Settings::save);
+    for (int WindowGeometry::*key : {&WindowGeometry::left, &WindowGeometry::top,
+                                     &WindowGeometry::width, &WindowGeometry::height}) {
+        TakeChangedKey(merged, loaded, current, &Settings::view, key);
+    }
+    merged.rezistList = MergedList(newer.rezistList, loaded.rezistList, current.rezistList);
     take(&Settings::remoteControl);
     take(&Settings::remotePort);
-    take(&Settings::sweepBurst);
+    const auto sweep = [&](auto key) {
+        TakeChangedKey(merged, loaded, current, &Settings::sweepBurst, key);
+    };
+    sweep(&SweepBurst::mode);
+    sweep(&SweepBurst::stopFrequency);
+    sweep(&SweepBurst::sweepTime);
+    sweep(&SweepBurst::spacing);
+    sweep(&SweepBurst::cycles);
+    sweep(&SweepBurst::burstPeriod);
     take(&Settings::fileChannel);
     take(&Settings::fileColumn);
     take(&Settings::remoteAllow);
@@ -199,7 +248,10 @@ int SettingsFile::Save(const Settings& current) {
         return -1;
     }
     // Two instances of the program take turns between the check and the rename.
+    // At the program's end there is no later save: a lock that someone held for the
+    // whole bounded wait is gone without (the check below still keeps their file).
     const FolderLock lock(FolderOfPath(WriteTargetOf(path_)).value_or("."));
+    writtenWithoutLock_ = lock.Busy();
     const quorvel::FileRead now = quorvel::ReadRegularFile(path_, kLargestRead);
     Settings toWrite = current;
     switch (now.status) {

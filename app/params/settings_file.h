@@ -32,8 +32,11 @@
 
 namespace params {
 
-// Every value that differs between `loaded` (as read at the start) and `current`
-// (as the run leaves it) comes from `current`; every other one from `newer`.
+// Every key whose value differs between `loaded` (as read at the start) and `current`
+// (as the run leaves it) comes from `current`; every other one from `newer`. Keys
+// merge one by one, also those one field groups (a window's X and Y, the six sweep
+// and burst keys); the load impedance list takes this run's additions and removals
+// over the newer list.
 Settings MergeSettings(const Settings& newer, const Settings& loaded, const Settings& current);
 
 // "<file>.bak", or the first of "<file>.bak.2" .. "<file>.bak.99" that does not
@@ -72,6 +75,9 @@ public:
     bool WriteProtected() const { return writeProtected_; }
     // Whether the last Save found the file changed since it was read.
     bool MergedWithNewerFile() const { return merged_; }
+    // Whether the last Save found the folder's lock held by another process for the
+    // whole bounded wait (file_locks.h) and went on without it.
+    bool WrittenWithoutLock() const { return writtenWithoutLock_; }
     const std::string& Problem() const { return problem_; }
 
 private:
@@ -82,6 +88,7 @@ private:
     std::string knownBytes_;
     bool writeProtected_ = false;
     bool merged_ = false;
+    bool writtenWithoutLock_ = false;
     std::optional<SettingsNotice> notice_;
     std::string problem_;
 };

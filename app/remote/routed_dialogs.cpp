@@ -11,10 +11,11 @@ RoutedDialogs::Scope::~Scope() {
 
 void RoutedDialogs::Route(std::string_view text, std::string_view caption, bool warning) {
     const Message message{std::string(text), std::string(caption), warning};
+    // A command's messages are its own to report (once, to its client's queue);
+    // only those outside a command go to the sink.
     if (scope_ != nullptr) {
         scope_->messages_.push_back(message);
-    }
-    if (sink_) {
+    } else if (sink_) {
         sink_(message);
     }
 }

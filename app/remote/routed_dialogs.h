@@ -7,7 +7,8 @@
 // screen, except:
 // - inside a Scope (a remote command being carried out): questions get the
 //   scope's answer at once, messages are collected for the command (which reports
-//   them to its client) and told to the sink, the file dialog answers "none";
+//   them to its client, so they do not go to the sink as well), the file dialog
+//   answers "none";
 // - while background routing is on (a start that a client asked for is still
 //   under way): messages go to the sink, questions get No;
 // - always, in a program without a screen (headless).

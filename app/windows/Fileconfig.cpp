@@ -27,6 +27,8 @@ TForm7::TForm7(TForm1& main)
         settings_->IsNullBitsClick(checked);
         ShowState();
     });
+    connect(ui_->CommaChoice, &QComboBox::activated, this,
+            [this](int index) { settings_->CommaChoiceClick(index); });
     connect(ui_->SourceChoice, &QComboBox::activated, this, [this](int index) {
         settings_->SourceChoiceClick(index);
         ShowState();
@@ -132,6 +134,20 @@ void TForm7::ShowState() {
             ui_->SourceChoice->addItems(names);
         }
         ui_->SourceChoice->setCurrentIndex(source.chosen);
+    }
+    ui_->CommaCaption->setVisible(source.commaChoice);
+    ui_->CommaChoice->setVisible(source.commaChoice);
+    if (source.commaChoice) {
+        const auto text = [this](int id) { return QString::fromStdString(main_.Core().Text(id)); };
+        ui_->CommaCaption->setText(text(data_file_text::CommasCaption));
+        const QSignalBlocker blocker(ui_->CommaChoice);
+        const QStringList items{text(data_file_text::CommasDecimalItem),
+                                text(data_file_text::CommasSeparateItem)};
+        if (ui_->CommaChoice->count() != 2 || ui_->CommaChoice->itemText(0) != items[0]) {
+            ui_->CommaChoice->clear();
+            ui_->CommaChoice->addItems(items);
+        }
+        ui_->CommaChoice->setCurrentIndex(source.commaDecimal ? 0 : 1);
     }
     ui_->SourceInfo->setText(QString::fromStdString(source.description));
     ui_->SourceInfo->setVisible(!source.description.empty());

@@ -213,6 +213,7 @@ public:
     void ShowPreview() override;
     void ContinueStartAfterLoad() override;
     bool ChooseSource(int number) override;
+    bool ChooseCommaReading(bool decimal) override;
 
     // The numeric entry's hooks.
     MainEntryInput& Input() { return *input_; }
@@ -282,7 +283,8 @@ private:
     // A sound or CSV file read with channel or column `choice` and made the loaded
     // data (main_data_files.cpp); the file settings window gets its source. False,
     // with the reason shown and nothing replaced, when it cannot be loaded.
-    bool LoadConvertedFile(const std::string& path, DataFileKind kind, int choice, ChoiceRule rule);
+    bool LoadConvertedFile(const std::string& path, DataFileKind kind, int choice, ChoiceRule rule,
+                           CommaReading commas = CommaReading::Auto);
     // The file settings window's source of the loaded file (empty: a raw file).
     void ShowSource(FileSource source);
 
@@ -300,7 +302,8 @@ private:
     // channel or column.
     std::string sourcePath_;
     DataFileKind sourceKind_ = DataFileKind::Raw;
-    std::array<std::string, 7> entryTexts_{}; // index = box position; 0 unused
+    CommaReading sourceCommas_ = CommaReading::Auto; // how its commas are read
+    std::array<std::string, 7> entryTexts_{};        // index = box position; 0 unused
     std::array<std::string, 3> unitKeys_{};
     std::unique_ptr<MainEntryInput> input_;
     TypedValueField* typedField_ = nullptr;

@@ -20,9 +20,9 @@ bool TForm1::AskTextAsCsv(const std::string& path, std::span<const uint8_t> byte
 }
 
 bool TForm1::LoadConvertedFile(const std::string& path, DataFileKind kind, int choice,
-                               ChoiceRule rule) {
+                               ChoiceRule rule, CommaReading commas) {
     ParameterModel* model = core_->Model();
-    const ImportedData imported = ImportDataFile(path, kind, choice, rule, core_->Texts());
+    const ImportedData imported = ImportDataFile(path, kind, choice, rule, core_->Texts(), {}, commas);
     // The sample clock (sound) or the amplitude (CSV) is set here, before the block.
     const DataBlock block = MakeDataBlock(*model, imported, core_->Texts());
     if (!block.error.empty()) {
@@ -33,6 +33,7 @@ bool TForm1::LoadConvertedFile(const std::string& path, DataFileKind kind, int c
     (kind == DataFileKind::Sound ? settings.fileChannel : settings.fileColumn) = imported.chosen;
     sourcePath_ = path;
     sourceKind_ = kind;
+    sourceCommas_ = commas;
     TakeData(block.bytes);
 
     FileSource source;
@@ -51,6 +52,8 @@ bool TForm1::LoadConvertedFile(const std::string& path, DataFileKind kind, int c
         }
         source.chosen = imported.chosen - 1;
     }
+    source.commaChoice = imported.commaAmbiguous;
+    source.commaDecimal = imported.commaDecimal;
     source.description = block.description;
     for (const std::string& note : block.notes) {
         source.description += "\n" + note;
@@ -69,5 +72,15 @@ bool TForm1::ChooseSource(int number) {
     if (sourcePath_.empty() || sourceKind_ == DataFileKind::Raw) {
         return false;
     }
-    return LoadConvertedFile(sourcePath_, sourceKind_, number, ChoiceRule::Strict);
+    return LoadConvertedFile(sourcePath_, sourceKind_, number, ChoiceRule::Strict, sourceCommas_);
+}
+
+bool TForm1::ChooseCommaReading(bool decimal) {
+    if (sourcePath_.empty() || sourceKind_ != DataFileKind::Text) {
+        return false;
+    }
+    // Decimal commas make one column: the first.
+    const int column = decimal ? 1 : core_->Settings().fileColumn;
+    return LoadConvertedFile(sourcePath_, sourceKind_, column, ChoiceRule::FirstWhenMissing,
+                             decimal ? CommaReading::Decimal : CommaReading::Separator);
 }

@@ -16,6 +16,7 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <dlfcn.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -203,6 +204,53 @@ TEST_F(UntrustedFiles, ALinkInAFolderWritableByEveryoneIsRefused) {
     const ComponentLibrary refused = OpenComponent(CategoryDrivers, "FAKEA");
     EXPECT_EQ(refused.Error(), ComponentError::Untrusted);
     EXPECT_NE(refused.Reason().find(open), std::string::npos) << refused.Reason();
+}
+
+// A link in the middle of the chain counts as the first one does: whoever can write
+// its folder could point it elsewhere between a check and the load.
+TEST_F(UntrustedFiles, ALinkInTheMiddleOfTheChainInAFolderWritableByEveryoneIsRefused) {
+    const std::string library = CopyOfLibrary(registry.Folder().File("lib"));
+    const std::string open = registry.Folder().File("open");
+    const std::string safe = registry.Folder().File("safe");
+    fs::create_directories(open);
+    fs::create_directories(safe);
+    ::chmod(open.c_str(), 0777);
+    fs::create_symlink(library, open + "/middle.so");
+    fs::create_symlink(open + "/middle.so", safe + "/first.so");
+    RegisterDriver(safe + "/first.so");
+    const ComponentLibrary refused = OpenComponent(CategoryDrivers, "FAKEA");
+    EXPECT_EQ(refused.Error(), ComponentError::Untrusted);
+    EXPECT_NE(refused.Reason().find("the folder " + open + " of the link " + open + "/middle.so"),
+              std::string::npos)
+        << refused.Reason();
+
+    // The same chain through a safe folder loads, and the library knows its real path.
+    ::chmod(open.c_str(), 0755);
+    ComponentLibrary loaded = OpenComponent(CategoryDrivers, "FAKEA");
+    ASSERT_TRUE(loaded.IsLoaded()) << loaded.Reason();
+    const char* path = nullptr;
+    EXPECT_EQ(loaded.Factory()->GetInfo(InfoPath, &path), 0);
+    EXPECT_STREQ(path, library.c_str());
+}
+
+// What is checked is what is used: a descriptor opened by the check keeps naming the
+// checked file, whatever is renamed over its path afterwards.
+TEST_F(UntrustedFiles, TheCheckedFileIsTheOneLoadedEvenIfThePathIsSwappedAfter) {
+    const std::string library = CopyOfLibrary(registry.Folder().File("lib"));
+    const std::string other = registry.Folder().File("lib/other.so");
+    fs::copy_file(RealPath(FAKEB_LIBRARY), other);
+    TrustedFile checked = OpenTrusted(library, "component library");
+    ASSERT_EQ(checked.status, TrustedFile::Status::Ok) << checked.reason;
+    EXPECT_EQ(checked.real, library);
+    fs::rename(other, library); // swapped after the check
+    void* handle =
+        ::dlopen(("/proc/self/fd/" + std::to_string(checked.fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << ::dlerror();
+    auto* factory = static_cast<IFactory*>(::dlsym(handle, StaticFactorySymbol));
+    ASSERT_NE(factory, nullptr);
+    EXPECT_STREQ(factory->GetComponentName(), "FAKEA");
+    ::dlclose(handle);
+    ::close(checked.fd);
 }
 
 TEST_F(UntrustedFiles, ARegistryWritableByEveryoneIsNeitherReadNorWritten) {

@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -46,14 +48,22 @@ bool Process(const char* argument, bool unregister, const std::string& registry)
         return false;
     }
     // Loading runs the library's code (as root, during an install): only a library
-    // that nobody but root or this user can change.
-    if (const std::string why = quorvel::UntrustedFileReason(argument, "component library");
-        !why.empty()) {
-        std::fprintf(stderr, "regcomp: cannot %s: %s\n", action, why.c_str());
+    // that nobody but root or this user can change, loaded from the very descriptor
+    // that was checked (its descriptor stays open while it is loaded, so that the
+    // library's own path resolves to its file).
+    const quorvel::TrustedFile file = quorvel::OpenTrusted(resolved, "component library");
+    if (file.status != quorvel::TrustedFile::Status::Ok) {
+        std::fprintf(stderr, "regcomp: cannot %s: %s\n", action, file.reason.c_str());
         return false;
     }
+    // Closed once the library is unloaded, on every way out below.
+    const std::unique_ptr<int, void (*)(int*)> keep(new int(file.fd), [](int* fd) {
+        ::close(*fd);
+        delete fd;
+    });
     ::dlerror();
-    void* library = ::dlopen(resolved, RTLD_NOW | RTLD_LOCAL);
+    const std::string loadName = "/proc/self/fd/" + std::to_string(file.fd);
+    void* library = ::dlopen(loadName.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* why = ::dlerror();
         std::fprintf(stderr, "regcomp: cannot load %s: %s\n", resolved,

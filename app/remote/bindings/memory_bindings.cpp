@@ -93,15 +93,9 @@ void SavedSignalsCommand(RemoteInstrument& r, const scpi::Command& command, scpi
             reply.Error(error::SettingsConflict, "a data signal is not saved");
             return;
         }
-        int selected = named(name);
-        if (selected >= 0) {
-            saved->DeleteClick(selected); // replaced by the new one, in its place
-        }
-        const int before = static_cast<int>(saved->Store().Count());
-        const int at = selected >= 0 && selected < before ? selected : -1;
-        const int newEntry = at < 0 || at >= before - 1 ? before : at;
-        saved->SaveClick(at);
-        saved->NameEnter(newEntry, name);
+        // One write: a refused one (told through the routed boxes) leaves nothing
+        // for a later step to apply to a list read again meanwhile.
+        saved->SaveNamed(name);
         break;
     }
     case CommandId::StateRecall: {

@@ -108,12 +108,108 @@ INSTANTIATE_TEST_SUITE_P(Headers, CsvBad,
                                                    2, "Unit: V"}),
                          [](const auto& c) { return std::string(c.param.name); });
 
-TEST(CsvNumbers, ACommaFileReadsCommasAsSeparators) {
-    // Without a semicolon or tab, "1,5" is two columns, never one and a half.
-    const CsvRead read = ParseCsv("1,5\n2,5\n", 1, 100);
-    ASSERT_EQ(read.problem, CsvProblem::None);
-    EXPECT_EQ(read.columns, 2);
-    EXPECT_EQ(read.values, (std::vector<double>{1, 2}));
+// What the commas of a file without tabs or semicolons are, decided from its rows.
+struct CommaCase {
+    const char* name;
+    const char* text;
+    int column;
+    CommaReading reading;
+    std::vector<double> values;
+    int columns;
+    bool ambiguous;
+};
+
+class CsvCommas : public ::testing::TestWithParam<CommaCase> {};
+
+TEST_P(CsvCommas, AreReadAsTheRowsOrTheCallerSay) {
+    const CommaCase& c = GetParam();
+    const CsvRead read = ParseCsv(c.text, c.column, 100, c.reading);
+    ASSERT_EQ(read.problem, CsvProblem::None) << read.line << " " << read.field;
+    EXPECT_EQ(read.values, c.values);
+    EXPECT_EQ(read.columns, c.columns);
+    EXPECT_EQ(read.commaAmbiguous, c.ambiguous);
+}
+
+constexpr const char* kDecimalPairs = "1,5\n-2,5\n0,25\n-0,75\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvCommas,
+    ::testing::Values(
+        // Every row two integer-looking fields: one column of decimal commas, said to
+        // be ambiguous; the second column asked for reads them as separators.
+        CommaCase{"DecimalCommasOfOneColumn",
+                  kDecimalPairs,
+                  1,
+                  CommaReading::Auto,
+                  {1.5, -2.5, 0.25, -0.75},
+                  1,
+                  true},
+        CommaCase{"ASecondColumnMakesThemSeparators",
+                  kDecimalPairs,
+                  2,
+                  CommaReading::Auto,
+                  {5, 5, 25, 75},
+                  2,
+                  true},
+        CommaCase{"SeparatorsWhenAsked",
+                  kDecimalPairs,
+                  1,
+                  CommaReading::Separator,
+                  {1, -2, 0, -0.0},
+                  2,
+                  true},
+        CommaCase{"DecimalWhenAsked", "1,5,7\n", 1, CommaReading::Decimal, {}, 1, false},
+        // Not ambiguous: a header names two columns, a row without a comma, a point,
+        // a second comma.
+        CommaCase{"AHeaderWithACommaNamesColumns",
+                  "time,volts\n1,5\n2,5\n",
+                  2,
+                  CommaReading::Auto,
+                  {5, 5},
+                  2,
+                  false},
+        CommaCase{"AHeaderWithoutACommaIsOneColumn",
+                  "volts\n1,5\n2\n",
+                  1,
+                  CommaReading::Auto,
+                  {1.5, 2},
+                  1,
+                  false},
+        CommaCase{"ARowWithoutACommaMakesThemDecimal",
+                  "1,5\n2\n",
+                  1,
+                  CommaReading::Auto,
+                  {1.5, 2},
+                  1,
+                  false},
+        CommaCase{"PointsMakeThemSeparators",
+                  "1.5,2.5\n3,4\n",
+                  1,
+                  CommaReading::Auto,
+                  {1.5, 3},
+                  2,
+                  false},
+        CommaCase{"TwoCommasMakeThemSeparators",
+                  "1,2,3\n4,5,6\n",
+                  3,
+                  CommaReading::Auto,
+                  {3, 6},
+                  3,
+                  false}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// UTF-16 text (with or without its byte-order mark) is not read, and says so.
+TEST(CsvNumbers, Utf16TextIsRefusedAsSuch) {
+    using namespace std::string_literals;
+    for (const std::string& text : {"\xFF\xFE"
+                                    "1\0\n\0"
+                                    "2\0\n\0"s,
+                                    "1\0\n\0"
+                                    "2\0\n\0"s,
+                                    "\xFE\xFF\0"
+                                    "1\0\n"s}) {
+        EXPECT_EQ(ParseCsv(text, 1, 100).problem, CsvProblem::Utf16);
+    }
 }
 
 TEST(CsvNumbers, RowsBeyondTheLimitAreCheckedAndCountedButNotKept) {

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -44,6 +45,24 @@ protected:
     ImportedData Import(const std::string& path, DataFileKind kind, int choice,
                         ChoiceRule rule = ChoiceRule::Strict) {
         return ImportDataFile(path, kind, choice, rule, texts_);
+    }
+    // An AIFF file whose COMM chunk states an infinite sample rate (libsndfile reads
+    // it as 67108864 Hz).
+    std::string AiffWithInfiniteRate() {
+        const std::string path = folder_.File("infinite.aiff");
+        EXPECT_TRUE(soundtest::WriteShorts(path, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1000, 1,
+                                           {100, 200, 300, 400}));
+        std::string bytes;
+        {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::size_t comm = bytes.find("COMM");
+        EXPECT_NE(comm, std::string::npos);
+        const std::string infinity("\x7F\xFF\x80\0\0\0\0\0\0\0", 10);
+        bytes.replace(comm + 16, 10, infinity);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        return path;
     }
     static std::vector<int16_t> Words(const std::vector<uint8_t>& bytes) {
         std::vector<int16_t> words;
@@ -81,7 +100,14 @@ TEST_P(CsvVolts, TheCodesPlayTheNumbersAtTheRangeOfThePeak) {
     ASSERT_TRUE(data.Read()) << data.error;
     const DataBlock block = MakeDataBlock(*model_, data, texts_);
     ASSERT_TRUE(block.error.empty()) << block.error;
-    EXPECT_TRUE(block.notes.empty());
+    if (c.volts.size() % 2 == 0) {
+        EXPECT_TRUE(block.notes.empty());
+    } else {
+        // The board plays blocks of an even size: the note says what is left out.
+        EXPECT_EQ(block.notes, std::vector<std::string>{
+                                   "The board plays an even number of samples: the last of the " +
+                                   std::to_string(c.volts.size()) + " samples is not played."});
+    }
 
     double peak = 0;
     for (const double v : c.volts) {
@@ -213,6 +239,16 @@ TEST_F(DataImport, EveryRefusalSaysWhyInTheOperatorsWords) {
          "The file has 2 channels: channel 3 does not exist."},
         {corrupt, DataFileKind::Sound, 1, ImportProblem::Corrupt,
          "Cannot read the sound file \"" + corrupt + "\": " + reason},
+        {Write("wide.csv", std::string("\xFF\xFE"
+                                       "1\0\n\0"
+                                       "2\0\n\0",
+                                       10)),
+         DataFileKind::Text, 1, ImportProblem::Corrupt,
+         "\"" + folder_.File("wide.csv") +
+             "\" is UTF-16 text, which is not read: save it as UTF-8 (or plain ASCII) text."},
+        {AiffWithInfiniteRate(), DataFileKind::Sound, 1, ImportProblem::Corrupt,
+         "Cannot read the sound file \"" + folder_.File("infinite.aiff") +
+             "\": the sample rate in its header is not a usable number of hertz"},
     };
     for (const Case& c : cases) {
         const ImportedData data = Import(c.path, c.kind, c.choice);
@@ -220,6 +256,35 @@ TEST_F(DataImport, EveryRefusalSaysWhyInTheOperatorsWords) {
         EXPECT_EQ(data.error, c.error) << c.path;
         EXPECT_EQ(MakeDataBlock(*model_, data, texts_).error, c.error) << c.path;
     }
+}
+
+// A column of decimal commas plays its volts (not the integers either side of the
+// comma); the note says how the commas were read. An odd number of samples, of a
+// sound file too, says that the last one is not played.
+TEST_F(DataImport, DecimalCommasPlayTheirVoltsAndAnOddCountIsTold) {
+    const ImportedData data =
+        Import(Write("commas.csv", "1,5\n-2,5\n0,25\n-0,75\n"), DataFileKind::Text, 1);
+    ASSERT_TRUE(data.Read()) << data.error;
+    EXPECT_EQ(data.volts, (std::vector<double>{1.5, -2.5, 0.25, -0.75}));
+    EXPECT_TRUE(data.commaAmbiguous);
+    const DataBlock block = MakeDataBlock(*model_, data, texts_);
+    ASSERT_TRUE(block.error.empty()) << block.error;
+    EXPECT_EQ(model_->Params().amplitude, 2.5);
+    EXPECT_EQ(block.notes, std::vector<std::string>{
+                               "Commas read as decimal commas (one column); the file settings "
+                               "window can read them as column separators."});
+    const ImportedData columns =
+        ImportDataFile(folder_.File("commas.csv"), DataFileKind::Text, 1, ChoiceRule::Strict,
+                       texts_, {}, CommaReading::Separator);
+    EXPECT_EQ(columns.volts, (std::vector<double>{1, -2, 0, -0.0}));
+
+    const std::string odd = folder_.File("odd.wav");
+    ASSERT_TRUE(
+        soundtest::WriteShorts(odd, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, {100, 200, 300}));
+    const DataBlock sound = MakeDataBlock(*model_, Import(odd, DataFileKind::Sound, 1), texts_);
+    ASSERT_TRUE(sound.error.empty()) << sound.error;
+    EXPECT_EQ(sound.notes, std::vector<std::string>{"The board plays an even number of samples: "
+                                                    "the last of the 3 samples is not played."});
 }
 
 TEST_F(DataImport, TheWindowFallsBackToTheFirstChannelOrColumn) {

@@ -66,7 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
         NormaliseCase{"LoneCrEndsTheLine", "a=1\rb=2\r", "A 1\0B 2\0"s},
         NormaliseCase{"LoneCrEndsQuotesAndComments", "X = \"o\rY;c\rZ", "X    o\0Y  \0Z"s},
         NormaliseCase{"OneSlashContinuesOverALoneCr", "A = 1 \\\rB", "A   1   B"},
-        NormaliseCase{"CrBeforeLfIsABlank", "a\r\r\nb", "A\0 \0B"s}));
+        NormaliseCase{"CrBeforeLfIsABlank", "a\r\nb", "A \0B"s},
+        // A CR LF file converted once more: CR CR LF, or LF CR, is one line end.
+        NormaliseCase{"CrCrLfIsOneLineEnd", "a\r\r\nb", "A  \0B"s},
+        NormaliseCase{"LfCrIsOneLineEnd", "a\n\rb\n\r", "A\0 B\0 "s},
+        NormaliseCase{"OneSlashContinuesOverCrCrLf", "A = 1 \\\r\r\nB", "A   1     B"},
+        NormaliseCase{"OneSlashContinuesOverLfCr", "A = 1 \\\n\rB", "A   1    B"},
+        NormaliseCase{"TwoLoneCrsAreTwoLineEnds", "a\r\rb", "A\0\0B"s}));
 
 ConfigReader ReaderOf(std::string_view text) {
     ConfigReader reader;
@@ -209,6 +215,19 @@ TEST(ConfigReader, GetDoubleListReadsAContinuedLine) {
     EXPECT_EQ(reader.GetDoubleList("Short", values), 2);  // "//" ends the line
     EXPECT_EQ(reader.GetDoubleList("Broken", values), 2); // stops at the first failure
     EXPECT_EQ(reader.GetDoubleList("Missing", values), 0);
+}
+
+// The list the program writes over two lines, in a file whose CR LF line ends were
+// converted once more, keeps all its values.
+TEST(ConfigReader, AContinuedListSurvivesConvertedLineEnds) {
+    for (const std::string end : {"\r\r\n", "\n\r"}) {
+        const auto reader =
+            ReaderOf("RezistCount = 5" + end + "RezistList = 50.0 75.0 100.0 150.0 \\" + end +
+                     "             600.0 //" + end);
+        std::array<double, 8> values{};
+        EXPECT_EQ(reader.GetDoubleList("RezistList", values), 5);
+        EXPECT_EQ(values[4], 600.0);
+    }
 }
 
 TEST(ConfigReader, WithoutDataEveryGetReturnsMinusOne) {

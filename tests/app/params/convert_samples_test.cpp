@@ -241,6 +241,89 @@ TEST(OutputFormat, FollowsWidthSyncBitsAndSignedness) {
     EXPECT_EQ(OutputFormat(FileSampleLayout{false, true, true}), 8);
 }
 
+// The three places where this program departs from the classic conversion table (see
+// README, "Data files"), one row each: the word the classic rule gives beside the one
+// the program sends, and why the classic word would play wrong. The classic words
+// are written out here from that table's rows, not from the program's code.
+struct DepartureCase {
+    const char* name;
+    FileSampleLayout layout;
+    bool offsetZero;
+    int32_t offsetCode;
+    bool forFlash;
+    uint16_t fileWord;
+    uint16_t classicWord; // what the classic row gives
+    uint16_t programWord; // what the program sends
+};
+
+class ClassicDepartures : public ::testing::TestWithParam<DepartureCase> {};
+
+TEST_P(ClassicDepartures, TheProgramsWordBesideTheClassicOne) {
+    const DepartureCase& c = GetParam();
+    const auto words = Convert16({c.fileWord}, Conversion(c.layout, c.offsetZero, c.offsetCode),
+                                 false, c.forFlash);
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0], c.programWord);
+    EXPECT_NE(c.programWord, c.classicWord);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClassicDepartures,
+    ::testing::Values(
+        // Unsigned 16-bit data into the flash, offset 0: the classic row keeps u
+        // unchanged, but the flash plays signed left-justified words, so mid-scale
+        // (0x8000) would play as the lowest level. The program writes u - 0x8000.
+        DepartureCase{"FlashUnsignedKeptAsUnsigned",
+                      {true, true, false},
+                      true,
+                      0,
+                      true,
+                      0x8000,
+                      0x8000,
+                      0x0000},
+        // The same with NullBits on: the classic row gives s (the unsigned word read as
+        // signed), the program u - 0x8000 as above.
+        DepartureCase{"FlashUnsignedNullBitsReadAsSigned",
+                      {true, true, true},
+                      true,
+                      0,
+                      true,
+                      0xC000,
+                      0xC000,
+                      0x4000},
+        // NullBits flash words with an offset: the classic v AND 0x7FFC drops the sign
+        // (v = 2 - 4 = -2 becomes 0x7FFC, the highest level); the program clears the
+        // two unused bits only: v AND NOT 3 (-4).
+        DepartureCase{"FlashNullBitsOffsetKeepsTheSign",
+                      {true, false, true},
+                      false,
+                      -4,
+                      true,
+                      0x0002,
+                      0x7FFC,
+                      0xFFFC},
+        // NullBits with unsigned data for output: the classic format rule ends at 4
+        // (unsigned, left-justified) with the words q(s); the program sends format 2
+        // (signed right-justified codes, below) with q(u - 0x8000), the codes format 2
+        // plays as the file's levels.
+        DepartureCase{"OutputUnsignedNullBitsAsSignedCodes",
+                      {true, true, true},
+                      true,
+                      0,
+                      false,
+                      0x8000,
+                      0xE000,
+                      0x0000}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// The data format word of that last row: classic 4, the program's 2.
+TEST(ClassicDepartures, UnsignedNullBitsDataAreSentAsFormat2NotFormat4) {
+    const FileSampleLayout layout{true, true, true};
+    const int32_t classic = 4; // 2 for NullBits, then 4 for NonSigned overrides it
+    EXPECT_EQ(OutputFormat(layout), 2);
+    EXPECT_NE(OutputFormat(layout), classic);
+}
+
 TEST(OffsetCode, QuarterStepsOfTheRange) {
     EXPECT_EQ(OffsetCode(1.0, 5.0), 4 * 1638);
     EXPECT_EQ(OffsetCode(-1.0, 5.0), -4 * 1638);

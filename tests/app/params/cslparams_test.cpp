@@ -328,11 +328,14 @@ TEST(RecordNames, NamesWrittenByTheWindowsProgramReadAsTheyWereTyped) {
     EXPECT_EQ(params::RecordName(r).substr(0, 3), "\xEF\xBF\xBD");
 }
 
-TEST(RecordNames, UtfEightNamesOfEarlierVersionsReadUnchanged) {
+// Names are always Windows-1251, also where their bytes happen to be valid UTF-8:
+// "Вё" is C2 B8, which as UTF-8 would be "¸".
+TEST(RecordNames, BytesThatLookLikeUtfEightAreStillTheCodePage) {
     SignalRecord r = params::EmptySignalRecord();
-    const std::string earlier = "сигнал"; // stored as UTF-8 bytes
-    std::memcpy(r.name, earlier.data(), earlier.size());
-    EXPECT_EQ(params::RecordName(r), earlier);
+    std::memcpy(r.name, "\xC2\xB8", 2);
+    EXPECT_EQ(params::RecordName(r), "Вё");
+    ASSERT_TRUE(params::SetRecordName(r, "Вё"));
+    EXPECT_EQ(std::string(r.name), "\xC2\xB8");
 }
 
 TEST(RecordNames, CharactersTheCodePageLacksAreRefused) {

@@ -39,7 +39,7 @@ protected:
 TEST_F(ExtendedTest, SetEnteredTwiceChangesOnceAndWritesOffsetOnce) {
     EXPECT_TRUE(ext.SetEntered(6, 1.5));
     EXPECT_EQ(settings.offset, 1.5);
-    EXPECT_EQ(view.entered, "1.50000 В");
+    EXPECT_EQ(view.entered, "1.50000 V");
     EXPECT_EQ(view.enteredWrites, 1);
 
     settings.offset = 99; // a second write would show
@@ -102,10 +102,12 @@ TEST_F(ExtendedTest, WithoutABoardTheAmplitudeLimitStandsForTheFullScale) {
     EXPECT_DOUBLE_EQ(limits.minimum, -10);
 }
 
-TEST_F(ExtendedTest, UnitsArePrefixedVoltsInRussianWords) {
+// The units are the text table's, in its language (here English): no Cyrillic volt
+// sign beside an English prefix.
+TEST_F(ExtendedTest, UnitsArePrefixedVoltsInTheLanguageOfTheTexts) {
     std::array<std::string, 3> names;
     ASSERT_TRUE(ext.GetUnitNames(6, names));
-    EXPECT_EQ(names, (std::array<std::string, 3>{"В", "мВ", "мкВ"}));
+    EXPECT_EQ(names, (std::array<std::string, 3>{"V", "mV", "µV"}));
     std::array<int8_t, 3> exponents{};
     ASSERT_TRUE(ext.GetPrefixExponents(6, exponents));
     EXPECT_EQ(exponents, (std::array<int8_t, 3>{0, -3, -6}));
@@ -121,7 +123,7 @@ TEST_F(ExtendedTest, TheNumericEntryTakesLimitsUnitsAndValueFromIt) {
     EXPECT_DOUBLE_EQ(entry.Maximum(), 12);
     EXPECT_DOUBLE_EQ(entry.Minimum(), -12);
     EXPECT_TRUE(entry.SignedKind());
-    EXPECT_EQ(entry.UnitCaptions(), (std::array<std::string, 3>{"В", "мВ", "мкВ"}));
+    EXPECT_EQ(entry.UnitCaptions(), (std::array<std::string, 3>{"V", "mV", "µV"}));
     EXPECT_EQ(entry.UnitExponents(), (std::array<int, 3>{0, -3, -6}));
     EXPECT_EQ(entryView.minBar, "-12.000 V");
     EXPECT_DOUBLE_EQ(entry.BoxValue(), -1.25);
@@ -132,23 +134,23 @@ TEST_F(ExtendedTest, ModelCommitGoesThroughTheWindowAndTheRealisedValueIsShown) 
     model.SetByKind(kind::Offset, 2.5);
     EXPECT_EQ(settings.offset, 2.5);
     EXPECT_EQ(model.Offset(), 2.5);
-    EXPECT_EQ(view.entered, "2.50000 В");
+    EXPECT_EQ(view.entered, "2.50000 V");
 
     ext.SetReal(6, 2.4993);
     model.ShowRealised(kind::Offset);
-    EXPECT_EQ(view.realised, "2.49930 В");
+    EXPECT_EQ(view.realised, "2.49930 V");
 }
 
 TEST_F(ExtendedTest, CreationShowsTheStoredOffset) {
     settings.offset = -0.5;
     ext.Create();
     EXPECT_EQ(ext.GetEntered(6), -0.5);
-    EXPECT_EQ(view.entered, "-500.00 mВ");
+    EXPECT_EQ(view.entered, "-500.00 mV");
 }
 
 TEST_F(ExtendedTest, CreationWithOffsetZeroStillShowsTheEnteredValue) {
     ext.Create();
-    EXPECT_EQ(view.entered, "0.00000 В");
+    EXPECT_EQ(view.entered, "0.00000 V");
     EXPECT_EQ(settings.offset, 0);
 }
 

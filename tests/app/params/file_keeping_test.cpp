@@ -11,11 +11,16 @@
 #include "app/params/settings_file.h"
 #include "tests/app/params/signal_store_support.h"
 #include "tests/app/params/temp_folder.h"
+#include "tests/app/params/unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -121,9 +126,16 @@ TEST_F(KeptFiles, EveryValueMergesFromTheRunThatChangedIt) {
     const Settings newer = Read(Written(Values(1), folder_));
     const Settings current = Read(Written(Values(2), folder_));
     ASSERT_NE(Written(loaded, folder_), Written(newer, folder_));
-    // Changed in every value: every value is this run's.
+    // Changed in every value: every value is this run's; the list of load impedances
+    // merges value by value: this run's additions, then the newer list less this
+    // run's removals (the newer file added 60 and 61 itself).
+    Settings expected = current;
+    expected.rezistList.Clear();
+    for (const float value : {70.0f, 71.0f, 72.0f, 60.0f, 61.0f}) {
+        expected.rezistList.ListAppend(value);
+    }
     EXPECT_EQ(Written(params::MergeSettings(newer, loaded, current), folder_),
-              Written(current, folder_));
+              Written(expected, folder_));
     // Changed in none: every value is the newer file's.
     EXPECT_EQ(Written(params::MergeSettings(newer, loaded, loaded), folder_),
               Written(newer, folder_));
@@ -177,6 +189,134 @@ TEST_F(KeptFiles, WhatTheOperatorEditedMeanwhileStays) {
     EXPECT_TRUE(saved.english);
 }
 
+// Keys that one field of the settings groups: each is changed to a value of its own.
+struct KeyChange {
+    const char* key;
+    void (*change)(Settings&);
+};
+
+void RemoveValue(Settings& s, float value) {
+    const std::vector<float> values = s.rezistList.Values();
+    const auto found = std::find(values.begin(), values.end(), value);
+    ASSERT_NE(found, values.end());
+    s.rezistList.ListRemoveAt(static_cast<int>(found - values.begin()) + 1);
+}
+
+const std::vector<std::vector<KeyChange>>& KeyGroups() {
+    static const std::vector<std::vector<KeyChange>> groups{
+        {{"SweepBurstMode", [](Settings& s) { s.sweepBurst.mode = sweep_mode::Burst; }},
+         {"SweepStop", [](Settings& s) { s.sweepBurst.stopFrequency = 2500; }},
+         {"SweepTime", [](Settings& s) { s.sweepBurst.sweepTime = 0.5; }},
+         {"SweepSpacing", [](Settings& s) { s.sweepBurst.spacing = sweep_spacing::Logarithmic; }},
+         {"BurstCycles", [](Settings& s) { s.sweepBurst.cycles = 9; }},
+         {"BurstPeriod", [](Settings& s) { s.sweepBurst.burstPeriod = 0.02; }}},
+        {{"Main_X", [](Settings& s) { s.mainWindow.x = 111; }},
+         {"Main_Y", [](Settings& s) { s.mainWindow.y = 222; }}},
+        {{"Keyboard_X", [](Settings& s) { s.keyboard.x = 111; }},
+         {"Keyboard_Y", [](Settings& s) { s.keyboard.y = 222; }}},
+        {{"Options_X", [](Settings& s) { s.options.x = 111; }},
+         {"Options_Y", [](Settings& s) { s.options.y = 222; }}},
+        {{"Additional_X", [](Settings& s) { s.additional.x = 111; }},
+         {"Additional_Y", [](Settings& s) { s.additional.y = 222; }}},
+        {{"Save_X", [](Settings& s) { s.save.x = 111; }},
+         {"Save_Y", [](Settings& s) { s.save.y = 222; }}},
+        {{"View_X", [](Settings& s) { s.view.left = 111; }},
+         {"View_Y", [](Settings& s) { s.view.top = 222; }},
+         {"View_DX", [](Settings& s) { s.view.width = 333; }},
+         {"View_DY", [](Settings& s) { s.view.height = 444; }}},
+        // The list of load impedances (base 70, 71, 72): the options window adds at
+        // the front and removes at a position.
+        {{"RezistListAdd600", [](Settings& s) { s.rezistList.ListPushFront(600); }},
+         {"RezistListAdd1000", [](Settings& s) { s.rezistList.ListPushFront(1000); }},
+         {"RezistListRemove71", [](Settings& s) { RemoveValue(s, 71); }},
+         {"RezistListRemove72", [](Settings& s) { RemoveValue(s, 72); }}},
+    };
+    return groups;
+}
+
+struct PairCase {
+    KeyChange a;
+    KeyChange b;
+    bool aQuitsFirst;
+};
+
+void PrintTo(const PairCase& c, std::ostream* os) {
+    *os << c.a.key << " and " << c.b.key << (c.aQuitsFirst ? ", A first" : ", B first");
+}
+
+// Every pair of keys within each group, quitting in both orders.
+std::vector<PairCase> GroupedPairs() {
+    std::vector<PairCase> cases;
+    for (const auto& group : KeyGroups()) {
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            for (std::size_t j = i + 1; j < group.size(); ++j) {
+                cases.push_back({group[i], group[j], true});
+                cases.push_back({group[i], group[j], false});
+            }
+        }
+    }
+    return cases;
+}
+
+// The list's order depends on who quit first; what it holds does not.
+Settings WithSortedList(Settings s) {
+    std::vector<float> values = s.rezistList.Values();
+    std::sort(values.begin(), values.end());
+    s.rezistList.Clear();
+    for (const float value : values) {
+        s.rezistList.ListAppend(value);
+    }
+    return s;
+}
+
+class GroupedKeys : public KeptFiles, public ::testing::WithParamInterface<PairCase> {};
+
+// Two instances change two keys of one group: whoever quits first, both changes are
+// in the file.
+TEST_P(GroupedKeys, BothInstancesChangesAreKept) {
+    const PairCase& c = GetParam();
+    const Settings base = Values(2);
+    WriteBytes(Cfg(), Written(base, folder_));
+    SettingsFile a;
+    SettingsFile b;
+    Settings atA = Start(a);
+    Settings atB = Start(b);
+    c.a.change(atA);
+    c.b.change(atB);
+    if (c.aQuitsFirst) {
+        ASSERT_EQ(a.Save(atA), 0);
+        ASSERT_EQ(b.Save(atB), 0);
+    } else {
+        ASSERT_EQ(b.Save(atB), 0);
+        ASSERT_EQ(a.Save(atA), 0);
+    }
+    Settings expected = base;
+    c.a.change(expected);
+    c.b.change(expected);
+    EXPECT_EQ(Written(WithSortedList(Read(ReadBytes(Cfg()))), folder_),
+              Written(WithSortedList(expected), folder_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, GroupedKeys, ::testing::ValuesIn(GroupedPairs()),
+                         [](const ::testing::TestParamInfo<PairCase>& p) {
+                             return std::string(p.param.a.key) + "_" + p.param.b.key +
+                                    (p.param.aQuitsFirst ? "_AFirst" : "_BFirst");
+                         });
+
+// The operator edits SweepTime while the program runs; the program changed SweepStop.
+TEST_F(KeptFiles, AnEditedSweepKeyStaysBesideTheRunsChange) {
+    WriteBytes(Cfg(), "SweepBurstMode = 1\r\nSweepStop = 20000\r\nSweepTime = 1\r\n");
+    SettingsFile file;
+    Settings settings = Start(file);
+    WriteBytes(Cfg(), "SweepBurstMode = 1\r\nSweepStop = 20000\r\nSweepTime = 3\r\n");
+    settings.sweepBurst.stopFrequency = 5000;
+    ASSERT_EQ(file.Save(settings), 0);
+    const Settings saved = Read(ReadBytes(Cfg()));
+    EXPECT_EQ(saved.sweepBurst.sweepTime, 3.0);
+    EXPECT_EQ(saved.sweepBurst.stopFrequency, 5000.0);
+    EXPECT_EQ(saved.sweepBurst.mode, sweep_mode::Sweep);
+}
+
 // The program's own rewrite of the whole file at the end stays when nobody else wrote.
 TEST_F(KeptFiles, AnUnchangedFileIsRewrittenWhole) {
     WriteBytes(Cfg(), "Amplitude=3\n");
@@ -228,17 +368,79 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"Fifo", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }}),
     [](const ::testing::TestParamInfo<UnreadableCase>& p) { return p.param.name; });
 
-TEST_F(KeptFiles, WithoutPermissionToReadTheFileIsKept) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads the file whatever its mode";
-    }
-    WriteBytes(Cfg(), "Amplitude = 5\n");
-    ::chmod(Cfg().c_str(), 0);
-    SettingsFile file;
-    Start(file);
-    EXPECT_TRUE(file.WriteProtected());
-    ::chmod(Cfg().c_str(), 0600);
-    EXPECT_EQ(ReadBytes(Cfg()), "Amplitude = 5\n");
+// Without permission to read them, the settings and the store are told and never
+// written; a read-only folder fails their saves and says why. These run as an
+// unprivileged user, since root reads and writes whatever the modes say.
+TEST(PermissionCases, ASettingsFileWithoutReadPermissionIsKept) {
+    EXPECT_EQ(unprivileged::Run([](const TempFolder& folder) -> std::string {
+                  const std::string cfg = folder.File("generator.cfg");
+                  WriteBytes(cfg, "Amplitude = 5\n");
+                  ::chmod(cfg.c_str(), 0);
+                  SettingsFile file;
+                  Settings settings = params::DefaultSettings(kFrame);
+                  file.LoadFile(settings, kFrame, cfg);
+                  if (!file.WriteProtected() || !file.Notice() ||
+                      file.Notice()->kind != params::FileNotice::SettingsUnreadable) {
+                      return "the unreadable file was not told";
+                  }
+                  settings.amplitude = 2;
+                  if (file.Save(settings) != -1) {
+                      return "the unreadable file was written";
+                  }
+                  ::chmod(cfg.c_str(), 0600);
+                  return ReadBytes(cfg) == "Amplitude = 5\n" ? "" : "the file changed";
+              }),
+              "");
+}
+
+TEST(PermissionCases, AStoreWithoutReadPermissionIsNeverWritten) {
+    EXPECT_EQ(unprivileged::Run([](const TempFolder& folder) -> std::string {
+                  const std::string sav = folder.File("generator.sav");
+                  const std::string bytes = Bytes({Sine("kept")});
+                  WriteBytes(sav, bytes);
+                  ::chmod(sav.c_str(), 0);
+                  SignalRecordStore store;
+                  if (store.Open(sav) != -1 || !store.WriteProtected()) {
+                      return "the unreadable store was not protected";
+                  }
+                  store.Append(Sine("new"));
+                  if (store.Write() != -3 || store.Close() != -3) {
+                      return "the unreadable store was written";
+                  }
+                  ::chmod(sav.c_str(), 0600);
+                  return ReadBytes(sav) == bytes ? "" : "the store changed";
+              }),
+              "");
+}
+
+TEST(PermissionCases, InAReadOnlyFolderSavesFailAndSaySo) {
+    EXPECT_EQ(unprivileged::Run([](const TempFolder& folder) -> std::string {
+                  const std::string cfg = folder.File("generator.cfg");
+                  const std::string sav = folder.File("generator.sav");
+                  WriteBytes(cfg, "Amplitude = 5\n");
+                  WriteBytes(sav, Bytes({Sine("kept")}));
+                  SettingsFile file;
+                  Settings settings = params::DefaultSettings(kFrame);
+                  file.LoadFile(settings, kFrame, cfg);
+                  SignalRecordStore store;
+                  store.Open(sav);
+                  ::chmod(folder.Path().c_str(), 0555);
+                  settings.amplitude = 2;
+                  const int saved = file.Save(settings);
+                  store.Append(Sine("new"));
+                  const int written = store.Write();
+                  ::chmod(folder.Path().c_str(), 0700);
+                  if (saved != -1 || file.Problem().empty()) {
+                      return "the settings save did not fail with a reason";
+                  }
+                  if (written != -1) {
+                      return "the store write gave " + std::to_string(written);
+                  }
+                  return Names(storetest::FileRecords(sav)) == std::vector<std::string>{"kept"}
+                             ? ""
+                             : "the store changed";
+              }),
+              "");
 }
 
 // 131,072 bytes or more: ignored as always, kept as "generator.cfg.bak", told;
@@ -433,6 +635,66 @@ TEST_F(KeptFiles, TheStoreHoldsAtMostItsLimit) {
     EXPECT_EQ(static_cast<std::size_t>(store.Count()), params::kMaxSignalRecords);
     EXPECT_EQ(store.Append(Sine("one more")), -1);
     EXPECT_EQ(store.InsertAt(Sine("one more"), 1), -1);
+}
+
+// --- the folder's lock, held by someone else ----------------------------------------------
+
+// Holds the lock of a folder as another process would (flock on its own open of the
+// folder conflicts with every other open, also in this process).
+class HeldFolderLock {
+public:
+    explicit HeldFolderLock(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+    }
+    ~HeldFolderLock() { Release(); }
+    HeldFolderLock(const HeldFolderLock&) = delete;
+    HeldFolderLock& operator=(const HeldFolderLock&) = delete;
+    bool Held() const { return held_; }
+    void Release() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// A lock held without end: the store waits a bounded time, writes nothing and keeps
+// its records; once the lock is free the next write stores them. At the end (Close)
+// the store is written without the lock.
+TEST_F(KeptFiles, ALockHeldByAnotherUserNeverFreezesAWrite) {
+    WriteBytes(Sav(), Bytes({Sine("a")}));
+    SignalRecordStore store;
+    ASSERT_EQ(store.Open(Sav()), 1);
+    HeldFolderLock other(folder_.Path());
+    ASSERT_TRUE(other.Held());
+    store.Append(Sine("b"));
+    EXPECT_EQ(store.Write(), -5);
+    EXPECT_EQ(Names(storetest::FileRecords(Sav())), std::vector<std::string>{"a"});
+    other.Release();
+    EXPECT_EQ(store.Write(), 1);
+    EXPECT_EQ(Names(storetest::FileRecords(Sav())), (std::vector<std::string>{"a", "b"}));
+
+    HeldFolderLock again(folder_.Path());
+    store.Append(Sine("c"));
+    EXPECT_EQ(store.Close(), 1) << "the last chance goes on without the lock";
+    EXPECT_EQ(Names(storetest::FileRecords(Sav())), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(KeptFiles, TheSettingsAtTheEndAreWrittenDespiteAHeldLock) {
+    WriteBytes(Cfg(), "Amplitude = 5\n");
+    SettingsFile file;
+    Settings settings = Start(file);
+    HeldFolderLock other(folder_.Path());
+    ASSERT_TRUE(other.Held());
+    settings.amplitude = 1.5;
+    ASSERT_EQ(file.Save(settings), 0);
+    EXPECT_TRUE(file.WrittenWithoutLock());
+    EXPECT_EQ(Read(ReadBytes(Cfg())).amplitude, 1.5);
 }
 
 // --- another instance ----------------------------------------------------------------------

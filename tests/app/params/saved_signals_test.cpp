@@ -7,14 +7,18 @@
 #include "resources/strings/text_table.h"
 #include "tests/app/params/signal_store_support.h"
 #include "tests/app/params/temp_folder.h"
+#include "tests/app/params/unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -232,11 +236,11 @@ TEST_F(SavedSignalsTest, BoundaryValuesAreShownWithoutMessage) {
     window_->ListClick(1);
     EXPECT_EQ(host_.dialogs.ShownCount(), 0u);
     EXPECT_TRUE(window_->StoreValid());
-    EXPECT_EQ(view_[SavedSignalLabel::AmpMain].text, "10.0000 В");
-    EXPECT_EQ(view_[SavedSignalLabel::FreqMain].text, "100.000 MГц");
-    EXPECT_EQ(view_[SavedSignalLabel::PerMain].text, "10.0000 nс");
-    EXPECT_EQ(view_[SavedSignalLabel::DurMain].text, "40.0000 с");
-    EXPECT_EQ(view_[SavedSignalLabel::Label7].text, "20.0000 В");
+    EXPECT_EQ(view_[SavedSignalLabel::AmpMain].text, "10.0000 V");
+    EXPECT_EQ(view_[SavedSignalLabel::FreqMain].text, "100.000 MHz");
+    EXPECT_EQ(view_[SavedSignalLabel::PerMain].text, "10.0000 ns");
+    EXPECT_EQ(view_[SavedSignalLabel::DurMain].text, "40.0000 s");
+    EXPECT_EQ(view_[SavedSignalLabel::Label7].text, "20.0000 V");
     EXPECT_EQ(view_[SavedSignalLabel::Label3].text, "Импульс");
 }
 
@@ -286,7 +290,7 @@ TEST_F(SavedSignalsTest, AZeroFrequencyShowsNoPeriod) {
     SignalRecord r = Sine("dc-like");
     r.frequency = 0;
     Start({r});
-    EXPECT_EQ(view_[SavedSignalLabel::FreqMain].text, "0.00000 Гц");
+    EXPECT_EQ(view_[SavedSignalLabel::FreqMain].text, "0.00000 Hz");
     EXPECT_EQ(view_[SavedSignalLabel::PerMain].text, "");
     EXPECT_EQ(host_.dialogs.ShownCount(), 0u);
 }
@@ -338,18 +342,26 @@ TEST_F(SavedSignalsTest, SaveDoesNothingForADataFileSignal) {
     EXPECT_EQ(ReadBytes(Path()), before);
 }
 
-TEST_F(SavedSignalsTest, AFailedSaveWriteKeepsTheOldFileAndTheChangeInMemory) {
+// A full disk: the save is told, the file stays as it was, and the list shows what
+// the file holds (not an entry that was never written).
+TEST_F(SavedSignalsTest, AFailedSaveIsToldAndTheListShowsTheFile) {
     Start({Sine("a"), Sine("b"), Sine("c")});
+    window_->SetEnglish(true);
     const std::string before = ReadBytes(Path());
     {
         const storetest::FileSizeLimit full(200);
-        window_->SaveClick(-1);
+        EXPECT_FALSE(window_->SaveClick(-1));
     }
     EXPECT_EQ(window_->LastWriteResult(), -2);
     EXPECT_EQ(ReadBytes(Path()), before);
-    EXPECT_EQ(view_.list.size(), 4u);
-    window_->Close(); // the end of the program tries again
-    EXPECT_EQ(FileRecords(Path()).size(), 4u);
+    EXPECT_EQ(view_.list, (std::vector<std::string>{"a", "b", "c"}));
+    ASSERT_EQ(host_.dialogs.ShownCount(), 1u);
+    EXPECT_EQ(host_.dialogs.Shown()[0].kind, params::DialogKind::Warn);
+    EXPECT_NE(host_.dialogs.Shown()[0].text.find("could not be written to " + Path()),
+              std::string::npos)
+        << host_.dialogs.Shown()[0].text;
+    window_->Close();
+    EXPECT_EQ(ReadBytes(Path()), before);
 }
 
 TEST_F(SavedSignalsTest, DeleteRemovesTheSelectedEntryFromTheFile) {
@@ -500,9 +512,14 @@ TEST_F(SavedSignalsTest, AnUnreadableFileIsToldOnceAndNeverWritten) {
     EXPECT_EQ(host_.dialogs.Shown()[0].kind, params::DialogKind::Warn);
     EXPECT_NE(host_.dialogs.Shown()[0].text.find(Path() + " cannot be read"), std::string::npos)
         << host_.dialogs.Shown()[0].text;
-    window_->SaveClick(-1);
+    // A save is refused and says so; the list stays empty.
+    EXPECT_FALSE(window_->SaveClick(-1));
+    ASSERT_EQ(host_.dialogs.ShownCount(), 2u);
+    EXPECT_NE(host_.dialogs.Shown()[1].text.find("Your change was not saved"), std::string::npos)
+        << host_.dialogs.Shown()[1].text;
+    EXPECT_TRUE(view_.list.empty());
     window_->Close();
-    EXPECT_EQ(host_.dialogs.ShownCount(), 1u);
+    EXPECT_EQ(host_.dialogs.ShownCount(), 2u);
     EXPECT_TRUE(std::filesystem::is_directory(Path()));
 }
 
@@ -571,4 +588,181 @@ TEST_F(SavedSignalsTest, ASweepIsSavedBesideItsRecordAndAppliedWithIt) {
     // Deleted with its record: the line goes at the next write.
     later.DeleteClick(0);
     EXPECT_EQ(ReadBytes(params::SavedSweepsPath(Path())), "");
+}
+
+// Two records with the same bytes never share a sweep: saved plain, then saved again
+// with a sweep under the same automatic name and values, the plain one recalls plain.
+TEST_F(SavedSignalsTest, ARecordSavedWithTheSameValuesDoesNotLendItsSweep) {
+    window_->Open(Path());
+    window_->SaveClick(-1); // signal0
+    window_->SaveClick(-1); // signal1
+    window_->DeleteClick(0);
+    host_.sweep = {sweep_mode::Sweep, 5000, 2, sweep_spacing::Linear, 5, 0.01};
+    window_->SaveClick(-1); // signal1 again, with the sweep
+    host_.sweep = {};
+    ASSERT_EQ(view_.list, (std::vector<std::string>{"signal1", "signal1"}));
+    EXPECT_EQ(ReadBytes(Path()).size(), 2u * 88);
+
+    window_->ListClick(0);
+    ASSERT_TRUE(window_->ApplyClick());
+    EXPECT_EQ(host_.steps.back(), "no sweep");
+    window_->ListClick(1);
+    ASSERT_TRUE(window_->ApplyClick());
+    EXPECT_EQ(host_.steps.back(), "sweep mode 1");
+}
+
+// The file beside the store is kept as the store is: what cannot be read is told once
+// at the start, never written, and a save with a sweep says that its sweep was not
+// written. A link to a FIFO stays a link to a FIFO (as root, a link to /dev/null would
+// otherwise replace /dev/null).
+struct SidecarCase {
+    const char* name;
+    void (*make)(const TempFolder& folder, const std::string& path);
+};
+
+class UnusableSweepsFile : public SavedSignalsTest,
+                           public ::testing::WithParamInterface<SidecarCase> {};
+
+TEST_P(UnusableSweepsFile, IsToldNeverWrittenAndLeftAsItIs) {
+    const std::string sweeps = params::SavedSweepsPath(Path());
+    GetParam().make(folder_, sweeps);
+    const auto state = [&] {
+        struct stat link {};
+        struct stat target {};
+        ::lstat(sweeps.c_str(), &link);
+        ::stat(sweeps.c_str(), &target);
+        return std::to_string(link.st_ino) + " " + std::to_string(link.st_mode) + " " +
+               std::to_string(target.st_ino) + " " + std::to_string(target.st_mode) + " " +
+               std::to_string(target.st_size);
+    };
+    const std::string before = state();
+    window_->SetEnglish(true);
+    window_->Open(Path());
+    ASSERT_EQ(host_.dialogs.ShownCount(), 1u);
+    EXPECT_NE(host_.dialogs.Shown()[0].text.find(sweeps + " cannot be read"), std::string::npos)
+        << host_.dialogs.Shown()[0].text;
+
+    host_.sweep = {sweep_mode::Burst, 10000, 1, sweep_spacing::Linear, 7, 0.002};
+    EXPECT_TRUE(window_->SaveClick(-1));
+    ASSERT_EQ(host_.dialogs.ShownCount(), 2u);
+    EXPECT_NE(host_.dialogs.Shown()[1].text.find("could not be written to " + sweeps),
+              std::string::npos)
+        << host_.dialogs.Shown()[1].text;
+    host_.sweep = {};
+    window_->SaveClick(-1); // plain: nothing more to tell
+    window_->DeleteClick(0);
+    window_->Close();
+    EXPECT_EQ(host_.dialogs.ShownCount(), 2u);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(FileRecords(Path()).size(), 1u) << "the records themselves are saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableSweepsFile,
+    ::testing::Values(SidecarCase{"LinkToAFifo",
+                                  [](const TempFolder& folder, const std::string& path) {
+                                      ::mkfifo(folder.File("fifo").c_str(), 0600);
+                                      std::filesystem::create_symlink(folder.File("fifo"), path);
+                                  }},
+                      SidecarCase{"LinkToADevice",
+                                  [](const TempFolder&, const std::string& path) {
+                                      std::filesystem::create_symlink("/dev/null", path);
+                                  }},
+                      SidecarCase{"Fifo",
+                                  [](const TempFolder&, const std::string& path) {
+                                      ::mkfifo(path.c_str(), 0600);
+                                  }},
+                      SidecarCase{"Folder",
+                                  [](const TempFolder&, const std::string& path) {
+                                      std::filesystem::create_directory(path);
+                                  }},
+                      SidecarCase{"LinkLoop",
+                                  [](const TempFolder&, const std::string& path) {
+                                      std::filesystem::create_symlink(path, path);
+                                  }},
+                      // 2.6 MB and more: not read, so not written over.
+                      SidecarCase{"TooLarge",
+                                  [](const TempFolder&, const std::string& path) {
+                                      WriteBytes(path, std::string(params::kMaxSavedSweepsBytes + 1,
+                                                                   '\n'));
+                                  }}),
+    [](const ::testing::TestParamInfo<SidecarCase>& p) { return p.param.name; });
+
+// Without read permission (as an unprivileged user: root reads whatever the mode).
+TEST(SweepsPermission, AnUnreadableSweepsFileIsNeverWritten) {
+    EXPECT_EQ(unprivileged::Run([](const TempFolder& folder) -> std::string {
+                  const std::string store = folder.File("generator.sav");
+                  const std::string sweeps = params::SavedSweepsPath(store);
+                  WriteBytes(sweeps, "kept\n");
+                  ::chmod(sweeps.c_str(), 0);
+                  params::SavedSweeps file;
+                  file.Open(sweeps);
+                  if (!file.WriteProtected()) {
+                      return "not protected";
+                  }
+                  const SignalRecord record = Sine("a");
+                  file.Set(record, {sweep_mode::Sweep, 5000, 1, 0, 5, 0.01});
+                  const std::vector<SignalRecord> records{record};
+                  if (file.Write(records) != -3) {
+                      return "written";
+                  }
+                  ::chmod(sweeps.c_str(), 0600);
+                  return ReadBytes(sweeps) == "kept\n" ? "" : "changed";
+              }),
+              "");
+}
+
+// Instance A saves "fromA"; instance B, which read the file before, saves "fromB" by
+// name (remote control's MEMory:STATe:SAVE). B's write is refused and told once; A's
+// record keeps its name and values, and nothing of B's was written.
+TEST_F(SavedSignalsTest, ARefusedSaveByNameTouchesNoOtherRecord) {
+    window_->Open(Path());
+    FakeView viewB;
+    FakeHost hostB;
+    params::SavedSignals b(viewB, hostB, [this](int id) { return english_.Text(id); });
+    b.Open(Path());
+
+    host_.current = Sine("ignored", 1);
+    ASSERT_TRUE(window_->SaveNamed("fromA"));
+    hostB.current = Sine("ignored", 2);
+    hostB.current.frequency = 3000;
+    EXPECT_FALSE(b.SaveNamed("fromB"));
+    EXPECT_EQ(hostB.dialogs.ShownCount(), 1u);
+    const std::vector<SignalRecord> file = FileRecords(Path());
+    ASSERT_EQ(Names(file), std::vector<std::string>{"fromA"});
+    EXPECT_EQ(file[0].amplitude, 1);
+    EXPECT_EQ(file[0].frequency, 1000);
+    EXPECT_EQ(viewB.list, std::vector<std::string>{"fromA"});
+
+    // Now on the file as it is: saved after A's, and a second save by the same name
+    // replaces it in its place.
+    ASSERT_TRUE(b.SaveNamed("fromB"));
+    hostB.current.amplitude = 3;
+    ASSERT_TRUE(b.SaveNamed("fromB"));
+    const std::vector<SignalRecord> after = FileRecords(Path());
+    ASSERT_EQ(Names(after), (std::vector<std::string>{"fromA", "fromB"}));
+    EXPECT_EQ(after[1].amplitude, 3);
+}
+
+// Someone holds the folder's lock: the save is told, the list keeps the change, and
+// the end of the program writes it.
+TEST_F(SavedSignalsTest, ASaveWhileTheFolderIsLockedIsKeptAndWrittenAtTheEnd) {
+    Start({Sine("a")});
+    window_->SetEnglish(true);
+    const int held = ::open(folder_.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    host_.sweep = {sweep_mode::Sweep, 5000, 2, sweep_spacing::Linear, 5, 0.01};
+    EXPECT_TRUE(window_->SaveClick(-1));
+    EXPECT_EQ(window_->LastWriteResult(), -5);
+    ASSERT_EQ(host_.dialogs.ShownCount(), 1u);
+    EXPECT_NE(host_.dialogs.Shown()[0].text.find("holds the lock of the folder"), std::string::npos)
+        << host_.dialogs.Shown()[0].text;
+    EXPECT_EQ(view_.list, (std::vector<std::string>{"a", "signal1"}));
+    EXPECT_EQ(FileRecords(Path()).size(), 1u);
+    window_->Close();
+    ::close(held);
+    EXPECT_EQ(Names(FileRecords(Path())), (std::vector<std::string>{"a", "signal1"}));
+    params::SavedSweeps sweeps;
+    sweeps.Open(params::SavedSweepsPath(Path()));
+    EXPECT_EQ(sweeps.Entries().size(), 1u);
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -227,6 +230,20 @@ TEST_F(SettingsFile, ZeroVoltageLimitsAreWrittenAsTheFullRange) {
     const Settings loaded = Loaded(Saved(s), DefaultSettings(MainWindow));
     EXPECT_EQ(loaded.minVolts, -10.0);
     EXPECT_EQ(loaded.maxVolts, 10.0);
+}
+
+// An open output (OUTP:LOAD INF) stays open across starts; "inf", as an earlier
+// version wrote it, reads as open too.
+TEST_F(SettingsFile, AnOpenLoadIsKeptAcrossStarts) {
+    Settings s = DefaultSettings(MainWindow);
+    s.rLoad = std::numeric_limits<double>::infinity();
+    const std::string text = Saved(s);
+    EXPECT_EQ(text.find("inf"), std::string::npos) << "a number every reader takes";
+    EXPECT_TRUE(std::isinf(Loaded(text, DefaultSettings(MainWindow)).rLoad));
+    EXPECT_TRUE(std::isinf(Loaded("RLoad = inf\r\n", DefaultSettings(MainWindow)).rLoad));
+    EXPECT_TRUE(std::isinf(Loaded("RLoad = 1e38\r\n", DefaultSettings(MainWindow)).rLoad));
+    EXPECT_EQ(Loaded("RLoad = 1e37\r\n", DefaultSettings(MainWindow)).rLoad, 1e37);
+    EXPECT_EQ(Loaded("RLoad = -inf\r\n", DefaultSettings(MainWindow)).rLoad, 50.0);
 }
 
 TEST_F(SettingsFile, AbsentKeysTakeTheirAbsentValues) {

@@ -200,10 +200,11 @@ void AuxWindowsTest::unitKeysFollowTheCurrentParameter() {
     QCOMPARE(captions(), fromMain());
     QVERIFY(captions()[0] != amplitude[0]);
 
-    // The base voltage: volt, millivolt, microvolt, whatever the language.
+    // The base voltage: volt, millivolt, microvolt, in the language of the texts (no
+    // Cyrillic volt sign in English).
     run.Main().SelectParameter(kind::Offset);
-    QCOMPARE(captions(), (std::array<QString, 3>{QStringLiteral("В"), QStringLiteral("мВ"),
-                                                 QStringLiteral("мкВ")}));
+    QCOMPARE(captions(), (std::array<QString, 3>{QStringLiteral("V"), QStringLiteral("mV"),
+                                                 QStringLiteral("µV")}));
 }
 
 // --- Extended parameters ---

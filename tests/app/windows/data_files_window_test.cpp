@@ -174,6 +174,7 @@ private slots:
     void csvVoltsPlayAtTheLoad_data();
     void csvVoltsPlayAtTheLoad();
     void csvColumnIsChosenInTheFileSettingsWindow();
+    void decimalCommasPlayTheirVoltsAndTheWindowChoosesTheReading();
     void badCsvRowIsReportedWithItsLine();
     void corruptSoundFileIsRefusedWithLibsndfilesReason();
     void textLikeRawFileIsOfferedAsCsv_data();
@@ -317,6 +318,41 @@ void DataFilesWindowTest::csvColumnIsChosenInTheFileSettingsWindow() {
     const boardsim::OutputRecord record = Played(run);
     QCOMPARE(record.codes.size(), size_t{4});
     const std::vector<double> volts = {0.4, -0.25, 0.125, 0};
+    for (size_t i = 0; i < volts.size(); ++i) {
+        QVERIFY(std::fabs(record.VoltsAtLoad(i) - volts[i]) <= *record.voltsPerCodeAtLoad / 2);
+    }
+}
+
+// One column of decimal commas ("1,5" on each row) could be two integer columns: it
+// plays 1.5, -2.5, 0.25 and -0.75 V, the window says how the commas were read and
+// offers the other reading.
+void DataFilesWindowTest::decimalCommasPlayTheirVoltsAndTheWindowChoosesTheReading() {
+    Run run;
+    run.Settings("Language = \"English\"\n");
+    run.Start();
+    QVERIFY(OpenFile(run, WriteText(run, "commas.csv", "1,5\n-2,5\n0,25\n-0,75\n")));
+    Ui::TForm7& window = FileWindow(run);
+    QVERIFY(window.CommaChoice->isVisible());
+    QCOMPARE(window.CommaCaption->text(), QStringLiteral("Commas"));
+    QCOMPARE(window.CommaChoice->currentIndex(), 0);
+    QVERIFY(!window.SourceChoice->isVisible());
+    QVERIFY(window.SourceInfo->text().contains(QStringLiteral("Commas read as decimal commas")));
+
+    window.CommaChoice->setFocus();
+    QTest::keyClick(window.CommaChoice, Qt::Key_Down);
+    QCOMPARE(window.CommaChoice->currentIndex(), 1);
+    QVERIFY2(window.SourceChoice->isVisible(), "two columns now");
+    QVERIFY(window.SourceInfo->text().contains(QStringLiteral("peak 2.00000 V")));
+    QTest::keyClick(window.CommaChoice, Qt::Key_Up);
+    QCOMPARE(window.CommaChoice->currentIndex(), 0);
+    QVERIFY2(window.SourceInfo->text().contains(QStringLiteral("peak 2.50000 V")),
+             qPrintable(window.SourceInfo->text()));
+    Accept(run);
+
+    QVERIFY(ClickStart(run));
+    const boardsim::OutputRecord record = Played(run);
+    QCOMPARE(record.codes.size(), size_t{4});
+    const std::vector<double> volts = {1.5, -2.5, 0.25, -0.75};
     for (size_t i = 0; i < volts.size(); ++i) {
         QVERIFY(std::fabs(record.VoltsAtLoad(i) - volts[i]) <= *record.voltsPerCodeAtLoad / 2);
     }

@@ -131,10 +131,10 @@ void GenerationWindowTest::startShowsWhatTheBoardPlaysAndStopStopsIt() {
                                 .arg(run.Form().AmpRez->text())));
     }
 
-    // The extended parameters window shows the offset the board plays around (its
-    // unit is always the Russian volt).
-    const double shownOffset =
-        LabelValue(run.windows->Additional()->Form().Real0->text(), QStringLiteral("В"));
+    // The extended parameters window shows the offset the board plays around, its
+    // unit in the language of the texts.
+    const QString volt = QString::fromStdString(run.Main().Core().Text(text_id::Volt));
+    const double shownOffset = LabelValue(run.windows->Additional()->Form().Real0->text(), volt);
     QVERIFY2(!std::isnan(shownOffset), qPrintable(run.windows->Additional()->Form().Real0->text()));
     const double playedOffset =
         polarity == polarity::Bipolar ? (*low + *high) / 2.0 * voltsPerCode : *low * voltsPerCode;

@@ -18,6 +18,8 @@
 #include "ui_Optionswindow.h"
 #include "ui_Savewindow.h"
 
+#include "tests/app/params/signal_store_support.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTcpSocket>
@@ -217,6 +219,43 @@ private slots:
         QCOMPARE(errors.size(), std::size_t{1});
         QVERIFY(errors[0].rfind("-224", 0) == 0);
         QCOMPARE(r.Send("MEM:STAT:CAT?"), std::string("\"second\""));
+    }
+
+    // A save that fails (here a full disk) or is refused (another instance wrote the
+    // file meanwhile) is one error of the queue; the list shows what the file holds,
+    // and the other instance's record keeps its name and values.
+    void refusedSavesAreErrorsAndTouchNoOtherRecord() {
+        Remote r;
+        const std::string store = r.run.windows->Saving()->Signals().Store().Path();
+        QVERIFY(!store.empty());
+        {
+            const storetest::FileSizeLimit full(40);
+            r.Send("FUNC SIN;:FREQ 1234;:MEM:STAT:SAVE \"first\"");
+        }
+        std::vector<std::string> errors = r.Errors();
+        QCOMPARE(errors.size(), std::size_t{1});
+        QVERIFY2(errors[0].rfind("-200,\"Execution error;The saved signals could not be written",
+                                 0) == 0,
+                 errors[0].c_str());
+        QCOMPARE(r.Send("MEM:STAT:CAT?"), std::string("\"\""));
+        QCOMPARE(r.run.windows->Saving()->Form().SaveList->count(), 0);
+
+        // Another instance saves "fromA" at 1 kHz behind this one's back.
+        params::SignalRecord a = storetest::Sine("fromA", 1);
+        WriteBytes(store, storetest::Bytes({a}));
+        r.Send("FREQ 3000;:VOLT 2;:MEM:STAT:SAVE \"fromB\"");
+        errors = r.Errors();
+        QCOMPARE(errors.size(), std::size_t{1});
+        QVERIFY2(errors[0].rfind("-200,", 0) == 0, errors[0].c_str());
+        const std::vector<params::SignalRecord> file = storetest::FileRecords(store);
+        QCOMPARE(file.size(), std::size_t{1});
+        QCOMPARE(params::RecordName(file[0]), std::string("fromA"));
+        QCOMPARE(file[0].frequency, 1000.0);
+        QCOMPARE(r.Send("MEM:STAT:CAT?"), std::string("\"fromA\""));
+        // Now on the file as it is.
+        r.Send("MEM:STAT:SAVE \"fromB\"");
+        QCOMPARE(r.Errors().size(), std::size_t{0});
+        QCOMPARE(r.Send("MEM:STAT:CAT?"), std::string("\"fromA\",\"fromB\""));
     }
 
     // *TRG plays once: one burst when bursts are on (single play is armed for it),

@@ -39,7 +39,7 @@ TEST(BackgroundStart, TheJournalOfAStartIsTheSameCallsInTheSameOrder) {
     Rig rig;
     rig.Synthesised(signal_type::Sine, 1000, 2.0, 0.0, polarity::Bipolar);
     const size_t before = rig.JournalSize();
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_EQ(rig.dialogs.ShownCount(), 0u);
     const std::string clock =
         std::to_string(static_cast<long long>(rig.control->LastSettings().clock));
@@ -63,12 +63,12 @@ TEST(BackgroundStart, StopWhileLoadingNeitherWaitsNorPlays) {
     Rig rig(Gated());
     rig.Synthesised(signal_type::Sine, 1000, 2.0, 0.0, polarity::Bipolar);
     rig.gate->Close();
-    rig.control->GenerationControl::StartButtonClick(); // not waited for
+    rig.control->GenerationControl::StartStop(); // not waited for
     ASSERT_TRUE(rig.gate->WaitForLoads(1));
     EXPECT_TRUE(rig.control->Starting());
     EXPECT_EQ(rig.view.caption, "Starting...");
 
-    rig.control->GenerationControl::StartButtonClick(); // Stop
+    rig.control->GenerationControl::StartStop(); // Stop
     EXPECT_FALSE(rig.control->Running());
     EXPECT_EQ(rig.view.caption, "Start");
     EXPECT_FALSE(rig.control->Starting());
@@ -90,12 +90,12 @@ TEST(BackgroundStart, ARestartDuringAStartPlaysTheNewSignalOnly) {
     rig.settings.autoStart = true;
     rig.Synthesised(signal_type::Sine, 1000, 2.0, 0.0, polarity::Bipolar);
     rig.gate->Close();
-    rig.control->GenerationControl::StartButtonClick();
+    rig.control->GenerationControl::StartStop();
     ASSERT_TRUE(rig.gate->WaitForLoads(1));
 
     rig.model.SetFrequency(5000);
     ASSERT_TRUE(rig.timers.IsTimerSet(timer_id::Restart));
-    rig.control->GenerationControl::OnTimer(timer_id::Restart);
+    rig.control->GenerationControl::Restart();
     EXPECT_TRUE(rig.control->Running());
     EXPECT_TRUE(rig.control->TransferRunning()) << "the old job is still ending";
 
@@ -116,7 +116,7 @@ TEST(BackgroundStart, CompleteStartLetsAStartUnderWayPlay) {
     Rig rig(Gated());
     rig.Synthesised(signal_type::Sine, 1000, 2.0, 0.0, polarity::Bipolar);
     rig.gate->Close();
-    rig.control->GenerationControl::StartButtonClick();
+    rig.control->GenerationControl::StartStop();
     ASSERT_TRUE(rig.gate->WaitForLoads(1));
     std::thread opener([&rig] { rig.gate->Open(); });
     rig.control->CompleteStart();
@@ -143,7 +143,7 @@ TEST_P(PlannedValues, AreShownBeforeStartAndPlayedAfterIt) {
     Rig rig;
     rig.Synthesised(c.type, c.frequency, 1.5, 0.25, polarity::Bipolar, c.duration);
     rig.model.Params().quality = c.quality;
-    rig.control->OnTimer(timer_id::Plan);
+    rig.control->Planner().Replan();
     const std::string frequency = rig.labels.Label(L::FreqRez);
     const std::string period = rig.labels.Label(L::PerRez);
     const std::string duration = rig.labels.Label(L::DurRez);
@@ -152,7 +152,7 @@ TEST_P(PlannedValues, AreShownBeforeStartAndPlayedAfterIt) {
     EXPECT_TRUE(rig.Journal().size() == 0 || rig.Calls("ApplySettings").empty())
         << "planning calls no driver operation that changes the board";
 
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_EQ(rig.dialogs.ShownCount(), 0u);
     EXPECT_EQ(rig.labels.Label(L::FreqRez), frequency);
     EXPECT_EQ(rig.labels.Label(L::PerRez), period);
@@ -184,7 +184,7 @@ TEST(PlannedValues, DeviatingValuesAreMarkedWithHowFar) {
     Rig rig;
     rig.Synthesised(signal_type::Sine, 7777000, 1.0, 0.0, polarity::Bipolar);
     rig.model.Params().quality = QualityNearest;
-    rig.control->OnTimer(timer_id::Plan);
+    rig.control->Planner().Replan();
     const std::string hint = rig.labels.Deviation(L::FreqRez);
     EXPECT_EQ(hint.rfind("The board plays ", 0), 0u) << hint;
     EXPECT_NE(hint.find(" % from the entered value"), std::string::npos) << hint;
@@ -192,7 +192,7 @@ TEST(PlannedValues, DeviatingValuesAreMarkedWithHowFar) {
 
     // 1 kHz from a 100 MHz table: exact, unmarked.
     rig.model.SetFrequency(1000);
-    rig.control->OnTimer(timer_id::Plan);
+    rig.control->Planner().Replan();
     EXPECT_EQ(rig.labels.Deviation(L::FreqRez), "");
     EXPECT_EQ(rig.labels.Deviation(L::PerRez), "");
 }

@@ -291,19 +291,25 @@ class SettlingControl final : public GenerationControl {
 public:
     using GenerationControl::GenerationControl;
 
-    void StartButtonClick() {
-        GenerationControl::StartButtonClick();
+    void StartStop() {
+        GenerationControl::StartStop();
         Settle();
     }
     void StartGeneration() {
         GenerationControl::StartGeneration();
         Settle();
     }
-    void OnTimer(int id) {
-        GenerationControl::OnTimer(id);
-        if (id != timer_id::Progress) {
-            Settle();
-        }
+    void Restart() {
+        GenerationControl::Restart();
+        Settle();
+    }
+    void TunerPauseEnded() {
+        GenerationControl::TunerPauseEnded();
+        Settle();
+    }
+    void WatchSinglePlay() {
+        GenerationControl::WatchSinglePlay();
+        Settle();
     }
     void FileLoadAccepted() {
         GenerationControl::FileLoadAccepted();
@@ -317,7 +323,7 @@ public:
                 return false;
             }
             if (TransferDone()) {
-                GenerationControl::OnTimer(timer_id::Progress);
+                FollowTransfer();
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -416,7 +422,7 @@ public:
                 return false;
             }
             if (control->TransferDone()) {
-                control->GenerationControl::OnTimer(timer_id::Progress);
+                control->FollowTransfer();
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -431,7 +437,7 @@ public:
             if (std::chrono::steady_clock::now() > end) {
                 return false;
             }
-            control->OnTimer(timer_id::SinglePlayWatch);
+            control->WatchSinglePlay();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;

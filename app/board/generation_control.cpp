@@ -602,8 +602,12 @@ void GenerationControl::Collect() {
         break;
     }
     if (aborted) {
-        // Whatever the job started is stopped now.
+        // Whatever the job started is stopped now. What it was to load may not be on
+        // the board whole: a single play computes and loads it again.
         StopBoardOutput();
+        if (outcome.job != TransferJob::Replay) {
+            context_.model.Params().recomputeNeeded = true;
+        }
     } else {
         switch (outcome.job) {
         case TransferJob::Computed:

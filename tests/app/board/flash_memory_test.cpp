@@ -221,6 +221,34 @@ TEST(Flash, WriteAbortsARunningTransfer) {
     ASSERT_EQ(FlashCalls(rig).size(), 1u);
 }
 
+// A Write that aborts a single play's transfer leaves part of the block on the
+// board: the next single play sends the whole block again, it does not replay that
+// part.
+TEST(Flash, AnAbortedTransferIsSentAgainNotReplayed) {
+    RigOptions options = Driver("KORD77USB");
+    options.gatedDevice = true;
+    Rig rig(options);
+    rig.model.Params().playLoop = true;
+    rig.LoadFile(Bytes(RampWords(6000)), 0, 5000, 1e6);
+    rig.gate->Close();
+    rig.control->StartStop();
+    ASSERT_TRUE(rig.gate->WaitForLoads(1));
+    rig.gate->openOnStop = true; // the first chunk completes after the Write's stop
+    rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
+    rig.flash->Write();
+    ASSERT_FALSE(rig.control->TransferRunning());
+    ASSERT_FALSE(rig.control->Running());
+    ASSERT_TRUE(rig.Calls("StartOutput").empty());
+
+    rig.control->StartStop();
+    ASSERT_TRUE(rig.FinishTransfer());
+    ASSERT_TRUE(rig.control->Running());
+    const auto read = rig.Latest();
+    ASSERT_TRUE(read.record) << read.error;
+    EXPECT_EQ(read.record->codes.size(), 5000u);
+    EXPECT_EQ(rig.Calls("LoadSamples").size(), 1u + 5u);
+}
+
 TEST(Flash, EraseAnsweredNoSendsNothing) {
     Rig rig = UsbRig();
     const size_t before = rig.JournalSize();

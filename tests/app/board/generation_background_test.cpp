@@ -110,6 +110,32 @@ TEST(BackgroundStart, ARestartDuringAStartPlaysTheNewSignalOnly) {
     EXPECT_TRUE(rig.control->Running());
 }
 
+// A start once more (remote control's trigger) while a single play is computed:
+// the computation is cancelled before its samples reached the board, so the start
+// that follows computes and loads them; it does not replay what the board held.
+TEST(BackgroundStart, AStartDuringASinglePlayComputationComputesAgain) {
+    Rig rig;
+    rig.model.Params().playLoop = true;
+    rig.Synthesised(signal_type::Sine, 1000, 2.0, 0.0, polarity::Bipolar);
+    rig.control->StartStop();
+    ASSERT_TRUE(rig.WatchUntilReleased());
+
+    rig.model.SetFrequency(3000);
+    rig.signal->holdWaitUntilCancel = true;
+    rig.control->GenerationControl::StartStop();
+    ASSERT_TRUE(rig.signal->WaitHeld());
+    rig.signal->holdWaitUntilCancel = false;
+    const size_t before = rig.JournalSize();
+    rig.control->StartGeneration(); // waits for the aborted job and the start after it
+    ASSERT_FALSE(rig.control->TransferRunning());
+    EXPECT_EQ(rig.dialogs.ShownCount(), 0u);
+    EXPECT_EQ(rig.signal->starts, 3);
+    EXPECT_EQ(rig.Calls("LoadSamples", before).size(), 1u);
+    EXPECT_EQ(rig.Calls("StartOutput", before).size(), 1u);
+    EXPECT_NEAR(rig.model.Params().realisedFrequency, 3000, 30);
+    ASSERT_TRUE(rig.WatchUntilReleased());
+}
+
 // Closing with the board left playing while a start is under way: the start is let
 // finish, so the board plays.
 TEST(BackgroundStart, CompleteStartLetsAStartUnderWayPlay) {

@@ -29,12 +29,12 @@
 //
 //   Stopped, Stopping --StartStop--> AwaitingFile (the data file is being loaded)
 //                                    or a start (below)
-//   a start: an aborted job still ending -> Restarting; within the tuner's pause
-//            -> AwaitingTuner; a job handed to the transfer thread -> Starting;
+//   a start: a job still under way -> it is aborted, Restarting; within the tuner's
+//            pause -> AwaitingTuner; a job handed to the transfer thread -> Starting;
 //            else (a failure, told) -> Playing; out of the voltage limits -> Stopped
-//   AwaitingFile --FileLoadAccepted--> a start
+//   AwaitingFile --FileLoadAccepted--> a start (a restart or a start once more waits)
 //   AwaitingTuner --TunerPauseEnded--> a start
-//   Starting --the job ended--> Playing
+//   Starting --the job ended (or CompleteStart)--> Playing
 //   Restarting --the job ended--> a start
 //   Stopping --the job ended--> Stopped
 //   Playing, Starting, Restarting, AwaitingTuner --Restart--> a stop (the pending
@@ -44,6 +44,7 @@
 //   any running state --the single-play watch sees the board idle, ReleaseButton-->
 //            Stopped
 //   Starting, Restarting --StopBoard--> Playing (the job aborted, nothing follows it)
+//   Restarting --AbortTransfer--> Playing (the caller starts again if it wants)
 //
 // Whether the board was stopped since its last StartOutput (BoardStopped) is the
 // board's side, not the output's state: a single play that ran out leaves the
@@ -97,7 +98,8 @@ struct GenerationContext {
 // The output's state: what the operator asked for and what is under way. "On" is
 // the Start/Stop toggle pressed (the button shows Stop).
 enum class OutputState {
-    Stopped,       // off: nothing asked for
+    Stopped,       // off: nothing asked for (a start stopped without a board found
+                   // is not aborted: its job may still end, and is taken over)
     Stopping,      // off: an aborted job is still ending; the board is stopped again
                    // when it has (if the job had started it)
     AwaitingFile,  // on: Start asked for the data file first; the start runs when its
@@ -106,7 +108,8 @@ enum class OutputState {
     Starting,      // on: the start's job runs (computation, load, StartOutput)
     Restarting,    // on: an aborted job is still ending; a start runs when it has
     Playing,       // on, nothing under way: the board plays what the last start gave
-                   // it, or nothing when that start failed (the operator was told)
+                   // it, or nothing when that start failed (the operator was told) or
+                   // StopBoard stopped it (whose aborted job may still be ending)
 };
 
 // BoardSettings mode: continuous unless single play, with the external start and

@@ -104,7 +104,7 @@ public:
     std::function<FileLoadResult()> fileLoad;
 };
 
-// The signal object with every call counted and the Query 75 wait timed (and held
+// The signal object with every call counted and the QueryWait wait timed (and held
 // when a test asks for it).
 class CountingSignal final : public IUndula {
 public:
@@ -161,7 +161,7 @@ public:
         return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return waitHeld_; });
     }
 
-    // The wait for the computation (Query 75) is held until the next Cancel after the
+    // The wait for the computation (QueryWait) is held until the next Cancel after the
     // Start: the job then sees its computation end without the samples.
     std::atomic<bool> holdWaitUntilCancel{false};
 

@@ -172,7 +172,7 @@ struct BigBoard {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         const auto begin = Clock::now();
-        control->OnTimer(timer_id::Progress);
+        control->FollowTransfer();
         return Ms(Clock::now() - begin);
     }
 
@@ -201,7 +201,7 @@ void ComputedPath(benchmark::State& state) {
         rig.model.Params().recomputeNeeded = true;
         device.loadedCount = 0;
         const auto begin = Clock::now();
-        control.StartButtonClick();
+        control.StartStop();
         const double actionMs = Ms(Clock::now() - begin);
         const double collectMs = board.Collect();
         // The whole-memory plan holds whole periods: nearly all of the memory.
@@ -239,7 +239,7 @@ void ComputedPath(benchmark::State& state) {
         load.push_back(Ms(device.loadEnded - device.loadBegun));
         start.push_back(Ms(device.startEnded - device.startBegun));
         state.SetIterationTime(std::max(actionMs, collectMs) / 1000);
-        control.StartButtonClick(); // Stop
+        control.StartStop(); // Stop
         board.Collect();
     }
     state.counters["points"] = loaded;
@@ -266,7 +266,7 @@ void RealisedValues(benchmark::State& state) {
         frequency = frequency < 9e6 ? frequency * 1.37 : 1000;
         const auto begin = Clock::now();
         board.rig.model.SetFrequency(frequency);
-        board.control->OnTimer(timer_id::Plan);
+        board.control->Planner().Replan();
         const double ms = Ms(Clock::now() - begin);
         if (board.rig.labels.Label(ParameterLabel::FreqRez) == "<unset>") {
             state.SkipWithError("no realised frequency shown");
@@ -290,7 +290,7 @@ void Typing(benchmark::State& state) {
     GenerationControl& control = *board.control;
     std::vector<double> longest;
     for (auto _ : state) {
-        control.StartButtonClick();
+        control.StartStop();
         board.Collect();
         double worst = 0;
         const auto timed = [&worst](const auto& call) {
@@ -302,10 +302,10 @@ void Typing(benchmark::State& state) {
         for (int digit = 0; digit < 20; ++digit) {
             frequency += 1 + digit;
             timed([&] { board.rig.model.SetFrequency(frequency); });
-            timed([&] { control.OnTimer(timer_id::Plan); });
-            timed([&] { control.OnTimer(timer_id::Restart); });
+            timed([&] { control.Planner().Replan(); });
+            timed([&] { control.Restart(); });
             if (control.TransferDone()) {
-                timed([&] { control.OnTimer(timer_id::Progress); });
+                timed([&] { control.FollowTransfer(); });
             }
         }
         while (control.TransferRunning()) {
@@ -318,7 +318,7 @@ void Typing(benchmark::State& state) {
         }
         longest.push_back(worst);
         state.SetIterationTime(worst / 1000);
-        control.StartButtonClick(); // Stop
+        control.StartStop(); // Stop
         board.Collect();
     }
     state.counters["longest_stall_ms"] = Median(longest);
@@ -331,7 +331,7 @@ void Preview(benchmark::State& state) {
         return;
     }
     GenerationControl& control = *board.control;
-    control.SetPreviewWanted(true);
+    control.Planner().SetPreviewWanted(true);
     std::vector<double> latency;
     std::vector<double> longest;
     double frequency = 1000;
@@ -348,20 +348,20 @@ void Preview(benchmark::State& state) {
             frequency = frequency < 9e6 ? frequency * 1.37 : 1000;
             lastChange = Clock::now();
             timed([&] { board.rig.model.SetFrequency(frequency); });
-            timed([&] { control.OnTimer(timer_id::Plan); });
+            timed([&] { control.Planner().Replan(); });
         }
         // The window is told by a posted call: it collects at its next turn.
-        while (control.Preview().Computing()) {
+        while (control.Planner().Preview().Computing()) {
             if (board.rig.timers.wakes.load() != seen) {
                 seen = board.rig.timers.wakes.load();
-                timed([&] { control.OnTimer(timer_id::Preview); });
+                timed([&] { control.Planner().CollectPreview(); });
             } else {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         }
-        const PreviewPicture* picture = control.Preview().Picture();
-        if (control.PreviewStatus() != PreviewState::Ready || picture == nullptr ||
-            picture->facts.points != control.LastPlan().points) {
+        const PreviewPicture* picture = control.Planner().Preview().Picture();
+        if (control.Planner().PreviewStatus() != PreviewState::Ready || picture == nullptr ||
+            picture->facts.points != control.Planner().LastPlan().points) {
             state.SkipWithError("no picture of the last plan");
             break;
         }

@@ -84,7 +84,7 @@ void BoardSelection::FillBoardSettings(OptionsLogic& options) {
     SetBoardList(session_.AnsweredIds(), settings_.baseNumber);
     options.PutSettings();
     if (session_.BoardFound()) {
-        ComboBox4Change(boardSelected_);
+        ChooseBoard(boardSelected_);
     }
 }
 
@@ -111,13 +111,13 @@ void BoardSelection::ShowError() {
     dialogs_.Inform(Text(options_text::Error), "", params::DialogIcon::None);
 }
 
-void BoardSelection::ComboBox4Change(int index) {
+void BoardSelection::ChooseBoard(int index) {
     if (index < 0 || index >= static_cast<int>(boardIds_.size())) {
         return; // no entry chosen
     }
     try {
         if (host_.OutputRunning()) {
-            host_.StartButtonClick();
+            host_.StartStop();
         }
         boardSelected_ = index;
         IADCDevice* driver = session_.Driver();
@@ -144,14 +144,14 @@ void BoardSelection::ComboBox4Change(int index) {
     }
 }
 
-void BoardSelection::UpdateButtonClick() {
+void BoardSelection::ProbeBoards() {
     if (!UpdateButtonEnabled()) {
         return;
     }
     // A running output is stopped the way the Start/Stop button stops it, so that
     // the main window does not go on showing a board that plays.
     if (host_.OutputRunning()) {
-        host_.StartButtonClick();
+        host_.StartStop();
     }
     if (IADCDevice* driver = session_.Driver()) {
         driver->StopOutput();

@@ -38,8 +38,8 @@ class BoardSelectionHost {
 public:
     // The output runs (generation control's running state).
     virtual bool OutputRunning() const = 0;
-    // The Start/Stop action (StartButtonClick): stops a running output.
-    virtual void StartButtonClick() = 0;
+    // The main window's Start/Stop action: stops a running output.
+    virtual void StartStop() = 0;
     // The tuner's factory Create("SETUP", driver); nothing without the tuner.
     virtual void SetupTuner(IADCDevice* driver) = 0;
     // Ends the application (the second driver object could not be created).
@@ -94,13 +94,15 @@ public:
     // False as for Create.
     bool AfterDriverReload(OptionsLogic& options);
 
-    // ComboBox4Change: a running output is stopped, the chosen board opened with
-    // the main driver; BaseNumber, BoardOpened, BoardFound follow; message 7 when
-    // it cannot be opened. Then the information and the state display.
-    void ComboBox4Change(int index);
-    // UpdateButtonClick (USB, with the second driver object): the output stopped,
-    // the boards that answer counted, the list refilled with that many ids.
-    void UpdateButtonClick();
+    // Entry `index` of the board list chosen (ComboBox4): a running output is
+    // stopped, the chosen board opened with the main driver; BaseNumber,
+    // BoardOpened, BoardFound follow; message 7 when it cannot be opened. Then the
+    // information and the state display.
+    void ChooseBoard(int index);
+    // The boards probed again (UpdateButton; USB, with the second driver object):
+    // the output stopped, the boards that answer counted, the list refilled with
+    // that many ids.
+    void ProbeBoards();
     // The labels of the "Information" tab; "Not available" without a main driver.
     void RefreshInformation();
     // Memo1: text 225, then the signal library, the driver and the driver's second

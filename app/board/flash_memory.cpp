@@ -30,7 +30,7 @@ void FlashMemory::MenuOpened() {
     context_.view.SetFlashEraseEnabled(result == 1 && erasable == 1);
 }
 
-void FlashMemory::WriteClick() {
+void FlashMemory::Write() {
     lastResult_ = 0;
     try {
         WriteSteps();
@@ -130,7 +130,7 @@ void FlashMemory::WriteSteps() {
     }
 }
 
-void FlashMemory::EraseClick() {
+void FlashMemory::Erase() {
     lastResult_ = 0;
     const auto answer =
         context_.dialogs.Ask(Text(gen_text::AskErase), Text(gen_text::Attention),

@@ -18,12 +18,13 @@ class FlashMemory {
 public:
     FlashMemory(GenerationControl& generation, GenerationContext context);
 
-    // N15Click: Erase is enabled when the board says the flash may be erased.
+    // The menu opens: Erase is enabled when the board says the flash may be erased.
     void MenuOpened();
-    // N16Click.
-    void WriteClick();
-    // N17Click.
-    void EraseClick();
+    // Write: asks, stops the output, and stores the first samples of the loaded
+    // file block with the board settings that play them.
+    void Write();
+    // Erase: asks, and clears the flash.
+    void Erase();
 
     // The image of the last write (its samples are freed after the write).
     const FlashImage& LastImage() const { return image_; }

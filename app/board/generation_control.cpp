@@ -20,7 +20,7 @@ double PeakOf(double off, double a) {
 }
 
 // With the tuner present, the board is started again no sooner than this after a
-// stop (timer 9 killed).
+// stop (the tuner timer, timer_id::Tuner, killed).
 constexpr std::chrono::milliseconds kTunerPause{timer_period::TunerPause};
 
 } // namespace
@@ -42,26 +42,76 @@ void TellLoadImpedance(IADCDevice& device, const ParameterModel& model) {
 }
 
 GenerationControl::GenerationControl(GenerationContext context)
-    : context_(std::move(context)),
-      preview_([&timers = context_.timers] { timers.Wake(timer_id::Preview); }) {
-    // The end of a job is told to the main thread at once (timer 99 would see it
-    // only at its next tick).
+    : context_(std::move(context)), planner_(context_.model, context_.board, context_.planner,
+                                             context_.view, context_.timers, context_.texts) {
+    // The end of a job is told to the main thread at once (the progress timer would
+    // see it only at its next tick).
     transfer_.ended = [&timers = context_.timers] { timers.Wake(timer_id::Progress); };
 }
 
 GenerationControl::~GenerationControl() {
     // The library must not copy into the buffer once it is gone, and the job must
-    // not wait for a computation that nobody ends.
-    transfer_.Abort();
-    if (context_.signal != nullptr) {
-        context_.signal->Cancel();
-    }
-    // No preview computation may complete into this object once it is gone.
-    if (context_.planner != nullptr) {
-        context_.planner->Cancel();
-    }
+    // not wait for a computation that nobody ends. (The planner is cancelled by its
+    // own destructor.)
+    AbortJob();
     transfer_.Join();
 }
+
+// --- The output's state ---
+
+void GenerationControl::SetState(OutputState next) {
+    const bool wasRunning = Running();
+    state_ = next;
+    if (Running() == wasRunning) {
+        return;
+    }
+    SetFace(Running());
+    context_.view.SetFlashWriteEnabled(!Running());
+}
+
+OutputState GenerationControl::OffState() const {
+    return AbortedJob() ? OutputState::Stopping : OutputState::Stopped;
+}
+
+bool GenerationControl::Running() const {
+    switch (state_) {
+    case OutputState::Stopped:
+    case OutputState::Stopping:
+        return false;
+    case OutputState::AwaitingFile:
+    case OutputState::AwaitingTuner:
+    case OutputState::Starting:
+    case OutputState::Restarting:
+    case OutputState::Playing:
+        return true;
+    }
+    return false;
+}
+
+bool GenerationControl::StartUnderWay() const {
+    return state_ == OutputState::AwaitingTuner || state_ == OutputState::Restarting ||
+           state_ == OutputState::Starting;
+}
+
+void GenerationControl::AbortJob() {
+    if (transfer_.Exists() && !transfer_.Done()) {
+        transfer_.Abort();
+    }
+    if (context_.signal != nullptr) {
+        context_.signal->Cancel(); // ends the job's wait for the library
+    }
+}
+
+int32_t GenerationControl::StopBoardOutput() {
+    IADCDevice* device = Device();
+    if (boardStopped_ || device == nullptr) {
+        return 0;
+    }
+    boardStopped_ = true;
+    return device->StopOutput();
+}
+
+// ---
 
 bool GenerationControl::AllocateBuffer(int32_t memory) {
     if (context_.signal != nullptr) {
@@ -83,10 +133,10 @@ void GenerationControl::SetFace(bool running) {
                                  Text(running ? gen_text::Stop : gen_text::Start));
 }
 
-void GenerationControl::StartButtonClick() {
-    startAfterLoad_ = false;
-    SignalParameters& p = context_.model.Params();
-    if (!running_ && p.type == signal_type::File && !p.fileLoaded) {
+void GenerationControl::StartStop() {
+    bool waitForFile = false;
+    const SignalParameters& p = context_.model.Params();
+    if (!Running() && p.type == signal_type::File && !p.fileLoaded) {
         const auto answer =
             context_.dialogs.Ask(Text(gen_text::AskLoadFile), Text(gen_text::Attention),
                                  params::DialogButtons::YesNo, params::DialogIcon::Question);
@@ -97,7 +147,7 @@ void GenerationControl::StartButtonClick() {
         case FileLoadResult::None:
             return;
         case FileLoadResult::Pending:
-            startAfterLoad_ = true;
+            waitForFile = true;
             break;
         case FileLoadResult::Loaded:
             if (!p.fileLoaded) {
@@ -107,9 +157,8 @@ void GenerationControl::StartButtonClick() {
         }
     }
 
-    if (running_) {
-        SetFace(false);
-        running_ = false;
+    if (Running()) {
+        SetState(OffState());
         if (context_.board.Found()) {
             StopGeneration();
             // The button is released either way; the operator must not take a board
@@ -118,7 +167,6 @@ void GenerationControl::StartButtonClick() {
                 context_.dialogs.Warn(Text(gen_text::StopUnconfirmed), Text(gen_text::Error));
             }
         }
-        context_.view.SetFlashWriteEnabled(true);
         return;
     }
 
@@ -126,194 +174,58 @@ void GenerationControl::StartButtonClick() {
     if (!context_.view.StartButtonEnabled()) {
         return;
     }
-    SetFace(true);
-    running_ = true;
-    context_.view.SetFlashWriteEnabled(false);
-    if (!startAfterLoad_) {
-        StartGeneration();
+    if (waitForFile) {
+        SetState(OutputState::AwaitingFile);
+        return;
     }
+    SetState(OutputState::Playing);
+    StartGeneration();
 }
 
-void GenerationControl::ButtonHandClick() {
+void GenerationControl::ToggleSinglePlay() {
     SignalParameters& p = context_.model.Params();
     p.playLoop = !p.playLoop;
     RestartIfRunning(); // a single play plans its own layout
 }
 
 void GenerationControl::FileLoadAccepted() {
-    if (!startAfterLoad_) {
+    if (state_ != OutputState::AwaitingFile) {
         return;
     }
-    startAfterLoad_ = false;
-    if (running_) {
-        StartGeneration();
-    }
+    SetState(OutputState::Playing);
+    StartGeneration();
 }
 
 void GenerationControl::RestartIfRunning() {
-    context_.timers.SetTimer(timer_id::Plan, timer_period::Plan);
-    if (running_ && context_.settings.autoStart) {
+    planner_.SchedulePlan();
+    if (Running() && context_.settings.autoStart) {
         ScheduleRestart();
     }
 }
 
 void GenerationControl::ScheduleRestart() {
-    context_.timers.SetTimer(timer_id::Plan, timer_period::Plan);
+    planner_.SchedulePlan();
     context_.timers.KillTimer(timer_id::Restart);
     context_.timers.SetTimer(timer_id::Restart, timer_period::Restart);
 }
 
-void GenerationControl::ShowPlannedValues() {
-    ParameterModel& model = context_.model;
-    SignalParameters& p = model.Params();
-    IUndula* planner = context_.planner;
-    if (p.type == signal_type::File) {
-        // The preview shows the file: the codes of a synthesised signal are not kept.
-        if (planner != nullptr && preview_.MemoryBytes() != 0) {
-            planner->Cancel();
-            preview_.Release();
-        }
-        p.sweepBurstPlan = {};
-        context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
-        SetPreviewState(PreviewState::Off);
+void GenerationControl::Restart() {
+    context_.timers.KillTimer(timer_id::Restart);
+    // A restart is for a running output (the single-play watch may have released
+    // the button since the change); before the data file is in nothing plays.
+    if (!Running() || state_ == OutputState::AwaitingFile) {
         return;
     }
-    if (planner == nullptr || !model.AttenuatorsKnown() || !context_.board.Opened() ||
-        context_.board.Device() == nullptr) {
-        // A computation for the board that was is not shown as this one's.
-        if (planner != nullptr) {
-            planner->Cancel();
-            preview_.Release();
-        }
-        p.sweepBurstPlan = {};
-        context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
-        SetPreviewState(PreviewState::NoBoard);
-        return;
-    }
-    planner->Cancel();
-    preview_.Cancelled();
-    planRequest_ = MakeSignalRequest(model);
-    plan_ = PlanSignal(*planner, planRequest_, context_.board.Tables());
-    // As a Start shows them: the board realises the library's clock as a float.
-    p.sweepBurstPlan = SweepBurstPlanOf(plan_, static_cast<float>(plan_.clock));
-    context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
-    if (plan_.step != PlanStep::Planned) {
-        SetPreviewState(PreviewState::Unplayable);
-        return;
-    }
-    p.realisedFrequency = RealisedFrequency(static_cast<float>(plan_.clock), plan_);
-    p.realisedDuration = planRequest_.request.duration;
-    ShowRealisedValues(planRequest_.realisedOffset);
-    StartPreview();
+    StopGeneration();
+    StartGeneration();
 }
 
-void GenerationControl::StartPreview() {
-    if (!previewWanted_) {
-        return;
-    }
-    ParameterModel& model = context_.model;
-    const SignalParameters& p = model.Params();
-    if (!p.withinVoltageLimits) {
-        SetPreviewState(PreviewState::Overflow);
-        return;
-    }
-    PreviewFacts facts;
-    facts.type = p.type;
-    facts.points = plan_.points;
-    facts.clock = static_cast<float>(plan_.clock);
-    facts.frequency = p.realisedFrequency;
-    context_.planner->Query(QueryPeriods, &facts.periods);
-    facts.voltsPerCode = model.Scale().Step() * model.Scale().Gain(planRequest_.stage);
-    // The same codes as the Start of ComputedPath: the offset's code as the base, as
-    // wide as the board's converter.
-    if (!preview_.Start(*context_.planner, planRequest_.request, planRequest_.offsetCode,
-                        model.Scale().codeBits, facts)) {
-        SetPreviewState(PreviewState::Unplayable);
-        return;
-    }
-    // A picture on screen stays there until the new one is there.
-    if (previewState_ != PreviewState::Ready) {
-        SetPreviewState(PreviewState::Computing);
-    }
-}
-
-void GenerationControl::SetPreviewState(PreviewState state) {
-    if (!previewWanted_) {
-        state = PreviewState::Off;
-    }
-    // A new picture is news even in the same state.
-    const bool news = state != previewState_ || state == PreviewState::Ready;
-    previewState_ = state;
-    if (news && previewChanged) {
-        previewChanged();
-    }
-}
-
-void GenerationControl::SetPreviewWanted(bool wanted) {
-    if (wanted == previewWanted_) {
-        return;
-    }
-    previewWanted_ = wanted;
-    if (wanted) {
-        SchedulePlan();
-        return;
-    }
-    if (context_.planner != nullptr) {
-        context_.planner->Cancel();
-    }
-    preview_.Release();
-    SetPreviewState(PreviewState::Off);
-}
-
-void GenerationControl::ShowRealisedValues(double realisedOffset) {
-    ParameterModel& model = context_.model;
-    model.ShowRealised(kind::Frequency);
-    model.ShowRealised(kind::Period);
-    model.ShowRealised(kind::Duration);
-    model.ShowRealised(kind::Amplitude);
-    context_.view.SetRealisedOffset(
-        realisedOffset, model.DeviationHint(model.Offset(), realisedOffset, Text(text_id::Volt)));
-    model.ShowRealised(kind::Offset);
-}
-
-void GenerationControl::OnTimer(int id) {
-    switch (id) {
-    case timer_id::Restart:
-        context_.timers.KillTimer(timer_id::Restart);
-        // A restart is for a running output; the single-play watch may have
-        // released the button since the change.
-        if (running_) {
-            StopGeneration();
-            StartGeneration();
-        }
-        break;
-    case timer_id::SinglePlayWatch:
-        WatchSinglePlay();
-        break;
-    case timer_id::Progress:
-        ShowProgress();
-        break;
-    case timer_id::Plan:
-        context_.timers.KillTimer(timer_id::Plan);
-        ShowPlannedValues();
-        break;
-    case timer_id::Preview:
-        if (previewWanted_ && preview_.Collect()) {
-            SetPreviewState(PreviewState::Ready);
-        }
-        break;
-    case timer_id::TunerPause:
-        context_.timers.KillTimer(timer_id::TunerPause);
-        tunerPauseEnd_ = {};
-        if (startWaitsForTuner_) {
-            startWaitsForTuner_ = false;
-            if (running_) {
-                StartGeneration();
-            }
-        }
-        break;
-    default:
-        break; // timer 9 has no action of its own
+void GenerationControl::TunerPauseEnded() {
+    context_.timers.KillTimer(timer_id::TunerPause);
+    tunerPauseEnd_ = {};
+    if (state_ == OutputState::AwaitingTuner) {
+        SetState(OutputState::Playing);
+        StartGeneration();
     }
 }
 
@@ -323,7 +235,6 @@ bool GenerationControl::DeferForTuner() {
         return false;
     }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(tunerPauseEnd_ - now).count();
-    startWaitsForTuner_ = true;
     context_.timers.KillTimer(timer_id::TunerPause);
     context_.timers.SetTimer(timer_id::TunerPause, static_cast<int>(std::max<long long>(left, 1)));
     return true;
@@ -346,28 +257,35 @@ void GenerationControl::ShowStartError(int32_t result) {
 
 void GenerationControl::ReportOverflow() {
     // Only a pressed button is released: the action would otherwise start.
-    if (running_) {
-        StartButtonClick();
+    if (Running()) {
+        StartStop();
     }
     context_.timers.KillTimer(timer_id::Restart);
     context_.dialogs.Inform(Text(gen_text::Overflow), "", params::DialogIcon::None);
 }
 
 void GenerationControl::StartGeneration() {
-    // The tuner's pause after a stop runs on a timer: the window never waits for it.
-    if (DeferForTuner()) {
+    // Only for a running output; a start waiting for its data file runs when the
+    // file's load is accepted.
+    if (!Running() || state_ == OutputState::AwaitingFile) {
         return;
     }
     // A job still under way is aborted and the start waits for its end, where the
     // board's state is taken over first (never two jobs at once).
     if (transfer_.Exists() && !transfer_.Done()) {
-        transfer_.Abort();
-        if (context_.signal != nullptr) {
-            context_.signal->Cancel();
-        }
-        startPending_ = true;
+        AbortJob();
+        SetState(OutputState::Restarting);
         return;
     }
+    // The tuner's pause after a stop runs on a timer: the window never waits for it.
+    if (DeferForTuner()) {
+        SetState(OutputState::AwaitingTuner);
+        return;
+    }
+    // The start is made now: Starting once its job is handed to the transfer
+    // thread; a start that fails before stays Playing (the failure is told), one out
+    // of the voltage limits releases the button.
+    SetState(OutputState::Playing);
     try {
         StartSteps();
     } catch (const std::exception&) {
@@ -401,10 +319,7 @@ void GenerationControl::StartSteps() {
         Replay(*device);
         return;
     }
-    if (!boardStopped_ && device != nullptr) {
-        device->StopOutput();
-        boardStopped_ = true;
-    }
+    StopBoardOutput();
     if (!board.Opened() || device == nullptr) {
         ReportFailure(__LINE__, gen_code::Output, gen_text::UnknownError);
         return;
@@ -432,6 +347,7 @@ void GenerationControl::StartSteps() {
 
 void GenerationControl::Replay(IADCDevice& device) {
     transfer_.BeginReplay(device);
+    SetState(OutputState::Starting);
 }
 
 bool GenerationControl::WatchWanted() const {
@@ -521,6 +437,7 @@ void GenerationControl::ComputedPath(IADCDevice& device) {
     BeginProgress(kComputedPhases);
     context_.view.SetStartButton(StartFace::Stop, Text(gen_text::Starting));
     transfer_.BeginComputed(device, signal, boardSettings_, buffer_.data(), points);
+    SetState(OutputState::Starting);
 }
 
 void GenerationControl::FilePath(IADCDevice& device) {
@@ -558,6 +475,7 @@ void GenerationControl::FilePath(IADCDevice& device) {
     pointCount_ = count;
     context_.view.SetStartButton(StartFace::Stop, Text(gen_text::Starting));
     transfer_.Begin(device, OutputFormat(layout), std::move(block), &completion_);
+    SetState(OutputState::Starting);
 
     if (WatchWanted()) {
         SetWatch();
@@ -566,10 +484,12 @@ void GenerationControl::FilePath(IADCDevice& device) {
 }
 
 void GenerationControl::StopGeneration() {
-    // A start still waiting for the tuner's pause, or for a job's end, is dropped:
-    // this stop supersedes it.
-    startWaitsForTuner_ = false;
-    startPending_ = false;
+    // A start under way, or waiting for the tuner's pause or for a job's end, is
+    // dropped: this stop supersedes it.
+    if (state_ == OutputState::Starting || state_ == OutputState::AwaitingTuner ||
+        state_ == OutputState::Restarting) {
+        SetState(OutputState::Playing);
+    }
     context_.timers.KillTimer(timer_id::TunerPause);
     if (context_.board.TunerPresent()) {
         context_.timers.KillTimer(timer_id::Tuner);
@@ -578,10 +498,7 @@ void GenerationControl::StopGeneration() {
     // A stopped output has no single play to watch; a start sets the watch again
     // when it plays once.
     context_.timers.KillTimer(timer_id::SinglePlayWatch);
-    transfer_.Abort();
-    if (context_.signal != nullptr) {
-        context_.signal->Cancel();
-    }
+    AbortJob();
     IADCDevice* device = Device();
     // One confirmed StopOutput is enough; a board that answers none may still play.
     bool confirmed = device == nullptr;
@@ -592,56 +509,46 @@ void GenerationControl::StopGeneration() {
         context_.view.ShowProgress(false);
         if (transfer_.Done()) {
             Collect();
-        } else {
+        } else if (!Running()) {
             // No wait: the job ends soon (it was aborted and its computation
             // cancelled); when it has, the board is stopped again if the job had
             // started it meanwhile.
-            stopPending_ = true;
+            SetState(OutputState::Stopping);
         }
     }
-    if (!boardStopped_ && device != nullptr) {
-        confirmed = device->StopOutput() == 1 || confirmed;
-        boardStopped_ = true;
-    }
+    confirmed = StopBoardOutput() == 1 || confirmed;
     stopConfirmed_ = confirmed;
     context_.model.Params().recomputeNeeded = true;
 }
 
 void GenerationControl::ReleaseButton() {
-    if (!running_) {
+    if (!Running()) {
         return;
     }
-    running_ = false;
-    SetFace(false);
+    SetState(OffState());
     context_.timers.KillTimer(timer_id::Restart);
     context_.timers.KillTimer(timer_id::SinglePlayWatch);
-    context_.view.SetFlashWriteEnabled(true);
 }
 
 void GenerationControl::StopBoard() {
-    IADCDevice* device = Device();
     if (transfer_.Exists() && transfer_.Done()) {
         // A job that has ended but was not collected yet: its board state first.
         context_.view.ShowProgress(false);
         Collect();
     }
-    if (transfer_.Exists() && !stopPending_) {
-        transfer_.Abort();
-        if (context_.signal != nullptr) {
-            context_.signal->Cancel();
-        }
-        startPending_ = false;
-        stopPending_ = true;
+    // The start under way, or waiting for an aborted job, is dropped.
+    if (state_ == OutputState::Starting || state_ == OutputState::Restarting) {
+        SetState(OutputState::Playing);
+    }
+    if (transfer_.Exists() && !transfer_.AbortAsked()) {
+        AbortJob();
         boardStopped_ = false; // the job may be starting it: stop it now, and again at the end
     }
-    if (!boardStopped_ && device != nullptr) {
-        device->StopOutput();
-        boardStopped_ = true;
-    }
+    StopBoardOutput();
 }
 
 void GenerationControl::CompleteStart() {
-    if (!transfer_.Exists() || stopPending_) {
+    if (!transfer_.Exists() || transfer_.AbortAsked()) {
         return;
     }
     Collect(); // joins without aborting
@@ -652,18 +559,17 @@ void GenerationControl::AbortTransfer() {
         return;
     }
     if (!transfer_.Done()) {
-        transfer_.Abort();
-        if (context_.signal != nullptr) {
-            context_.signal->Cancel(); // ends the job's wait for the library
-        }
+        AbortJob();
     }
     context_.view.ShowProgress(false);
     // A start asked for while the job ran is the caller's to make again.
-    startPending_ = false;
+    if (state_ == OutputState::Restarting) {
+        SetState(OutputState::Playing);
+    }
     Collect();
 }
 
-void GenerationControl::ShowProgress() {
+void GenerationControl::FollowTransfer() {
     context_.view.SetProgressPosition(transfer_.Progress());
     if (!transfer_.Exists()) {
         context_.timers.KillTimer(timer_id::Progress);
@@ -676,16 +582,33 @@ void GenerationControl::ShowProgress() {
 }
 
 void GenerationControl::Collect() {
+    const bool aborted = transfer_.AbortAsked();
     const TransferOutcome outcome = transfer_.Join();
     context_.timers.KillTimer(timer_id::Progress);
     if (outcome.startAttempted) {
         boardStopped_ = false; // the board was started (perhaps after a stop)
     }
-    if (stopPending_) {
-        // Stopped while the job ran: whatever it started is stopped now.
-        stopPending_ = false;
-        StopBoard();
-    } else if (!outcome.aborted) {
+    // The state follows the job's end before any message: a box lets the timers run.
+    const bool startFollows = state_ == OutputState::Restarting;
+    switch (state_) {
+    case OutputState::Starting:
+    case OutputState::Restarting:
+        SetState(OutputState::Playing);
+        break;
+    case OutputState::Stopping:
+        SetState(OutputState::Stopped);
+        break;
+    default:
+        break;
+    }
+    if (aborted) {
+        // Whatever the job started is stopped now. What it was to load may not be on
+        // the board whole: a single play computes and loads it again.
+        StopBoardOutput();
+        if (outcome.job != TransferJob::Replay) {
+            context_.model.Params().recomputeNeeded = true;
+        }
+    } else {
         switch (outcome.job) {
         case TransferJob::Computed:
             CollectComputed(outcome);
@@ -700,14 +623,11 @@ void GenerationControl::Collect() {
             break;
         }
     }
-    if (running_ && !transfer_.Exists()) {
+    if (Running() && !transfer_.Exists()) {
         SetFace(true); // "Stop" again instead of "Starting..."
     }
-    if (startPending_) {
-        startPending_ = false;
-        if (running_) {
-            StartGeneration();
-        }
+    if (startFollows && state_ == OutputState::Playing && !transfer_.Exists()) {
+        StartGeneration();
     }
 }
 
@@ -720,7 +640,7 @@ void GenerationControl::CollectComputed(const TransferOutcome& outcome) {
     p.sweepBurstPlan = SweepBurstPlanOf(startPlan_, startClock_);
     context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
     p.realisedDuration = request_.request.duration;
-    ShowRealisedValues(realisedOffset_);
+    ShowRealisedValues(model, context_.view, context_.texts, realisedOffset_);
 
     // A buffer that did not reach the board is not played, and the operator is
     // told; the next start loads it again.
@@ -793,8 +713,7 @@ void GenerationControl::WatchSinglePlay() {
     }
     if (playing == 0 && context_.timers.IsTimerSet(timer_id::SinglePlayWatch)) {
         context_.timers.KillTimer(timer_id::SinglePlayWatch);
-        running_ = false;
-        SetFace(false);
+        SetState(OutputState::Stopped);
     }
 }
 
@@ -804,11 +723,5 @@ void GenerationControl::Shutdown() {
         context_.signal->Cancel();
         context_.signal = nullptr;
     }
-    if (context_.planner != nullptr) {
-        context_.planner->Cancel();
-        context_.planner = nullptr;
-    }
-    preview_.Release();
-    previewWanted_ = false;
-    previewState_ = PreviewState::Off;
+    planner_.Shutdown();
 }

@@ -6,28 +6,56 @@
 // sample buffer, which is then loaded and played (the computed path). A block of a
 // loaded data file is converted and sent in chunks of 1024 samples, which then
 // starts the output (the file path). A parameter change while the output runs with
-// auto start on restarts it through timer 2; timer 3 watches a single play and
-// releases the Start/Stop button when the board has finished; timer 99 shows the
-// transfer progress and collects the finished transfer.
+// auto start restarts it through the restart timer (timer_id::Restart); the
+// single-play watch (timer_id::SinglePlayWatch) releases the Start/Stop button when
+// the board has finished; the progress timer (timer_id::Progress) shows the transfer
+// progress and collects the finished transfer. The window routes each timer to the
+// method named for it below.
 //
 // The window never waits for the board or the library: the main thread plans,
 // hands the board its settings and starts the computation, and the transfer thread
 // does the rest (the library's wait, LoadSamples, StartOutput; see
 // transfer_thread.h), for every kind. While a start is under way the Start/Stop
 // button says so. A Stop, a restart or a new start meanwhile aborts it without
-// waiting: the board is stopped again when the job has ended (if it had started it
-// by then), and a start asked for meanwhile runs after that. Only the board change,
-// a flash write and the end of the program wait for a job, since the driver must
-// not be called after them. Never two jobs at once, never a stale buffer played.
+// waiting. An aborted job starts nothing after it sees the abort, its results are
+// not taken over, and the board is stopped again when it has ended (if it had
+// started it by then); a start asked for meanwhile runs after that. Only the board
+// change, a flash write and the end of the program wait for a job, since the driver
+// must not be called after them. Never two jobs at once, never a stale buffer played.
 //
-// The realised values of the current parameters are planned on a second signal
-// object (the planner) whenever a parameter changes, and shown at once: the same
-// request and the same plan as a Start, without a driver call. While the preview
-// is wanted (its window is shown), the planner also computes the codes of each
-// plan in the background (PlanPreview); a change cancels that and starts anew.
+// The output's state (OutputState) says what the operator asked for and what is
+// under way; SetState is the one place that changes it, and Running(), Starting(),
+// StartUnderWay(), Idle() and StartAfterLoad() are read from it. Transitions:
+//
+//   Stopped, Stopping --StartStop--> AwaitingFile (the data file is being loaded)
+//                                    or a start (below)
+//   a start: a job still under way -> it is aborted, Restarting; within the tuner's
+//            pause -> AwaitingTuner; a job handed to the transfer thread -> Starting;
+//            else (a failure, told) -> Playing; out of the voltage limits -> Stopped
+//   AwaitingFile --FileLoadAccepted--> a start (a restart or a start once more waits)
+//   AwaitingTuner --TunerPauseEnded--> a start
+//   Starting --the job ended (or CompleteStart)--> Playing
+//   Restarting --the job ended--> a start
+//   Stopping --the job ended--> Stopped
+//   Playing, Starting, Restarting, AwaitingTuner --Restart--> a stop (the pending
+//            start dropped, the job aborted), then a start
+//   any running state --StartStop--> Stopping while an aborted job is still ending,
+//            else Stopped
+//   any running state --the single-play watch sees the board idle, ReleaseButton-->
+//            Stopped
+//   Starting, Restarting --StopBoard--> Playing (the job aborted, nothing follows it)
+//   Restarting --AbortTransfer--> Playing (the caller starts again if it wants)
+//
+// Whether the board was stopped since its last StartOutput (BoardStopped) is the
+// board's side, not the output's state: a single play that ran out leaves the
+// button released and the board not stopped, a start that failed before its job
+// leaves the button pressed and the board stopped.
+//
+// The realised values of the current parameters and the preview are planned by
+// ValuePlanner (value_planner.h), which this class owns: Planner().
 //
 // It owns no widgets: the window implements GenerationView and GenerationTimers,
-// calls the handlers below from its controls and timers, and keeps BoardLink
+// calls the methods below from its controls and timers, and keeps BoardLink
 // current. Main thread only, except what the transfer thread and the signal
 // library's worker do (see transfer_thread.h, completion_copy.h).
 //
@@ -37,9 +65,9 @@
 
 #include "app/board/completion_copy.h"
 #include "app/board/generation_host.h"
-#include "app/board/plan_preview.h"
 #include "app/board/signal_plan.h"
 #include "app/board/transfer_thread.h"
+#include "app/board/value_planner.h"
 #include "app/params/convert_samples.h"
 #include "app/params/dialogs.h"
 #include "app/params/error_report.h"
@@ -49,7 +77,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,15 +95,21 @@ struct GenerationContext {
     IUndula* planner = nullptr; // the second signal object for the realised values; optional
 };
 
-// What the preview of a synthesised signal shows.
-enum class PreviewState {
-    Off,        // not wanted, or the file type (its window shows the file)
-    Computing,  // the picture of this plan is being computed (the last one, if any,
-                // may be shown meanwhile)
-    Ready,      // the picture of the current plan
-    NoBoard,    // nothing to plan with: no board, or no planner
-    Unplayable, // the board cannot play the parameters (or no memory for the codes)
-    Overflow,   // the output would leave the voltage limits: Start refuses it
+// The output's state: what the operator asked for and what is under way. "On" is
+// the Start/Stop toggle pressed (the button shows Stop).
+enum class OutputState {
+    Stopped,       // off: nothing asked for (a start stopped without a board found
+                   // is not aborted: its job may still end, and is taken over)
+    Stopping,      // off: an aborted job is still ending; the board is stopped again
+                   // when it has (if the job had started it)
+    AwaitingFile,  // on: Start asked for the data file first; the start runs when its
+                   // load is accepted, nothing is started before
+    AwaitingTuner, // on: the start waits for the end of the tuner's pause after a stop
+    Starting,      // on: the start's job runs (computation, load, StartOutput)
+    Restarting,    // on: an aborted job is still ending; a start runs when it has
+    Playing,       // on, nothing under way: the board plays what the last start gave
+                   // it, or nothing when that start failed (the operator was told) or
+                   // StopBoard stopped it (whose aborted job may still be ending)
 };
 
 // BoardSettings mode: continuous unless single play, with the external start and
@@ -100,42 +133,36 @@ public:
     // had (the buffer is then empty). StartGeneration also grows it when needed.
     bool AllocateBuffer(int32_t memory);
 
-    // --- Handlers of the main window. ---
-    // StartButtonClick: the Start/Stop action (also run by the range check and by
-    // the board state display).
-    void StartButtonClick();
-    // ButtonHandClick: toggles single play; restarts when running with auto start.
-    void ButtonHandClick();
+    // --- The operator's commands ---
+    // The Start/Stop action (the Start/Stop button; also run by the range check, by
+    // the board state display and by remote control): stops a running output, else
+    // starts it (asking for a data file first when the file type has none).
+    void StartStop();
+    // Toggles single play; restarts when running with auto start.
+    void ToggleSinglePlay();
     // The file settings were accepted after a load: starts when Start asked for it.
     void FileLoadAccepted();
-    // Timers 2, 3, 9 and 99 fired.
-    void OnTimer(int id);
     // ParameterModel::restartIfRunning: the realised values planned again; restart
     // when running with auto start.
     void RestartIfRunning();
-    // Plans the current parameters on the planner and shows the realised values
-    // (timer 11 does it once for any number of changes).
-    void ShowPlannedValues();
-    // The realised values planned again soon (timer 11).
-    void SchedulePlan() { context_.timers.SetTimer(timer_id::Plan, timer_period::Plan); }
-    // The last plan of the planner (for the preview and remote queries).
-    const SignalPlan& LastPlan() const { return plan_; }
-
-    // --- The preview of the planned signal ---
-    // Wanted while the preview window is shown: each plan is then computed too.
-    // Wanting it plans again soon; not wanting it cancels the planner and frees the
-    // preview's memory.
-    void SetPreviewWanted(bool wanted);
-    bool PreviewWanted() const { return previewWanted_; }
-    PreviewState PreviewStatus() const { return previewState_; }
-    const PlanPreview& Preview() const { return preview_; }
-    // Main thread: the preview's state or picture changed (set by its window).
-    std::function<void()> previewChanged;
-
-    void StartGeneration();
-    void StopGeneration();
-    // Timer 2: stop and start again after 160 ms; a new call restarts the period.
+    // The restart timer (timer_id::Restart), 160 ms from now; a new call restarts
+    // the period. The realised values are planned again soon.
     void ScheduleRestart();
+    // Starts the output with the current parameters (the toggle stays as it is):
+    // after the end of a job still under way, after the tuner's pause, or now.
+    // Nothing while Start waits for a data file.
+    void StartGeneration();
+
+    // --- The window's timers, each by what it does ---
+    // The restart timer fired: stop and start again when the output runs.
+    void Restart();
+    // The single-play watch fired: releases the button when the board has finished.
+    void WatchSinglePlay();
+    // The progress timer fired, or the transfer thread told that its job ended:
+    // shows the progress and collects the job when it has ended.
+    void FollowTransfer();
+    // The tuner's pause timer fired: a start waiting for it runs now.
+    void TunerPauseEnded();
 
     // --- For the flash menu, the board state display and shut-down. ---
     // StopOutput unless the board is stopped already. A start under way is aborted
@@ -146,33 +173,42 @@ public:
     // write): the button shows Start again, nothing is left to restart or watch.
     void ReleaseButton();
     // A running transfer: abort it, hide the progress bar, wait for it, kill the
-    // progress timer and forget it.
+    // progress timer and forget it. A start waiting for its end is dropped.
     void AbortTransfer();
     // A start under way is waited for and collected, not aborted (the board is left
     // playing when the program closes).
     void CompleteStart();
     // The range check failed: releases the Start/Stop button when it is pressed,
-    // kills timer 2 and shows "Owerflow".
+    // kills the restart timer and shows "Owerflow".
     void ReportOverflow();
     // Window destruction: ends the transfer, cancels the signal object and forgets it.
     void Shutdown();
 
-    bool Running() const { return running_; }
-    // A start is under way: its job (computation, load, start) has not ended yet.
-    bool Starting() const { return transfer_.Exists() && !stopPending_; }
+    // --- State ---
+    OutputState State() const { return state_; }
+    // The Start/Stop toggle is on.
+    bool Running() const;
+    // A start's own job (computation, load, start) runs.
+    bool Starting() const { return state_ == OutputState::Starting; }
     // A start was asked for and has not ended yet: waiting for the tuner's pause or
-    // for a job to end, or its own job under way.
-    bool StartUnderWay() const { return startWaitsForTuner_ || startPending_ || Starting(); }
+    // for an aborted job to end, or its own job under way.
+    bool StartUnderWay() const;
     // No start, stop or transfer is under way (remote *OPC, tests).
-    bool Idle() const { return !transfer_.Exists() && !startWaitsForTuner_; }
+    bool Idle() const { return !transfer_.Exists() && state_ != OutputState::AwaitingTuner; }
+    // Start waits for the data file's load to be accepted.
+    bool StartAfterLoad() const { return state_ == OutputState::AwaitingFile; }
+    // StopOutput was issued after the last StartOutput (the board's side).
     bool BoardStopped() const { return boardStopped_; }
-    bool StartAfterLoad() const { return startAfterLoad_; }
     bool TransferRunning() const { return transfer_.Exists(); }
     // No transfer runs: the board poll may run.
     bool TransferFinished() const { return transfer_.Finished(); }
     int32_t TransferProgress() const { return transfer_.Progress(); }
     bool TransferDone() const { return transfer_.Done(); }
     TransferJob TransferKind() const { return transfer_.Job(); }
+
+    // The realised values and the preview.
+    ValuePlanner& Planner() { return planner_; }
+    const ValuePlanner& Planner() const { return planner_; }
 
     const std::vector<int16_t>& Buffer() const { return buffer_; }
     int32_t PointCount() const { return pointCount_; }
@@ -183,34 +219,40 @@ public:
     const CompletionCopy& Completion() const { return completion_; }
 
 private:
+    // The one place that changes the output's state. When the toggle changes, the
+    // button's face follows and flash Write is enabled while the output is off.
+    void SetState(OutputState next);
+    // Stopped, or Stopping while an aborted job is still ending.
+    OutputState OffState() const;
+    // A job that has not ended yet is asked to end without starting the board, and
+    // the library's computation it may wait for is cancelled.
+    void AbortJob();
+    // A job that was aborted before it ended is under way or waits to be collected.
+    bool AbortedJob() const { return transfer_.Exists() && transfer_.AbortAsked(); }
+    // StopOutput unless the board is stopped already (or there is no driver); its
+    // result, 0 when it was not called.
+    int32_t StopBoardOutput();
+
+    void StopGeneration();
     void StartSteps();
     void Replay(IADCDevice& device);
     void ComputedPath(IADCDevice& device);
     void FilePath(IADCDevice& device);
-    // Shows the progress bar for `maximum` steps and sets timer 99.
+    // Shows the progress bar for `maximum` steps and sets the progress timer.
     void BeginProgress(int32_t maximum);
-    void WatchSinglePlay();
-    void ShowProgress();
     // Joins the job and takes over what it did: the board state always; for a job
-    // not aborted its messages, realised values and watch; then a stop or a start
-    // asked for while it ran.
+    // not aborted its messages, realised values and watch; then the state follows
+    // (a start asked for while it ran runs now).
     void Collect();
     void CollectComputed(const TransferOutcome& outcome);
     void CollectFile(const TransferOutcome& outcome);
     void CollectReplay(const TransferOutcome& outcome);
-    // FreqRez, PerRez, DurRez, the output range and the realised offset, each
-    // marked when it differs from the entered value.
-    void ShowRealisedValues(double realisedOffset);
     void SetWatch();
     bool WatchWanted() const;
     void SetFace(bool running);
     // Within the tuner's pause after a stop: sets the pause timer for the rest of it
     // and returns true (the start runs when it fires).
     bool DeferForTuner();
-
-    // Computes the plan just made for the preview, when it is wanted.
-    void StartPreview();
-    void SetPreviewState(PreviewState state);
 
     void ReportFailure(int line, int code, int textId);
     void ShowStartError(int32_t result);
@@ -220,14 +262,9 @@ private:
     IADCDevice* Device() const { return context_.board.Device(); }
 
     GenerationContext context_;
-    SignalRequest request_;     // the generating object keeps its address
-    SignalRequest planRequest_; // the planner keeps its address
-    SignalPlan plan_;
-    SignalPlan startPlan_; // the plan of the last computed start
-    PlanPreview preview_;
-    PreviewState previewState_ = PreviewState::Off;
-    bool previewWanted_ = false;
-    float startClock_ = 0; // the board's clock of the computation under way
+    SignalRequest request_; // the generating object keeps its address
+    SignalPlan startPlan_;  // the plan of the last computed start
+    float startClock_ = 0;  // the board's clock of the computation under way
     std::vector<int16_t> buffer_;
     int32_t pointCount_ = 0;
     BoardSettings boardSettings_{BoardSettingsType, sizeof(BoardSettings), 1, 0, 0, 0};
@@ -235,16 +272,12 @@ private:
     double realisedOffset_ = 0;
     CompletionCopy completion_;
     TransferThread transfer_;
+    ValuePlanner planner_;
 
-    bool running_ = false;
+    OutputState state_ = OutputState::Stopped;
     bool boardStopped_ = true;
-    bool startAfterLoad_ = false;
     bool watchErrorShown_ = false;
     bool stopConfirmed_ = true; // the last StopGeneration had a StopOutput answer 1
-    // The tuner's pause: the earliest time of the next start, and a start waiting for it.
+    // The tuner's pause: the earliest time of the next start.
     std::chrono::steady_clock::time_point tunerPauseEnd_{};
-    bool startWaitsForTuner_ = false;
-    // Asked for while a job ran, carried out when it has ended.
-    bool stopPending_ = false;
-    bool startPending_ = false;
 };

@@ -35,15 +35,16 @@ inline constexpr int TunerPause = 510;
 inline constexpr int Plan = 0;
 } // namespace timer_period
 
-// One repeating timer per identifier; when one fires, the window calls
-// GenerationControl::OnTimer(id) on the main thread.
+// One repeating timer per identifier; when one fires, the window calls the method of
+// generation control (or of its value planner) named for it, on the main thread.
 class GenerationTimers {
 public:
     // Starts the timer, or restarts its period when it is set.
     virtual void SetTimer(int id, int periodMs) = 0;
     virtual void KillTimer(int id) = 0;
     virtual bool IsTimerSet(int id) const = 0;
-    // OnTimer(id) once, soon, on the main thread, whether the timer is set or not.
+    // The timer's method once, soon, on the main thread, whether the timer is set
+    // or not.
     // Any thread may call it (the transfer thread tells so that its job ended).
     virtual void Wake(int id) = 0;
 

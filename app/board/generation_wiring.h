@@ -40,7 +40,7 @@ public:
     bool Running() const override { return generation_.Running(); }
     bool BoardStopped() const override { return generation_.BoardStopped(); }
     bool TransferFinished() const override { return generation_.TransferFinished(); }
-    void StartStop() override { generation_.StartButtonClick(); }
+    void StartStop() override { generation_.StartStop(); }
     void StopBoard() override { generation_.StopBoard(); }
     void EndTransfer() override { generation_.AbortTransfer(); }
     void CompleteStart() override { generation_.CompleteStart(); }

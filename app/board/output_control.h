@@ -17,7 +17,7 @@ public:
     virtual bool Running() const = 0;          // `Running`: the Start/Stop toggle is on
     virtual bool BoardStopped() const = 0;     // StopOutput was issued after the last start
     virtual bool TransferFinished() const = 0; // no file transfer runs (the poll may run)
-    // The Start/Stop button action (StartButtonClick).
+    // The Start/Stop action: stops a running output, else starts it.
     virtual void StartStop() = 0;
     // StopOutput unless the board is stopped already; marks it stopped.
     virtual void StopBoard() = 0;

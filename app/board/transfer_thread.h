@@ -91,6 +91,8 @@ public:
     // The job of the thread that exists (None when none does). Main thread only.
     TransferJob Job() const { return Exists() ? job_ : TransferJob::None; }
     void Abort() { abort_.store(1); }
+    // Abort was called since the thread that exists began. Main thread only.
+    bool AbortAsked() const { return abort_.load() != 0; }
     // Waits for the thread without time limit and forgets it. A default outcome
     // when there is none.
     TransferOutcome Join();

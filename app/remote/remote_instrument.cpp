@@ -15,7 +15,7 @@ bool RemoteInstrument::OperationPending() const {
 
 void RemoteInstrument::PlanNow() {
     if (context_.model.Params().type != signal_type::File) {
-        context_.generation.ShowPlannedValues();
+        context_.generation.Planner().ShowPlannedValues();
     }
 }
 

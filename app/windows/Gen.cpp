@@ -678,7 +678,7 @@ bool TForm1::OutputRunning() const {
 
 void TForm1::ParametersChanged() {
     if (generation_ != nullptr) {
-        generation_->SchedulePlan();
+        generation_->Planner().SchedulePlan();
     }
 }
 

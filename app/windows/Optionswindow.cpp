@@ -464,7 +464,7 @@ void TForm3::ComboBox3Change() {
 }
 
 void TForm3::ComboBox4Change() {
-    selection_->ComboBox4Change(ui_->ComboBox4->currentIndex());
+    selection_->ChooseBoard(ui_->ComboBox4->currentIndex());
     ShowBoard();
 }
 
@@ -487,7 +487,7 @@ void TForm3::CBDeviceSelectChange() {
 }
 
 void TForm3::UpdateButtonClick() {
-    selection_->UpdateButtonClick();
+    selection_->ProbeBoards();
     ShowBoard();
 }
 
@@ -503,7 +503,7 @@ bool TForm3::OutputRunning() const {
     return main_.OutputRunning();
 }
 
-void TForm3::StartButtonClick() {
+void TForm3::StartStop() {
     main_.StartButtonClick();
 }
 

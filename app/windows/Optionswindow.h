@@ -82,7 +82,7 @@ public:
 
     // --- board::BoardSelectionHost ---
     bool OutputRunning() const override;
-    void StartButtonClick() override;
+    void StartStop() override;
     void SetupTuner(IADCDevice* driver) override;
     void EndApplication() override;
 

@@ -116,14 +116,14 @@ TForm6::TForm6(TForm1& main)
     }
     SetTexts();
     if (GenerationControl* generation = main_.Generation()) {
-        generation->previewChanged = [this] { PreviewChanged(); };
+        generation->Planner().previewChanged = [this] { PreviewChanged(); };
     }
 }
 
 TForm6::~TForm6() {
     if (GenerationControl* generation = main_.Generation()) {
-        generation->previewChanged = nullptr;
-        generation->SetPreviewWanted(false);
+        generation->Planner().previewChanged = nullptr;
+        generation->Planner().SetPreviewWanted(false);
     }
     main_.Core().Settings().view = {x(), y(), width(), height()};
 }
@@ -137,14 +137,14 @@ void TForm6::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     ShowLegend();
     if (GenerationControl* generation = main_.Generation()) {
-        generation->SetPreviewWanted(true);
+        generation->Planner().SetPreviewWanted(true);
     }
 }
 
 void TForm6::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (GenerationControl* generation = main_.Generation()) {
-        generation->SetPreviewWanted(false);
+        generation->Planner().SetPreviewWanted(false);
     }
 }
 
@@ -163,10 +163,10 @@ const PreviewPicture* TForm6::Picture() const {
     if (!Computed() || generation == nullptr) {
         return nullptr;
     }
-    switch (generation->PreviewStatus()) {
+    switch (generation->Planner().PreviewStatus()) {
     case PreviewState::Ready:
     case PreviewState::Computing:
-        return generation->Preview().Picture(); // the last one until the next is there
+        return generation->Planner().Preview().Picture(); // the last one until the next is there
     default:
         return nullptr;
     }
@@ -195,7 +195,7 @@ void TForm6::ShowLegend() {
                           model->Format(facts.clock, hertz), std::to_string(facts.points),
                           std::to_string(facts.periods)});
     } else {
-        switch (generation->PreviewStatus()) {
+        switch (generation->Planner().PreviewStatus()) {
         case PreviewState::NoBoard:
             shown = text(gen_text::NoBoard);
             break;

@@ -40,16 +40,16 @@ GenerationPanel::GenerationPanel(TForm1& main)
     // Each timer fires into generation control on the main thread.
     for (const int id : kPanelTimers) {
         connections_.push_back(
-            connect(TimerOf(id), &QTimer::timeout, this, [this, id] { generation_.OnTimer(id); }));
+            connect(TimerOf(id), &QTimer::timeout, this, [this, id] { TimerFired(id); }));
     }
     connections_.push_back(
         connect(form.ButtonHand, &QToolButton::clicked, this, [this] { ButtonHandClick(); }));
     connections_.push_back(
         connect(form.N15, &QMenu::aboutToShow, this, [this] { flash_.MenuOpened(); }));
     connections_.push_back(
-        connect(form.N16, &QAction::triggered, this, [this] { flash_.WriteClick(); }));
+        connect(form.N16, &QAction::triggered, this, [this] { flash_.Write(); }));
     connections_.push_back(
-        connect(form.N17, &QAction::triggered, this, [this] { flash_.EraseClick(); }));
+        connect(form.N17, &QAction::triggered, this, [this] { flash_.Erase(); }));
 
     ParameterModel& model = *core.Model();
     previousRestart_ = model.restartIfRunning;
@@ -93,6 +93,31 @@ QTimer* GenerationPanel::TimerOf(int id) const {
         return &main_.planTimer;
     default:
         return nullptr;
+    }
+}
+
+void GenerationPanel::TimerFired(int id) {
+    switch (id) {
+    case timer_id::Restart:
+        generation_.Restart();
+        break;
+    case timer_id::SinglePlayWatch:
+        generation_.WatchSinglePlay();
+        break;
+    case timer_id::Progress:
+        generation_.FollowTransfer();
+        break;
+    case timer_id::TunerPause:
+        generation_.TunerPauseEnded();
+        break;
+    case timer_id::Plan:
+        generation_.Planner().Replan();
+        break;
+    case timer_id::Preview:
+        generation_.Planner().CollectPreview();
+        break;
+    default:
+        break; // the tuner timer has no action of its own
     }
 }
 
@@ -175,13 +200,13 @@ bool GenerationPanel::IsTimerSet(int id) const {
 void GenerationPanel::Wake(int id) {
     // Queued to the panel's (the main) thread; dropped if the panel is gone by then.
     QMetaObject::invokeMethod(
-        this, [this, id] { generation_.OnTimer(id); }, Qt::QueuedConnection);
+        this, [this, id] { TimerFired(id); }, Qt::QueuedConnection);
 }
 
 // --- Handlers ---
 
 void GenerationPanel::ButtonHandClick() {
-    generation_.ButtonHandClick();
+    generation_.ToggleSinglePlay();
     QToolButton* button = main_.Form().ButtonHand;
     const QSignalBlocker blocker(button);
     button->setChecked(main_.Core().Model()->Params().playLoop);

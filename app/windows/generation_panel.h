@@ -6,7 +6,8 @@
 //
 // It implements GenerationView over StartButton, ProgressBar1, the flash items
 // N16 / N17, the board display and File / Load, and GenerationTimers over the main
-// window's timers 2, 3, 9 and 99. It owns the board link, GenerationControl, its
+// window's timers, each of which it routes to the method named for it (TimerFired).
+// It owns the board link, GenerationControl, its
 // OutputControl face and FlashMemory, and plugs them in: the core's Start/Stop
 // action and close question, the main window's restart and load forwarding, the
 // parameter model's restart on change, ButtonHand and the flash menu.
@@ -58,7 +59,7 @@ public:
         sweepBurstListener_ = std::move(listener);
     }
 
-    // --- GenerationTimers (2, 3, 9, 10, 11, 99) ---
+    // --- GenerationTimers (the identifiers of timer_id) ---
     void SetTimer(int id, int periodMs) override;
     void KillTimer(int id) override;
     bool IsTimerSet(int id) const override;
@@ -69,6 +70,8 @@ public:
 
 private:
     QTimer* TimerOf(int id) const;
+    // Timer `id` fired, or was woken: what it stands for.
+    void TimerFired(int id);
 
     TForm1& main_;
     SessionBoardLink link_;

@@ -126,7 +126,7 @@ void TForm1::SelectSignalType(int type) {
     }
     // The realised values and the preview of the new type.
     if (generation_ != nullptr) {
-        generation_->SchedulePlan();
+        generation_->Planner().SchedulePlan();
     }
     if (windows_.preview != nullptr) {
         windows_.preview->PreviewChanged();

@@ -106,7 +106,7 @@ TEST_P(BadDataFile, LoadsPreviewsAndPlaysTheBlock) {
     EXPECT_TRUE(ConvertSamples(file.bytes, preview, samples, conversion, true, false));
 
     // Start: the board plays the converted block.
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.FinishTransfer());
     EXPECT_EQ(rig.dialogs.ShownCount(), 0u) << rig.dialogs.Shown().front().text;
     EXPECT_TRUE(rig.control->Running());
@@ -115,7 +115,7 @@ TEST_P(BadDataFile, LoadsPreviewsAndPlaysTheBlock) {
     const std::vector<int16_t> sent =
         ConvertFileBlock(file.bytes, block.start, block.size, conversion, false);
     EXPECT_TRUE(played.record->words == sent) << "the board plays another block";
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_FALSE(rig.control->Running());
 }
 

@@ -122,48 +122,48 @@ bool PlayingAndPressed(Rig& rig) {
 }
 
 void StartFile(Rig& rig) {
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.FinishTransfer());
 }
 
 void WriteFlash(Rig& rig) {
     rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
-    rig.flash->WriteClick();
+    rig.flash->Write();
 }
 
 void EraseFlash(Rig& rig) {
     rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
-    rig.flash->EraseClick();
+    rig.flash->Erase();
 }
 
 std::vector<Action> Actions() {
     return {
-        {"StartContinuous", "KORD77PCI", ChooseSine,
-         [](Rig& rig) { rig.control->StartButtonClick(); }, PlayingAndPressed},
+        {"StartContinuous", "KORD77PCI", ChooseSine, [](Rig& rig) { rig.control->StartStop(); },
+         PlayingAndPressed},
         {"StartSinglePlay", "KORD77PCI",
          [](Rig& rig) {
              ChooseSine(rig);
-             rig.control->ButtonHandClick();
+             rig.control->ToggleSinglePlay();
          },
-         [](Rig& rig) { rig.control->StartButtonClick(); },
+         [](Rig& rig) { rig.control->StartStop(); },
          [](Rig& rig) { return rig.RecordCount() > 0; }},
         {"ReplaySinglePlay", "KORD77PCI",
          [](Rig& rig) {
              ChooseSine(rig);
-             rig.control->ButtonHandClick();
-             rig.control->StartButtonClick();
+             rig.control->ToggleSinglePlay();
+             rig.control->StartStop();
              ASSERT_TRUE(rig.WatchUntilReleased());
              ASSERT_EQ(rig.RecordCount(), 1u);
          },
-         [](Rig& rig) { rig.control->StartButtonClick(); },
+         [](Rig& rig) { rig.control->StartStop(); },
          [](Rig& rig) { return rig.RecordCount() > 1; }},
         {"Stop", "KORD77PCI",
          [](Rig& rig) {
              ChooseSine(rig);
-             rig.control->StartButtonClick();
+             rig.control->StartStop();
              ASSERT_TRUE(PlayingAndPressed(rig));
          },
-         [](Rig& rig) { rig.control->StartButtonClick(); },
+         [](Rig& rig) { rig.control->StartStop(); },
          [](Rig& rig) { return !rig.control->Running() && BoardPlaying(rig) == 0; }},
         {"FileStart", "KORD77PCI", ChooseFile, StartFile, PlayingAndPressed},
         {"FlashWrite", "KORD77USB", ChooseFile, WriteFlash,
@@ -243,11 +243,11 @@ TEST_P(BoardFaultMatrix, ReportsStaysStoppedAndRecovers) {
         rig.dialogs.Reset();
         if (action.name == std::string("Stop")) {
             if (!rig.control->Running()) {
-                rig.control->StartButtonClick(); // the button was released: press it again
+                rig.control->StartStop(); // the button was released: press it again
             }
         } else if (rig.control->Running() && action.name != std::string("FlashWrite") &&
                    action.name != std::string("FlashErase")) {
-            rig.control->StartButtonClick(); // release the pressed button first
+            rig.control->StartStop(); // release the pressed button first
         }
         action.act(rig);
         EXPECT_TRUE(action.done(rig)) << "no recovery once the board works again";

@@ -50,7 +50,7 @@ public:
 class Host final : public board::BoardSelectionHost {
 public:
     bool OutputRunning() const override { return running; }
-    void StartButtonClick() override {
+    void StartStop() override {
         ++stops;
         running = false;
     }
@@ -153,7 +153,7 @@ TEST_P(SelectionFaultMatrix, OpensTheBoardOrSaysSo) {
 
     env.State(c.fault.state);
     const auto begin = std::chrono::steady_clock::now();
-    selection.ComboBox4Change(1);
+    selection.ChooseBoard(1);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
     env.State("");
 
@@ -170,7 +170,7 @@ TEST_P(SelectionFaultMatrix, OpensTheBoardOrSaysSo) {
     EXPECT_EQ(SettingsText(), before) << "settings other than the board changed";
 
     dialogs.Reset();
-    selection.ComboBox4Change(1);
+    selection.ChooseBoard(1);
     EXPECT_TRUE(session.BoardOpened()) << "no recovery once the board works again";
     EXPECT_EQ(settings.baseNumber, 1);
     EXPECT_EQ(dialogs.ShownCount(), 0u);

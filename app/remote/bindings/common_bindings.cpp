@@ -33,7 +33,7 @@ void Identify(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
 
 void Reset(RemoteInstrument& r, const scpi::Command&, scpi::Reply&) {
     if (r.Context().generation.Running()) {
-        r.Context().generation.StartButtonClick();
+        r.Context().generation.StartStop();
     }
     const params::Settings defaults = params::DefaultSettings({});
     RemotePanel& panel = r.Panel();

@@ -140,9 +140,9 @@ bool FlashCommand(RemoteInstrument& r, bool write, scpi::Reply& reply) {
         return false;
     }
     if (write) {
-        flash->WriteClick();
+        flash->Write();
     } else {
-        flash->EraseClick();
+        flash->Erase();
     }
     return flash->LastResult() > 0;
 }

@@ -98,7 +98,7 @@ void SetOutput(RemoteInstrument& r, bool on, scpi::Reply& reply) {
         // too: routed until the start has ended.
         r.Context().dialogs.SetBackgroundRouting(true);
     }
-    generation.StartButtonClick();
+    generation.StartStop();
     if (on && !generation.Running()) {
         const SignalParameters& p = r.Model().Params();
         const bool noData = p.type == signal_type::File && !p.fileLoaded;

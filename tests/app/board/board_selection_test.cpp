@@ -61,8 +61,8 @@ public:
 class FakeSelectionHost final : public board::BoardSelectionHost {
 public:
     bool OutputRunning() const override { return running; }
-    void StartButtonClick() override {
-        calls.push_back("StartButtonClick");
+    void StartStop() override {
+        calls.push_back("StartStop");
         running = false;
     }
     void SetupTuner(IADCDevice* driver) override {
@@ -160,7 +160,7 @@ TEST_F(BoardSelectionTest, IsaBoardsAreListedByTheirAddresses) {
 
     // Choosing the second entry opens the address that answered.
     const std::size_t before = sim.Journal().size();
-    selection.ComboBox4Change(1);
+    selection.ChooseBoard(1);
     EXPECT_EQ(OpenedIds(before), std::vector<std::string>{"800"}); // 0x320
     EXPECT_EQ(settings.baseNumber, 1);
     EXPECT_TRUE(session.BoardOpened());
@@ -190,8 +190,8 @@ TEST_F(BoardSelectionTest, ChoosingABoardStopsTheOutputAndSetsUpTheTuner) {
     host.calls.clear();
     host.running = true;
     model.Params().recomputeNeeded = false;
-    selection.ComboBox4Change(1);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"StartButtonClick", "SetupTuner"}));
+    selection.ChooseBoard(1);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"StartStop", "SetupTuner"}));
     EXPECT_EQ(host.tunerDriver, session.Driver());
     EXPECT_EQ(settings.baseNumber, 1);
     EXPECT_TRUE(session.BoardFound());
@@ -204,7 +204,7 @@ TEST_F(BoardSelectionTest, ABoardThatDoesNotOpenShowsErrorAndClearsTheState) {
     settings.baseNumber = 1;
     sim.State("fail.OpenBoard = 0\n");
     host.calls.clear();
-    selection.ComboBox4Change(1);
+    selection.ChooseBoard(1);
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Error|"});
     EXPECT_EQ(settings.baseNumber, 0);
     EXPECT_FALSE(session.BoardOpened());
@@ -300,19 +300,19 @@ TEST_F(BoardSelectionTest, ProbingCountsTheBoardsThatAnswerTheSecondDriver) {
     host.running = true;
     host.calls.clear();
     const std::size_t before = sim.Journal().size();
-    selection.UpdateButtonClick();
-    EXPECT_EQ(host.calls, std::vector<std::string>{"StartButtonClick"});
+    selection.ProbeBoards();
+    EXPECT_EQ(host.calls, std::vector<std::string>{"StartStop"});
     EXPECT_EQ(selection.BoardList(), (std::vector<std::string>{"0", "1", "2"}));
     EXPECT_EQ(selection.BoardSelected(), 0);
     // Ids 0 .. 3 of the list were tried; the first that did not answer ended it.
     EXPECT_EQ(OpenedIds(before), (std::vector<std::string>{"0", "1", "2", "3"}));
 
-    selection.ComboBox4Change(2);
+    selection.ChooseBoard(2);
     ASSERT_EQ(settings.baseNumber, 2);
-    selection.UpdateButtonClick();
+    selection.ProbeBoards();
     EXPECT_EQ(selection.BoardSelected(), 2); // kept: below the count
     sim.State("answering = 0\n");
-    selection.UpdateButtonClick();
+    selection.ProbeBoards();
     EXPECT_EQ(selection.BoardList(), std::vector<std::string>{"0"});
     EXPECT_EQ(selection.BoardSelected(), 0);
 }
@@ -323,7 +323,7 @@ TEST_F(BoardSelectionTest, WithoutPollingThereIsNoSecondDriver) {
     EXPECT_EQ(selection.ProbeDriver(), nullptr);
     EXPECT_FALSE(selection.UpdateButtonEnabled());
     const std::size_t before = sim.Journal().size();
-    selection.UpdateButtonClick();
+    selection.ProbeBoards();
     EXPECT_EQ(sim.Journal().size(), before);
 }
 

@@ -376,7 +376,7 @@ TEST_P(FileWords, LoadSamplesGetsTheConvertedWordsInTheirFormat) {
     const int32_t c = Load(rig, layout, offset, file, kBlockStart, kBlockSize);
     ASSERT_EQ(c, offset.code);
 
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.FinishTransfer());
     ASSERT_EQ(rig.dialogs.ShownCount(), 0u) << rig.Shown().front();
     const auto loads = rig.Calls("LoadSamples");
@@ -398,7 +398,7 @@ TEST_P(FileWords, FlashGetsSignedLeftJustifiedWords) {
     ASSERT_EQ(c, offset.code);
     rig.dialogs.ScriptAnswer(params::DialogAnswer::Yes);
 
-    rig.flash->WriteClick();
+    rig.flash->Write();
     ASSERT_EQ(rig.dialogs.ShownCount(), 2u);
     EXPECT_EQ(rig.dialogs.Shown()[1].text, "Write succesful.");
     const auto read = boardsim::ReadFlashRecord(rig.SimFolder());
@@ -447,7 +447,7 @@ TEST_P(FlashLongBlock, WritesThe500SamplesFromTheBlockStart) {
     ASSERT_EQ(Load(rig, l.layout, l.offset, file, start, l.blockSize), l.offset.code);
     rig.dialogs.ScriptAnswer(params::DialogAnswer::Yes);
 
-    rig.flash->WriteClick();
+    rig.flash->Write();
     ASSERT_EQ(rig.dialogs.ShownCount(), 2u);
     EXPECT_EQ(rig.dialogs.Shown()[1].text, "Write succesful.");
     const auto read = boardsim::ReadFlashRecord(rig.SimFolder());

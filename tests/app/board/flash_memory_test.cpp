@@ -40,7 +40,7 @@ TEST_P(FlashWrite, WritesAtMost500SamplesOfTheBlock) {
     ASSERT_EQ(rig.model.Params().blockSize, c.blockSize);
     rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
 
-    rig.flash->WriteClick();
+    rig.flash->Write();
 
     const auto shown = rig.dialogs.Shown();
     ASSERT_EQ(shown.size(), 2u);
@@ -114,7 +114,7 @@ TEST(Flash, WriteAnsweredNoSendsNothing) {
     rig.LoadFile(Bytes(RampWords(1000)), 0, 200, 1e6);
     const size_t before = rig.JournalSize();
     rig.dialogs.ScriptAnswer(DialogAnswer::No);
-    rig.flash->WriteClick();
+    rig.flash->Write();
     EXPECT_EQ(rig.dialogs.ShownCount(), 1u);
     EXPECT_EQ(rig.JournalSize(), before);
 }
@@ -131,7 +131,7 @@ TEST(Flash, WriteWithoutAFileSaysWhyInsteadOfAsking) {
             rig.Synthesised(signal_type::Sine, 1000, 1.0, 0.0, polarity::Bipolar);
         }
         const size_t before = rig.JournalSize();
-        rig.flash->WriteClick();
+        rig.flash->Write();
         const auto shown = rig.dialogs.Shown();
         ASSERT_EQ(shown.size(), 1u) << fileType;
         EXPECT_EQ(shown[0].kind, DialogKind::Inform);
@@ -146,7 +146,7 @@ TEST(Flash, FailedWriteShowsWriteError) {
     rig.State("fail.Control.0x7A5A0090 = 0\n");
     rig.LoadFile(Bytes(RampWords(1000)), 0, 200, 1e6);
     rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
-    rig.flash->WriteClick();
+    rig.flash->Write();
     const auto shown = rig.dialogs.Shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].text, "Write error.");
@@ -159,7 +159,7 @@ TEST(Flash, WriteOutOfTheVoltageLimitsShowsOverflow) {
     rig.LoadFile(Bytes(RampWords(1000)), 0, 200, 1e6, 4.0);
     ASSERT_FALSE(rig.model.Params().withinVoltageLimits);
     rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
-    rig.flash->WriteClick();
+    rig.flash->Write();
     const auto shown = rig.dialogs.Shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].text, "Owerflow");
@@ -172,7 +172,7 @@ TEST(Flash, WriteOutOfTheVoltageLimitsShowsOverflow) {
 TEST(Flash, WriteWhileRunningStopsTheBoard) {
     Rig rig = UsbRig();
     rig.LoadFile(Bytes(RampWords(3000)), 0, 2000, 1e6);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.FinishTransfer());
     int32_t playing = 0;
     rig.Device()->Control(ctl::Playing, &playing);
@@ -180,7 +180,7 @@ TEST(Flash, WriteWhileRunningStopsTheBoard) {
 
     const size_t before = rig.JournalSize();
     rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
-    rig.flash->WriteClick();
+    rig.flash->Write();
     const auto journal = rig.Journal();
     size_t stop = journal.size();
     size_t write = journal.size();
@@ -209,9 +209,9 @@ TEST(Flash, WriteWhileRunningStopsTheBoard) {
 TEST(Flash, WriteAbortsARunningTransfer) {
     Rig rig(Driver("KORD77USB"));
     rig.LoadFile(Bytes(RampWords(3000)), 0, 2000, 1e6);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
-    rig.flash->WriteClick();
+    rig.flash->Write();
     EXPECT_FALSE(rig.control->TransferRunning());
     EXPECT_FALSE(rig.view.progressVisible);
     EXPECT_TRUE(rig.control->BoardStopped());
@@ -221,11 +221,39 @@ TEST(Flash, WriteAbortsARunningTransfer) {
     ASSERT_EQ(FlashCalls(rig).size(), 1u);
 }
 
+// A Write that aborts a single play's transfer leaves part of the block on the
+// board: the next single play sends the whole block again, it does not replay that
+// part.
+TEST(Flash, AnAbortedTransferIsSentAgainNotReplayed) {
+    RigOptions options = Driver("KORD77USB");
+    options.gatedDevice = true;
+    Rig rig(options);
+    rig.model.Params().playLoop = true;
+    rig.LoadFile(Bytes(RampWords(6000)), 0, 5000, 1e6);
+    rig.gate->Close();
+    rig.control->StartStop();
+    ASSERT_TRUE(rig.gate->WaitForLoads(1));
+    rig.gate->openOnStop = true; // the first chunk completes after the Write's stop
+    rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
+    rig.flash->Write();
+    ASSERT_FALSE(rig.control->TransferRunning());
+    ASSERT_FALSE(rig.control->Running());
+    ASSERT_TRUE(rig.Calls("StartOutput").empty());
+
+    rig.control->StartStop();
+    ASSERT_TRUE(rig.FinishTransfer());
+    ASSERT_TRUE(rig.control->Running());
+    const auto read = rig.Latest();
+    ASSERT_TRUE(read.record) << read.error;
+    EXPECT_EQ(read.record->codes.size(), 5000u);
+    EXPECT_EQ(rig.Calls("LoadSamples").size(), 1u + 5u);
+}
+
 TEST(Flash, EraseAnsweredNoSendsNothing) {
     Rig rig = UsbRig();
     const size_t before = rig.JournalSize();
     rig.dialogs.ScriptAnswer(DialogAnswer::No);
-    rig.flash->EraseClick();
+    rig.flash->Erase();
     const auto shown = rig.dialogs.Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Do you really wish to erase flash?");
@@ -242,13 +270,13 @@ TEST(Flash, EraseItemFollowsTheFlashAndEraseClearsIt) {
 
     rig.LoadFile(Bytes(RampWords(1000)), 0, 200, 1e6);
     rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
-    rig.flash->WriteClick();
+    rig.flash->Write();
     rig.flash->MenuOpened();
     EXPECT_EQ(rig.view.eraseEnabled, true);
 
     rig.dialogs.Reset();
     rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
-    rig.flash->EraseClick();
+    rig.flash->Erase();
     const auto shown = rig.dialogs.Shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].text, "Flash erase succesful");
@@ -265,7 +293,7 @@ TEST(Flash, EraseFailureAndBoardsWithoutFlash) {
     rig.flash->MenuOpened();
     EXPECT_EQ(rig.view.eraseEnabled, false);
     rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
-    rig.flash->EraseClick();
+    rig.flash->Erase();
     const auto shown = rig.dialogs.Shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].text, "Erase error.");
@@ -280,7 +308,7 @@ TEST(Flash, WithoutADriver) {
     rig.flash->MenuOpened();
     EXPECT_EQ(rig.view.eraseEnabled, true);
     rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
-    rig.flash->EraseClick();
+    rig.flash->Erase();
     EXPECT_EQ(rig.dialogs.ShownCount(), 1u);
 }
 

@@ -39,7 +39,7 @@ TEST(BackgroundStart, TheJournalOfAStartIsTheSameCallsInTheSameOrder) {
     Rig rig;
     rig.Synthesised(signal_type::Sine, 1000, 2.0, 0.0, polarity::Bipolar);
     const size_t before = rig.JournalSize();
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_EQ(rig.dialogs.ShownCount(), 0u);
     const std::string clock =
         std::to_string(static_cast<long long>(rig.control->LastSettings().clock));
@@ -63,12 +63,12 @@ TEST(BackgroundStart, StopWhileLoadingNeitherWaitsNorPlays) {
     Rig rig(Gated());
     rig.Synthesised(signal_type::Sine, 1000, 2.0, 0.0, polarity::Bipolar);
     rig.gate->Close();
-    rig.control->GenerationControl::StartButtonClick(); // not waited for
+    rig.control->GenerationControl::StartStop(); // not waited for
     ASSERT_TRUE(rig.gate->WaitForLoads(1));
     EXPECT_TRUE(rig.control->Starting());
     EXPECT_EQ(rig.view.caption, "Starting...");
 
-    rig.control->GenerationControl::StartButtonClick(); // Stop
+    rig.control->GenerationControl::StartStop(); // Stop
     EXPECT_FALSE(rig.control->Running());
     EXPECT_EQ(rig.view.caption, "Start");
     EXPECT_FALSE(rig.control->Starting());
@@ -90,12 +90,12 @@ TEST(BackgroundStart, ARestartDuringAStartPlaysTheNewSignalOnly) {
     rig.settings.autoStart = true;
     rig.Synthesised(signal_type::Sine, 1000, 2.0, 0.0, polarity::Bipolar);
     rig.gate->Close();
-    rig.control->GenerationControl::StartButtonClick();
+    rig.control->GenerationControl::StartStop();
     ASSERT_TRUE(rig.gate->WaitForLoads(1));
 
     rig.model.SetFrequency(5000);
     ASSERT_TRUE(rig.timers.IsTimerSet(timer_id::Restart));
-    rig.control->GenerationControl::OnTimer(timer_id::Restart);
+    rig.control->GenerationControl::Restart();
     EXPECT_TRUE(rig.control->Running());
     EXPECT_TRUE(rig.control->TransferRunning()) << "the old job is still ending";
 
@@ -110,13 +110,39 @@ TEST(BackgroundStart, ARestartDuringAStartPlaysTheNewSignalOnly) {
     EXPECT_TRUE(rig.control->Running());
 }
 
+// A start once more (remote control's trigger) while a single play is computed:
+// the computation is cancelled before its samples reached the board, so the start
+// that follows computes and loads them; it does not replay what the board held.
+TEST(BackgroundStart, AStartDuringASinglePlayComputationComputesAgain) {
+    Rig rig;
+    rig.model.Params().playLoop = true;
+    rig.Synthesised(signal_type::Sine, 1000, 2.0, 0.0, polarity::Bipolar);
+    rig.control->StartStop();
+    ASSERT_TRUE(rig.WatchUntilReleased());
+
+    rig.model.SetFrequency(3000);
+    rig.signal->holdWaitUntilCancel = true;
+    rig.control->GenerationControl::StartStop();
+    ASSERT_TRUE(rig.signal->WaitHeld());
+    rig.signal->holdWaitUntilCancel = false;
+    const size_t before = rig.JournalSize();
+    rig.control->StartGeneration(); // waits for the aborted job and the start after it
+    ASSERT_FALSE(rig.control->TransferRunning());
+    EXPECT_EQ(rig.dialogs.ShownCount(), 0u);
+    EXPECT_EQ(rig.signal->starts, 3);
+    EXPECT_EQ(rig.Calls("LoadSamples", before).size(), 1u);
+    EXPECT_EQ(rig.Calls("StartOutput", before).size(), 1u);
+    EXPECT_NEAR(rig.model.Params().realisedFrequency, 3000, 30);
+    ASSERT_TRUE(rig.WatchUntilReleased());
+}
+
 // Closing with the board left playing while a start is under way: the start is let
 // finish, so the board plays.
 TEST(BackgroundStart, CompleteStartLetsAStartUnderWayPlay) {
     Rig rig(Gated());
     rig.Synthesised(signal_type::Sine, 1000, 2.0, 0.0, polarity::Bipolar);
     rig.gate->Close();
-    rig.control->GenerationControl::StartButtonClick();
+    rig.control->GenerationControl::StartStop();
     ASSERT_TRUE(rig.gate->WaitForLoads(1));
     std::thread opener([&rig] { rig.gate->Open(); });
     rig.control->CompleteStart();
@@ -143,7 +169,7 @@ TEST_P(PlannedValues, AreShownBeforeStartAndPlayedAfterIt) {
     Rig rig;
     rig.Synthesised(c.type, c.frequency, 1.5, 0.25, polarity::Bipolar, c.duration);
     rig.model.Params().quality = c.quality;
-    rig.control->OnTimer(timer_id::Plan);
+    rig.control->Planner().Replan();
     const std::string frequency = rig.labels.Label(L::FreqRez);
     const std::string period = rig.labels.Label(L::PerRez);
     const std::string duration = rig.labels.Label(L::DurRez);
@@ -152,7 +178,7 @@ TEST_P(PlannedValues, AreShownBeforeStartAndPlayedAfterIt) {
     EXPECT_TRUE(rig.Journal().size() == 0 || rig.Calls("ApplySettings").empty())
         << "planning calls no driver operation that changes the board";
 
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_EQ(rig.dialogs.ShownCount(), 0u);
     EXPECT_EQ(rig.labels.Label(L::FreqRez), frequency);
     EXPECT_EQ(rig.labels.Label(L::PerRez), period);
@@ -184,7 +210,7 @@ TEST(PlannedValues, DeviatingValuesAreMarkedWithHowFar) {
     Rig rig;
     rig.Synthesised(signal_type::Sine, 7777000, 1.0, 0.0, polarity::Bipolar);
     rig.model.Params().quality = QualityNearest;
-    rig.control->OnTimer(timer_id::Plan);
+    rig.control->Planner().Replan();
     const std::string hint = rig.labels.Deviation(L::FreqRez);
     EXPECT_EQ(hint.rfind("The board plays ", 0), 0u) << hint;
     EXPECT_NE(hint.find(" % from the entered value"), std::string::npos) << hint;
@@ -192,7 +218,7 @@ TEST(PlannedValues, DeviatingValuesAreMarkedWithHowFar) {
 
     // 1 kHz from a 100 MHz table: exact, unmarked.
     rig.model.SetFrequency(1000);
-    rig.control->OnTimer(timer_id::Plan);
+    rig.control->Planner().Replan();
     EXPECT_EQ(rig.labels.Deviation(L::FreqRez), "");
     EXPECT_EQ(rig.labels.Deviation(L::PerRez), "");
 }

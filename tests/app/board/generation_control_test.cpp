@@ -19,10 +19,10 @@ TEST(SinglePlay, ReplaysWithoutRecomputingOrReloading) {
     Rig rig;
     rig.Synthesised(signal_type::Sine, 20000, 2.0, 0.0, polarity::Bipolar);
     rig.model.Params().quality = QualityMaxPoints;
-    rig.control->ButtonHandClick();
+    rig.control->ToggleSinglePlay();
     ASSERT_TRUE(rig.model.Params().playLoop);
 
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_EQ(rig.signal->prepares, 1);
     EXPECT_EQ(rig.signal->starts, 1);
     EXPECT_TRUE(rig.timers.IsTimerSet(timer_id::SinglePlayWatch));
@@ -36,7 +36,7 @@ TEST(SinglePlay, ReplaysWithoutRecomputingOrReloading) {
     EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::SinglePlayWatch));
 
     const size_t before = rig.JournalSize();
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_TRUE(rig.control->Running());
     EXPECT_EQ(rig.signal->prepares, 1);
     EXPECT_EQ(rig.signal->starts, 1);
@@ -50,7 +50,7 @@ TEST(SinglePlay, ReplaysWithoutRecomputingOrReloading) {
 
     // A changed parameter computes again.
     rig.model.SetFrequency(30000);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_EQ(rig.signal->prepares, 2);
     ASSERT_TRUE(rig.WatchUntilReleased());
 }
@@ -61,7 +61,7 @@ TEST(SinglePlay, ExternalStartHasNoWatch) {
     rig.settings.dacStartMode = 4;
     rig.model.Params().playLoop = true;
     rig.Synthesised(signal_type::Meander, 1000, 1.0, 0.0, polarity::Bipolar);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::SinglePlayWatch));
     const auto read = rig.Latest();
     ASSERT_TRUE(read.record) << read.error;
@@ -74,10 +74,10 @@ TEST(SinglePlay, FailedReplayShowsItsNumber) {
     Rig rig;
     rig.model.Params().playLoop = true;
     rig.Synthesised(signal_type::Sine, 50000, 1.0, 0.0, polarity::Bipolar);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.WatchUntilReleased());
     rig.State("fail.StartOutput = -7\n");
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     const auto shown = rig.dialogs.Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Start error N-7");
@@ -90,10 +90,10 @@ TEST(SinglePlay, WatchFailureShowsOneBox) {
     Rig rig;
     rig.model.Params().playLoop = true;
     rig.Synthesised(signal_type::Sine, 50000, 1.0, 0.0, polarity::Bipolar);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     rig.State("fail.Control.0x7A5A0020 = 0\n");
     for (int tick = 0; tick < 10; ++tick) {
-        rig.control->OnTimer(timer_id::SinglePlayWatch);
+        rig.control->WatchSinglePlay();
     }
     const auto shown = rig.dialogs.Shown();
     ASSERT_EQ(shown.size(), 1u);
@@ -104,12 +104,12 @@ TEST(SinglePlay, WatchFailureShowsOneBox) {
     ASSERT_TRUE(rig.WatchUntilReleased());
 }
 
-// A parameter change while running with auto start restarts through timer 2.
+// A parameter change while running with auto start restarts through the restart timer.
 TEST(Restart, ParameterChangeRestartsAfterTheTimer) {
     Rig rig;
     rig.settings.autoStart = true;
     rig.Synthesised(signal_type::Sine, 1000, 1.0, 0.0, polarity::Bipolar);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_EQ(rig.RecordCount(), 1u);
 
     rig.model.SetFrequency(2000);
@@ -118,7 +118,7 @@ TEST(Restart, ParameterChangeRestartsAfterTheTimer) {
     EXPECT_EQ(rig.RecordCount(), 1u);
     rig.model.SetFrequency(4000); // restarts the period
     const size_t before = rig.JournalSize();
-    rig.control->OnTimer(timer_id::Restart);
+    rig.control->Restart();
     EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::Restart));
     EXPECT_FALSE(rig.Calls("StopOutput", before).empty());
     ASSERT_EQ(rig.RecordCount(), 2u);
@@ -129,18 +129,18 @@ TEST(Restart, ParameterChangeRestartsAfterTheTimer) {
 TEST(Restart, NothingWithoutAutoStartOrWhenStopped) {
     Rig rig;
     rig.Synthesised(signal_type::Sine, 1000, 1.0, 0.0, polarity::Bipolar);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     rig.model.SetFrequency(2000);
     EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::Restart));
 
     rig.settings.autoStart = true;
-    rig.control->StartButtonClick(); // stop
+    rig.control->StartStop(); // stop
     rig.model.SetFrequency(3000);
     EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::Restart));
     // A restart timer that fires after the button was released starts nothing.
     rig.control->ScheduleRestart();
     const size_t records = rig.RecordCount();
-    rig.control->OnTimer(timer_id::Restart);
+    rig.control->Restart();
     EXPECT_EQ(rig.RecordCount(), records);
     EXPECT_FALSE(rig.control->Running());
 }
@@ -149,11 +149,11 @@ TEST(Restart, SinglePlayButtonRestartsWhenRunningWithAutoStart) {
     Rig rig;
     rig.settings.autoStart = true;
     rig.Synthesised(signal_type::Sine, 1000, 1.0, 0.0, polarity::Bipolar);
-    rig.control->StartButtonClick();
-    rig.control->ButtonHandClick();
+    rig.control->StartStop();
+    rig.control->ToggleSinglePlay();
     EXPECT_TRUE(rig.model.Params().playLoop);
     EXPECT_TRUE(rig.timers.IsTimerSet(timer_id::Restart));
-    rig.control->OnTimer(timer_id::Restart);
+    rig.control->Restart();
     const auto read = rig.Latest();
     ASSERT_TRUE(read.record) << read.error;
     EXPECT_FALSE(read.record->continuous);
@@ -167,11 +167,11 @@ TEST(Restart, TurningSinglePlayOffEndsItsWatch) {
     rig.settings.autoStart = true;
     rig.model.Params().playLoop = true;
     rig.Synthesised(signal_type::Sine, 1000, 1.0, 0.0, polarity::Bipolar);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.timers.IsTimerSet(timer_id::SinglePlayWatch));
-    rig.control->ButtonHandClick();
+    rig.control->ToggleSinglePlay();
     ASSERT_FALSE(rig.model.Params().playLoop);
-    rig.control->OnTimer(timer_id::Restart);
+    rig.control->Restart();
     const auto read = rig.Latest();
     ASSERT_TRUE(read.record) << read.error;
     EXPECT_TRUE(read.record->continuous);
@@ -187,31 +187,31 @@ TEST(Restart, TheTunersPauseIsATimerNotAWait) {
     rig.board.tunerPresent = true;
     rig.settings.autoStart = true;
     rig.Synthesised(signal_type::Sine, 1000, 1.0, 0.0, polarity::Bipolar);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_EQ(rig.RecordCount(), 1u);
 
     rig.model.SetFrequency(2000);
     const size_t before = rig.JournalSize();
-    rig.control->OnTimer(timer_id::Restart);
+    rig.control->Restart();
     EXPECT_FALSE(rig.Calls("StopOutput", before).empty()) << "stopped at once";
     EXPECT_TRUE(rig.Calls("StartOutput", before).empty()) << "started after the pause";
     ASSERT_TRUE(rig.timers.IsTimerSet(timer_id::TunerPause));
     EXPECT_GE(rig.timers.set[timer_id::TunerPause], 1);
     EXPECT_LE(rig.timers.set[timer_id::TunerPause], 510);
-    rig.control->OnTimer(timer_id::TunerPause);
+    rig.control->TunerPauseEnded();
     EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::TunerPause));
     EXPECT_EQ(rig.Calls("StartOutput", before).size(), 1u);
     EXPECT_NEAR(rig.model.Params().realisedFrequency, 2000, 20);
 
     // Stop, then Start at once: the start waits; a Stop meanwhile drops it.
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::TunerPause)) << "a stop alone never waits";
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_TRUE(rig.timers.IsTimerSet(timer_id::TunerPause));
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::TunerPause));
     const size_t stopped = rig.JournalSize();
-    rig.control->OnTimer(timer_id::TunerPause); // a late tick starts nothing
+    rig.control->TunerPauseEnded(); // a late tick starts nothing
     EXPECT_TRUE(rig.Calls("StartOutput", stopped).empty());
     EXPECT_FALSE(rig.control->Running());
 }
@@ -224,7 +224,7 @@ TEST(RangeCheck, OverflowReleasesTheButton) {
     rig.Synthesised(signal_type::Sine, 1000, 2.0, 1.0, polarity::Positive);
     ASSERT_FALSE(rig.model.Params().withinVoltageLimits);
 
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_FALSE(rig.control->Running());
     EXPECT_EQ(rig.view.face, StartFace::Start);
     EXPECT_EQ(rig.view.caption, "Start");
@@ -245,7 +245,7 @@ TEST(FileQuestion, NoLeavesEverythingUnchanged) {
     rig.model.SelectType(signal_type::File);
     const size_t journal = rig.JournalSize();
     rig.dialogs.ScriptAnswer(DialogAnswer::No);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     const auto shown = rig.dialogs.Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, DialogKind::Ask);
@@ -265,7 +265,7 @@ TEST(FileQuestion, YesStartsWhenTheLoadIsAccepted) {
     rig.model.SelectType(signal_type::File);
     rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
     rig.view.fileLoad = [] { return FileLoadResult::Pending; };
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_TRUE(rig.control->Running());
     EXPECT_TRUE(rig.control->StartAfterLoad());
     EXPECT_EQ(rig.view.face, StartFace::Stop);
@@ -284,7 +284,7 @@ TEST(FileQuestion, YesWithoutAFileStops) {
     rig.model.SelectType(signal_type::File);
     rig.dialogs.ScriptAnswer(DialogAnswer::Yes);
     rig.view.fileLoad = [] { return FileLoadResult::None; };
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_EQ(rig.view.fileLoads, 1);
     EXPECT_FALSE(rig.control->Running());
     EXPECT_EQ(rig.view.buttonChanges, 0);
@@ -298,7 +298,7 @@ TEST(FileQuestion, LoadedAtOnceStartsAtOnce) {
         rig.LoadFile(Bytes(RampWords(2000)), 0, 1500, 1e6);
         return FileLoadResult::Loaded;
     };
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_TRUE(rig.control->Running());
     EXPECT_FALSE(rig.control->StartAfterLoad());
     ASSERT_TRUE(rig.FinishTransfer());
@@ -331,7 +331,7 @@ TEST_P(FailureTable, ShowsItsMessageAndKeepsRunning) {
     }
     rig.State(c.state);
     rig.Synthesised(signal_type::Sine, 1000, 1.0, 0.0, polarity::Bipolar);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
 
     const auto shown = rig.dialogs.Shown();
     ASSERT_EQ(shown.size(), 1u);
@@ -348,7 +348,7 @@ TEST_P(FailureTable, ShowsItsMessageAndKeepsRunning) {
     // Samples that never reached the board are computed and loaded again.
     EXPECT_EQ(rig.model.Params().recomputeNeeded, !c.computed);
     EXPECT_EQ(rig.signal->prepares, c.found && c.opened ? 1 : 0);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_FALSE(rig.control->Running());
 }
 
@@ -390,7 +390,7 @@ TEST_P(ComputationWait, LargestMemory) {
     rig.Synthesised(c.type, c.frequency, 4.0, 0.0, polarity::Bipolar, 0.2 / c.frequency);
     rig.model.Params().quality = c.quality;
     const auto begin = std::chrono::steady_clock::now();
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     const auto whole = std::chrono::steady_clock::now() - begin;
     ASSERT_EQ(rig.dialogs.ShownCount(), 0u) << rig.Shown().front();
     ASSERT_EQ(rig.signal->waits, 1);
@@ -423,13 +423,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Completion, CopyOfTheComputedSamples) {
     Rig rig;
     rig.Synthesised(signal_type::Sine, 1000, 4.0, 0.0, polarity::Bipolar);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_EQ(rig.control->Completion().Completions(), 1);
     EXPECT_EQ(rig.control->Completion().Size(), static_cast<size_t>(rig.control->PointCount()));
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
 
     rig.LoadFile(Bytes(RampWords(2000)), 0, 1500, 1e6);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.FinishTransfer());
     EXPECT_EQ(rig.control->Completion().Size(), 0u);
 }
@@ -439,7 +439,7 @@ TEST(Shutdown, EndsTheTransferAndForgetsTheSignalObject) {
     Rig rig(Gated());
     rig.LoadFile(Bytes(RampWords(6000)), 0, 5000, 1e6);
     rig.gate->Close();
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.gate->WaitForLoads(1));
     std::thread opener([&rig] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

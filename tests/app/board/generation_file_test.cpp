@@ -31,7 +31,7 @@ TEST_P(FileBlock, SentInChunksOf1024AndPlayedAsConverted) {
     rig.LoadFile(Bytes(RampWords(3000)), 100, c.blockSize, 1e6);
     ASSERT_EQ(rig.model.Params().blockSize, c.blockSize);
 
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_TRUE(rig.control->Running());
     EXPECT_TRUE(rig.view.progressVisible);
     EXPECT_EQ(rig.view.progressMaximum, c.blockSize);
@@ -111,7 +111,7 @@ TEST_P(FileLayout, RecordedWordsAreTheConvertedBlock) {
     rig.model.SetAdditional(kind::Offset, c.offset);
     rig.LoadFile(bytes, 0, 1200, 2e6, c.amplitude);
 
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.FinishTransfer());
     EXPECT_EQ(rig.dialogs.ShownCount(), 0u);
     const auto read = rig.Latest();
@@ -166,11 +166,11 @@ TEST(FileSinglePlay, PlaysOnceAndTheWatchWaitsForTheTransfer) {
     rig.LoadFile(Bytes(RampWords(3000)), 0, 2500, 25000);
     rig.gate->Close();
 
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.gate->WaitForLoads(1));
     EXPECT_TRUE(rig.timers.IsTimerSet(timer_id::SinglePlayWatch));
     for (int tick = 0; tick < 5; ++tick) {
-        rig.control->OnTimer(timer_id::SinglePlayWatch);
+        rig.control->WatchSinglePlay();
     }
     EXPECT_TRUE(rig.control->Running()) << "released while the block was still being sent";
     EXPECT_EQ(rig.view.face, StartFace::Stop);
@@ -196,7 +196,7 @@ TEST(FileSinglePlay, PlaysOnceAndTheWatchWaitsForTheTransfer) {
 
     // Start again: the block on the board is played again, nothing is sent.
     const size_t before = rig.JournalSize();
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_TRUE(rig.control->Running());
     EXPECT_FALSE(rig.control->TransferRunning());
     EXPECT_TRUE(rig.Calls("LoadSamples", before).empty());
@@ -212,13 +212,13 @@ TEST(FileTransfer, StopAbortsTheTransferWithoutWaitingForIt) {
     Rig rig(Gated());
     rig.LoadFile(Bytes(RampWords(6000)), 0, 5000, 1e6);
     rig.gate->Close();
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.gate->WaitForLoads(1));
     EXPECT_TRUE(rig.control->TransferRunning());
 
     // The stop returns while the thread is still held inside LoadSamples: the window
     // never waits for the board.
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_FALSE(rig.control->Running());
     EXPECT_FALSE(rig.view.progressVisible);
     EXPECT_TRUE(rig.control->TransferRunning());
@@ -243,7 +243,7 @@ TEST(FileTransfer, FailedChunkIsReportedAndNotPlayed) {
     Rig rig;
     rig.State("fail.LoadSamples = 0\n");
     rig.LoadFile(Bytes(RampWords(3000)), 0, 2500, 1e6);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.FinishTransfer());
     EXPECT_EQ(LoadCounts(rig), std::vector<int32_t>{1024});
     EXPECT_TRUE(rig.Calls("StartOutput").empty());
@@ -260,7 +260,7 @@ TEST(FileTransfer, StartFailureOfTheThreadIsShown) {
     Rig rig;
     rig.State("fail.StartOutput = -9\n");
     rig.LoadFile(Bytes(RampWords(3000)), 0, 2000, 1e6);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.FinishTransfer());
     EXPECT_EQ(LoadCounts(rig), (std::vector<int32_t>{1024, 976}));
     ASSERT_EQ(rig.dialogs.ShownCount(), 1u);
@@ -272,7 +272,7 @@ TEST(FileTransfer, ExceptionWhileSendingIsReported) {
     Rig rig(Gated());
     rig.gate->throwOnLoad = true;
     rig.LoadFile(Bytes(RampWords(3000)), 0, 2500, 1e6);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.FinishTransfer());
     EXPECT_TRUE(rig.Calls("StartOutput").empty());
     const auto shown = rig.dialogs.Shown();
@@ -283,16 +283,16 @@ TEST(FileTransfer, ExceptionWhileSendingIsReported) {
     EXPECT_EQ(rig.report.Code(), -13);
 }
 
-// With the tuner present, a successful file start sets timer 9; a stop kills it.
+// With the tuner present, a successful file start sets the tuner timer; a stop kills it.
 TEST(FileTransfer, TunerTimerAfterASuccessfulStart) {
     Rig rig;
     rig.board.tunerPresent = true;
     rig.LoadFile(Bytes(RampWords(3000)), 0, 1500, 1e6);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.FinishTransfer());
     EXPECT_TRUE(rig.timers.IsTimerSet(timer_id::Tuner));
     EXPECT_EQ(rig.timers.set[timer_id::Tuner], 500);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::Tuner));
 }
 
@@ -302,7 +302,7 @@ TEST(FileTransfer, SynthesiserBoardUsesItsSynthesiser) {
     ASSERT_TRUE(rig.board.limits.synthesiser);
     rig.model.Params().quality = QualityNearest;
     rig.LoadFile(Bytes(RampWords(3000)), 0, 1500, 1234567);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.FinishTransfer());
     EXPECT_EQ(rig.model.Params().quality, QualitySynthesiser);
     const auto read = rig.Latest();

@@ -104,7 +104,8 @@ public:
     std::function<FileLoadResult()> fileLoad;
 };
 
-// The signal object with every call counted and the Query 75 wait timed.
+// The signal object with every call counted and the QueryWait wait timed (and held
+// when a test asks for it).
 class CountingSignal final : public IUndula {
 public:
     explicit CountingSignal(IUndula* inner) : inner_(inner) {}
@@ -123,11 +124,21 @@ public:
                   UndulaCompletion completion, void* context, int32_t reserved) override {
         ++starts;
         lastBits = bits;
+        {
+            std::lock_guard lock(mutex_);
+            cancelled_ = false;
+        }
         return inner_->Start(request, base, bits, phase, completion, context, reserved);
     }
     int32_t Query(int32_t code, void* data) override {
         if (code != QueryWait) {
             return inner_->Query(code, data);
+        }
+        if (holdWaitUntilCancel.load()) {
+            std::unique_lock lock(mutex_);
+            waitHeld_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return cancelled_; });
         }
         const auto begin = std::chrono::steady_clock::now();
         const int32_t result = inner_->Query(code, data);
@@ -135,7 +146,24 @@ public:
         ++waits;
         return result;
     }
-    int32_t Cancel() override { return inner_->Cancel(); }
+    int32_t Cancel() override {
+        {
+            std::lock_guard lock(mutex_);
+            cancelled_ = true;
+            changed_.notify_all();
+        }
+        return inner_->Cancel();
+    }
+
+    // Waits until a wait for the computation is held (holdWaitUntilCancel).
+    bool WaitHeld() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return waitHeld_; });
+    }
+
+    // The wait for the computation (QueryWait) is held until the next Cancel after the
+    // Start: the job then sees its computation end without the samples.
+    std::atomic<bool> holdWaitUntilCancel{false};
 
     int prepares = 0;
     int starts = 0;
@@ -146,6 +174,10 @@ public:
 
 private:
     IUndula* inner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool cancelled_ = false;
+    bool waitHeld_ = false;
 };
 
 // A driver in front of the simulated one: LoadSamples can be held at a gate or made
@@ -164,7 +196,12 @@ public:
         return inner_->ApplySettings(what, settings, clock);
     }
     int32_t StartOutput() override { return inner_->StartOutput(); }
-    int32_t StopOutput() override { return inner_->StopOutput(); }
+    int32_t StopOutput() override {
+        if (openOnStop.load()) {
+            Open();
+        }
+        return inner_->StopOutput();
+    }
     int32_t LoadSamples(int32_t format, const int16_t* samples, int32_t count,
                         int32_t reserved) override {
         {
@@ -190,6 +227,11 @@ public:
         open_ = true;
         changed_.notify_all();
     }
+    // LoadSamples calls begun so far.
+    int LoadsEntered() {
+        std::lock_guard lock(mutex_);
+        return loadsEntered_;
+    }
     // Waits until `count` LoadSamples calls have begun.
     bool WaitForLoads(int count) {
         std::unique_lock lock(mutex_);
@@ -198,6 +240,9 @@ public:
     }
 
     std::atomic<bool> throwOnLoad{false};
+    // StopOutput opens the gate first: a job held at it goes on once the output has
+    // been stopped (and so aborted).
+    std::atomic<bool> openOnStop{false};
 
 private:
     IADCDevice* inner_;
@@ -291,19 +336,25 @@ class SettlingControl final : public GenerationControl {
 public:
     using GenerationControl::GenerationControl;
 
-    void StartButtonClick() {
-        GenerationControl::StartButtonClick();
+    void StartStop() {
+        GenerationControl::StartStop();
         Settle();
     }
     void StartGeneration() {
         GenerationControl::StartGeneration();
         Settle();
     }
-    void OnTimer(int id) {
-        GenerationControl::OnTimer(id);
-        if (id != timer_id::Progress) {
-            Settle();
-        }
+    void Restart() {
+        GenerationControl::Restart();
+        Settle();
+    }
+    void TunerPauseEnded() {
+        GenerationControl::TunerPauseEnded();
+        Settle();
+    }
+    void WatchSinglePlay() {
+        GenerationControl::WatchSinglePlay();
+        Settle();
     }
     void FileLoadAccepted() {
         GenerationControl::FileLoadAccepted();
@@ -317,7 +368,7 @@ public:
                 return false;
             }
             if (TransferDone()) {
-                GenerationControl::OnTimer(timer_id::Progress);
+                FollowTransfer();
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -416,7 +467,7 @@ public:
                 return false;
             }
             if (control->TransferDone()) {
-                control->GenerationControl::OnTimer(timer_id::Progress);
+                control->FollowTransfer();
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -431,7 +482,7 @@ public:
             if (std::chrono::steady_clock::now() > end) {
                 return false;
             }
-            control->OnTimer(timer_id::SinglePlayWatch);
+            control->WatchSinglePlay();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;

@@ -49,7 +49,7 @@ TEST_P(SynthesisedOutput, RecordedOutputHasTheShownRealisedValues) {
     rig.Synthesised(c.type, c.frequency, c.amplitude, c.offset, c.polarity, c.duration);
     rig.model.Params().quality = c.quality;
 
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     ASSERT_TRUE(rig.control->Running());
     EXPECT_EQ(rig.dialogs.ShownCount(), 0u) << rig.Shown().front();
     EXPECT_EQ(rig.view.face, StartFace::Stop);
@@ -127,7 +127,7 @@ TEST_P(SynthesisedOutput, RecordedOutputHasTheShownRealisedValues) {
 
     // Stop: the button is released and the board stopped.
     const size_t before = rig.JournalSize();
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_FALSE(rig.control->Running());
     EXPECT_EQ(rig.view.face, StartFace::Start);
     EXPECT_EQ(rig.view.caption, "Start");
@@ -181,7 +181,7 @@ TEST(SawDirection, FallingSawFallsAndRisingSawRises) {
     for (const int type : {signal_type::RisingSaw, signal_type::FallingSaw}) {
         Rig rig;
         rig.Synthesised(type, 1000, 2.0, 0.0, polarity::Bipolar);
-        rig.control->StartButtonClick();
+        rig.control->StartStop();
         const auto read = rig.Latest();
         ASSERT_TRUE(read.record) << read.error;
         int rises = 0;
@@ -204,7 +204,7 @@ TEST(SawDirection, FallingSawFallsAndRisingSawRises) {
 TEST(ComputedPath, CodesAsWideAsTheConverter) {
     Rig rig(Driver("KORD77PCI", "bits = 12\n"));
     rig.Synthesised(signal_type::Sine, 1000, 4.0, 0.5, polarity::Bipolar);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_EQ(rig.signal->lastBits, 12);
     const auto read = rig.Latest();
     ASSERT_TRUE(read.record) << read.error;
@@ -222,7 +222,7 @@ TEST(ComputedPath, ConstantWithoutFrequencyUsesTheMinimum) {
     Rig rig;
     rig.Synthesised(signal_type::Constant, 0, 1.0, 0.0, polarity::Positive);
     ASSERT_EQ(rig.model.Params().frequency, 0);
-    rig.control->StartButtonClick();
+    rig.control->StartStop();
     EXPECT_EQ(rig.dialogs.ShownCount(), 0u);
     EXPECT_EQ(rig.model.Params().frequency, rig.model.Limits().frequencyMin);
     EXPECT_TRUE(rig.Latest().record);

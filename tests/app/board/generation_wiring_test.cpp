@@ -92,7 +92,7 @@ TEST(GenerationWiring, StartUpBoardSessionDrivesGeneration) {
         }
         ASSERT_TRUE(generation.TransferDone());
         EXPECT_GE(timers.wakes.load(), 1) << "the thread told the window that it ended";
-        generation.OnTimer(timer_id::Progress);
+        generation.FollowTransfer();
         EXPECT_TRUE(core.TransferFinished());
         EXPECT_FALSE(core.BoardStopped());
         EXPECT_EQ(dialogs.ShownCount(), 0u);

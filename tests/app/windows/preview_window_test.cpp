@@ -34,15 +34,15 @@ namespace {
 
 constexpr const char* kBigBoard = "memory = 16777216\n";
 
-const GenerationControl& Generation(Run& run) {
-    return *run.Main().Generation();
+const ValuePlanner& Planner(Run& run) {
+    return run.Main().Generation()->Planner();
 }
 
 // Waits until the preview shows the picture of the current plan.
 bool PreviewReady(Run& run) {
     return QTest::qWaitFor(
         [&] {
-            const GenerationControl& g = Generation(run);
+            const ValuePlanner& g = Planner(run);
             return g.PreviewStatus() == PreviewState::Ready && !g.Preview().Computing() &&
                    !g.Preview().Codes().empty();
         },
@@ -50,7 +50,7 @@ bool PreviewReady(Run& run) {
 }
 
 std::vector<int16_t> PreviewCodes(Run& run) {
-    const auto codes = Generation(run).Preview().Codes();
+    const auto codes = Planner(run).Preview().Codes();
     return std::vector<int16_t>(codes.begin(), codes.end());
 }
 
@@ -141,7 +141,7 @@ void PreviewWindowTest::previewIsWhatThePlayRecordHolds() {
     QVERIFY(Preview(run).isVisible());
     QVERIFY(PreviewReady(run));
     const std::vector<int16_t> previewed = PreviewCodes(run);
-    const PreviewPicture picture = *Generation(run).Preview().Picture();
+    const PreviewPicture picture = *Planner(run).Preview().Picture();
     QCOMPARE(static_cast<int32_t>(previewed.size()), picture.facts.points);
     // The legend: the realised frequency as FreqRez shows it, points and periods.
     const QString legend = Preview(run).Legend()->text();
@@ -182,7 +182,7 @@ void PreviewWindowTest::aChangeReplacesThePreview() {
     run.Form().N18->trigger();
     QVERIFY(PreviewReady(run));
     const std::vector<int16_t> first = PreviewCodes(run);
-    const uint64_t firstSerial = Generation(run).Preview().Picture()->serial;
+    const uint64_t firstSerial = Planner(run).Preview().Picture()->serial;
 
     // Several changes in a row on a board of 16M samples: each cancels the one
     // before; the picture is the last plan's.
@@ -191,24 +191,24 @@ void PreviewWindowTest::aChangeReplacesThePreview() {
         QCoreApplication::processEvents();
     }
     QVERIFY(PreviewReady(run));
-    const PreviewPicture& picture = *Generation(run).Preview().Picture();
+    const PreviewPicture& picture = *Planner(run).Preview().Picture();
     QVERIFY(picture.serial > firstSerial);
     QCOMPARE(picture.facts.frequency, Model(run).Params().realisedFrequency);
-    QCOMPARE(picture.facts.points, Generation(run).LastPlan().points);
+    QCOMPARE(picture.facts.points, Planner(run).LastPlan().points);
     QVERIFY(PreviewCodes(run) != first);
     QVERIFY(Preview(run).Legend()->text().contains(run.Form().FreqRez->text()));
     // What the preview adds: the codes and the reduced copy.
-    QVERIFY(Generation(run).Preview().MemoryBytes() <=
+    QVERIFY(Planner(run).Preview().MemoryBytes() <=
             static_cast<size_t>(std::max(picture.facts.points, 1 << 20)) * 2 +
                 PlanPreview::kTraceValues * 2);
 
     // The amplitude too: the top of the codes in volts is the new one.
     const uint64_t before = picture.serial;
     Model(run).SetAmplitude(0.5);
-    QVERIFY(QTest::qWaitFor([&] { return Generation(run).Preview().Picture()->serial != before; },
+    QVERIFY(QTest::qWaitFor([&] { return Planner(run).Preview().Picture()->serial != before; },
                             kWaitMs));
     QVERIFY(PreviewReady(run));
-    const PreviewPicture& half = *Generation(run).Preview().Picture();
+    const PreviewPicture& half = *Planner(run).Preview().Picture();
     QVERIFY(std::fabs(half.highest * half.facts.voltsPerCode - Model(run).RealisedRange().high) <=
             half.facts.voltsPerCode);
     QVERIFY(std::fabs(Model(run).RealisedRange().high - 0.5) < 0.01);
@@ -238,8 +238,8 @@ void PreviewWindowTest::typeChangesKeepThePreviewOpen() {
     QVERIFY(Preview(run).isVisible());
     QVERIFY(!Preview(run).Legend()->isVisible());
     QTRY_COMPARE(Preview(run).PaintBox()->geometry(), Preview(run).rect());
-    QCOMPARE(Generation(run).PreviewStatus(), PreviewState::Off);
-    QCOMPARE(Generation(run).Preview().MemoryBytes(), size_t{0});
+    QCOMPARE(Planner(run).PreviewStatus(), PreviewState::Off);
+    QCOMPARE(Planner(run).Preview().MemoryBytes(), size_t{0});
     QVERIFY(run.Form().N18->isEnabled());
     run.Form().SignalButton->setCurrentIndex(signal_type::Sine);
     QVERIFY(PreviewReady(run));
@@ -252,17 +252,17 @@ void PreviewWindowTest::hidingFreesThePreview() {
     run.Start();
     // Nothing is computed for the preview while it is hidden.
     QVERIFY(QTest::qWaitFor([&] { return run.Form().FreqRez->text() != "0"; }, kWaitMs));
-    QCOMPARE(Generation(run).Preview().MemoryBytes(), size_t{0});
+    QCOMPARE(Planner(run).Preview().MemoryBytes(), size_t{0});
     run.Form().N18->trigger();
     QVERIFY(PreviewReady(run));
-    QVERIFY(Generation(run).Preview().MemoryBytes() > 0);
+    QVERIFY(Planner(run).Preview().MemoryBytes() > 0);
     run.Form().N18->trigger();
     QVERIFY(!Preview(run).isVisible());
-    QCOMPARE(Generation(run).PreviewStatus(), PreviewState::Off);
-    QCOMPARE(Generation(run).Preview().MemoryBytes(), size_t{0});
+    QCOMPARE(Planner(run).PreviewStatus(), PreviewState::Off);
+    QCOMPARE(Planner(run).Preview().MemoryBytes(), size_t{0});
     Model(run).SetFrequency(200);
     QCoreApplication::processEvents();
-    QCOMPARE(Generation(run).Preview().MemoryBytes(), size_t{0});
+    QCOMPARE(Planner(run).Preview().MemoryBytes(), size_t{0});
 }
 
 void PreviewWindowTest::nothingToPlayIsSaid() {
@@ -273,8 +273,8 @@ void PreviewWindowTest::nothingToPlayIsSaid() {
                  "Frequency = 1000\nMaxVolts = 0.5\nMinVolts = -0.5\n");
     run.Start();
     run.Form().N18->trigger();
-    QVERIFY(QTest::qWaitFor(
-        [&] { return Generation(run).PreviewStatus() == PreviewState::Overflow; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return Planner(run).PreviewStatus() == PreviewState::Overflow; },
+                            kWaitMs));
     QCOMPARE(Preview(run).Legend()->text(), QStringLiteral("Owerflow"));
     QVERIFY(!TraceDrawn(run));
     Model(run).SetAmplitude(0.1);
@@ -289,11 +289,11 @@ void PreviewWindowTest::closingWhileABigPreviewComputes() {
     run.Start();
     run.Form().N18->trigger();
     QVERIFY(PreviewReady(run));
-    QVERIFY(Generation(run).Preview().Picture()->facts.points > 1000000);
+    QVERIFY(Planner(run).Preview().Picture()->facts.points > 1000000);
     // A change starts a computation of millions of codes; the program ends at once.
     Model(run).SetAmplitude(0.5);
     QCoreApplication::processEvents();
-    QVERIFY(Generation(run).Preview().Computing());
+    QVERIFY(Planner(run).Preview().Computing());
     run.End();
     QVERIFY(run.env.Calls("StartOutput").empty());
 }

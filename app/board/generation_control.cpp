@@ -198,6 +198,8 @@ void GenerationControl::ShowPlannedValues() {
     p.sweepBurstPlan = SweepBurstPlanOf(plan_, static_cast<float>(plan_.clock));
     context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
     if (plan_.step != PlanStep::Planned) {
+        // No realised value of an earlier plan may stand beside these parameters.
+        model.ShowNotPlayable();
         SetPreviewState(PreviewState::Unplayable);
         return;
     }
@@ -476,6 +478,11 @@ void GenerationControl::ComputedPath(IADCDevice& device) {
     case PlanStep::Planned:
         break;
     case PlanStep::PrepareFailed:
+        // Nothing plays (the board was stopped above): the face says so.
+        model.ShowNotPlayable();
+        p.sweepBurstPlan = SweepBurstPlanOf(plan, 0);
+        context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
+        ReleaseButton();
         context_.dialogs.Warn(StartFailureText(plan), Text(gen_text::Error));
         return;
     case PlanStep::QueryFailed:

@@ -108,9 +108,7 @@ TForm6::TForm6(TForm1& main)
     // Without View_X and View_Y the settings put it right of the main window, which
     // may be off the screen: the rule of the other windows then applies.
     const params::WindowPosition mainAt = main_.Core().Settings().mainWindow;
-    if (view.left == mainAt.x + main_.width() && view.top == mainAt.y) {
-        PlaceBesideOnFirstShow(*this, main_);
-    }
+    PlaceOnFirstShow(*this, main_, view.left != mainAt.x + main_.width() || view.top != mainAt.y);
     if (view.width > 0 && view.height > 0) {
         resize(view.width, view.height);
     }
@@ -125,7 +123,8 @@ TForm6::~TForm6() {
         generation->previewChanged = nullptr;
         generation->SetPreviewWanted(false);
     }
-    main_.Core().Settings().view = {x(), y(), width(), height()};
+    const params::WindowPosition at = PositionToKeep(*this);
+    main_.Core().Settings().view = {at.x, at.y, width(), height()};
 }
 
 void TForm6::SetTexts() {

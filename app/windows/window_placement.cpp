@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
@@ -19,15 +20,26 @@ params::FrameRect FrameOf(const QRect& r) {
     return {r.x(), r.y(), r.width(), r.height()};
 }
 
+// The window's frame as the window system has it now. The window's own QWindow asks
+// the platform each time; a widget's frame can stay the unframed one when the
+// window manager framed it without moving it.
+QRect FrameGeometry(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    return handle != nullptr ? handle->frameGeometry() : window.frameGeometry();
+}
+
 QMargins FrameMargins(const QWidget& window) {
-    const QRect frame = window.frameGeometry();
+    const QRect frame = FrameGeometry(window);
     const QRect client = window.geometry();
     return {client.left() - frame.left(), client.top() - frame.top(),
             frame.right() - client.right(), frame.bottom() - client.bottom()};
 }
 
 bool FrameKnown(const QWidget& window) {
-    return window.frameGeometry() != window.geometry();
+    // A frame being made may read as a pixel for a moment: only one around the
+    // window counts.
+    const QRect frame = FrameGeometry(window);
+    return frame != window.geometry() && frame.contains(window.geometry());
 }
 
 QRect ScreenArea(const QWidget& window, const QWidget* main) {
@@ -47,14 +59,18 @@ std::vector<params::FrameRect> ShownFrames(const QWidget& window, const QWidget*
         if (type != Qt::Window && type != Qt::Tool && type != Qt::Dialog) {
             continue; // menus, tooltips, splash screens
         }
-        frames.push_back(FrameOf(other->frameGeometry()));
+        frames.push_back(FrameOf(FrameGeometry(*other)));
     }
     return frames;
 }
 
 // Places its window at its first showing (with the main window's frame), and again
-// at its first expose when the real frame says otherwise; then goes. A saved
-// position is left to the window system and only moved onto the screen.
+// once the window manager has framed it when the real frame says otherwise; then
+// goes. A saved position is left to the window system and only moved onto the
+// screen. The frame is known when the frame geometry differs from the window's (a
+// window manager reparents the window after it is mapped, so that may come after
+// the first expose); a platform without frames (offscreen) is done at the first
+// expose.
 class FirstShowPlacement final : public QObject {
 public:
     FirstShowPlacement(QWidget& window, const QWidget& main, bool saved)
@@ -74,27 +90,63 @@ protected:
             if (QWindow* handle = window_.windowHandle()) {
                 handle->installEventFilter(this);
             }
-        } else if (shown_ && watched == window_.windowHandle() && event->type() == QEvent::Expose &&
-                   window_.windowHandle()->isExposed()) {
-            window_.windowHandle()->removeEventFilter(this);
-            window_.removeEventFilter(this);
-            // The frame is known now: placed again where the real frame says so.
-            if (saved_ || main_ == nullptr) {
-                KeepOnScreen();
-            } else if (Misplaced()) {
-                Place(FrameMargins(window_));
-            }
-            deleteLater();
+            return false;
+        }
+        if (!shown_) {
+            return false;
+        }
+        const bool exposed = watched == window_.windowHandle() && event->type() == QEvent::Expose &&
+                             window_.windowHandle()->isExposed();
+        const bool moved = watched == &window_ &&
+                           (event->type() == QEvent::Move || event->type() == QEvent::Resize);
+        if (exposed) {
+            exposed_ = true;
+        }
+        if ((exposed || moved) && exposed_ && (FrameKnown(window_) || !PlatformHasFrames())) {
+            Finish();
         }
         return false;
     }
 
 private:
+    static bool PlatformHasFrames() {
+        return QGuiApplication::platformName() != QStringLiteral("offscreen");
+    }
+
+    // The frame is known: placed again where the real frame says so, and done once
+    // the window lies where the rules want it (a window manager may move it once
+    // more after framing it: a few tries, then it is left where it is).
+    void Finish() {
+        if (saved_ || main_ == nullptr) {
+            KeepOnScreen();
+            Done();
+            return;
+        }
+        if (!Misplaced() || tries_ >= kTries) {
+            Done();
+            return;
+        }
+        ++tries_;
+        Place(FrameMargins(window_));
+    }
+
+    void Done() {
+        if (QWindow* handle = window_.windowHandle()) {
+            handle->removeEventFilter(this);
+        }
+        window_.removeEventFilter(this);
+        deleteLater();
+    }
+
     void Place(const QMargins& margins) {
         const QSize frame = window_.size().grownBy(margins);
-        shownAtPlacing_ = ShownFrames(window_, main_);
+        // The windows it must not cover are those shown when it was: placed again,
+        // it does not move away from a window shown after it.
+        if (tries_ == 0) {
+            shownAtPlacing_ = ShownFrames(window_, main_);
+        }
         const params::FramePoint at =
-            params::FirstPlace(FrameOf(main_->frameGeometry()), frame.width(), frame.height(),
+            params::FirstPlace(FrameOf(FrameGeometry(*main_)), frame.width(), frame.height(),
                                FrameOf(ScreenArea(window_, main_)), shownAtPlacing_);
         target_ = QPoint(at.x, at.y);
         // Before the frame is known, move() places the client area.
@@ -103,7 +155,7 @@ private:
     }
 
     void KeepOnScreen() {
-        const QRect frame = window_.frameGeometry();
+        const QRect frame = FrameGeometry(window_);
         const QRect screen = ScreenArea(window_, main_);
         if (screen.isEmpty() || screen.contains(frame)) {
             return;
@@ -115,9 +167,9 @@ private:
     // The real frame is not where the rule put it, leaves the screen, or covers a
     // window it was placed beside.
     bool Misplaced() const {
-        const params::FrameRect frame = FrameOf(window_.frameGeometry());
+        const params::FrameRect frame = FrameOf(FrameGeometry(window_));
         if (!FrameOf(ScreenArea(window_, main_)).Contains(frame) ||
-            frame.Intersects(FrameOf(main_->frameGeometry()))) {
+            frame.Intersects(FrameOf(FrameGeometry(*main_)))) {
             return true;
         }
         for (const params::FrameRect& other : shownAtPlacing_) {
@@ -132,6 +184,9 @@ private:
     QPointer<const QWidget> main_;
     bool saved_;
     bool shown_ = false;
+    bool exposed_ = false;
+    static constexpr int kTries = 3;
+    int tries_ = 0;
     QPoint target_;
     std::vector<params::FrameRect> shownAtPlacing_;
 };
@@ -149,7 +204,7 @@ void PlaceOnFirstShow(QWidget& window, const QWidget& main, bool saved) {
 }
 
 params::WindowPosition PositionToKeep(const QWidget& window) {
-    const QRect frame = window.frameGeometry();
+    const QRect frame = FrameGeometry(window);
     if (frame.topLeft() == QPoint(0, 0)) {
         return {0, 0}; // the settings' "no position" stays one
     }

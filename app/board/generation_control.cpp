@@ -226,6 +226,7 @@ void GenerationControl::StartPreview() {
     facts.frequency = p.realisedFrequency;
     context_.planner->Query(QueryPeriods, &facts.periods);
     facts.voltsPerCode = model.Scale().Step() * model.Scale().Gain(planRequest_.stage);
+    facts.sweepBurst = p.sweepBurstPlan;
     // The same codes as the Start of ComputedPath: the offset's code as the base, as
     // wide as the board's converter.
     if (!preview_.Start(*context_.planner, planRequest_.request, planRequest_.offsetCode,

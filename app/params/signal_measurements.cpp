@@ -32,15 +32,21 @@ std::vector<double> RisingCrossings(std::span<const int16_t> codes,
     const double below = middle - hysteresis;
     const double above = middle + hysteresis;
     // Armed once the signal was below the lower threshold; the crossing is placed
-    // where it passed the middle on its way up.
+    // where it passed the middle on its way up. The buffer repeats as it plays, so
+    // after its end the scan goes on from its start (at positions n and beyond)
+    // until the crossing the end was armed for.
+    const std::size_t n = codes.size();
     bool armed = codes[0] < below;
     double passedMiddle = -1;
-    for (std::size_t i = 1; i < codes.size(); ++i) {
+    for (std::size_t i = 1; i < 2 * n; ++i) {
         if (i % kCancelStride == 0 && Cancelled(cancel)) {
             return {};
         }
-        const double previous = codes[i - 1];
-        const double now = codes[i];
+        if (i >= n && !armed) {
+            break; // past the end with no crossing to wait for
+        }
+        const double previous = codes[(i - 1) % n];
+        const double now = codes[i % n];
         if (now < below) {
             armed = true;
             passedMiddle = -1;
@@ -127,7 +133,8 @@ std::vector<FrequencyPoint> FrequencyLaw(std::span<const int16_t> codes, double 
     std::vector<std::size_t> counts(points, 0);
     for (std::size_t i = 1; i < crossings.size(); ++i) {
         const double interval = crossings[i] - crossings[i - 1];
-        if (!(interval > 0)) {
+        // The law of the buffer itself: not across its end into its next play.
+        if (!(interval > 0) || crossings[i] >= total) {
             continue;
         }
         const double at = (crossings[i] + crossings[i - 1]) / 2;

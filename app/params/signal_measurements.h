@@ -12,8 +12,8 @@
 // (a constant level, a swing of less than 4 codes): no frequency.
 //
 // The frequency law (for a sweep): the frequency between each two successive
-// crossings, at the middle of the two, averaged into at most `points` equal spans
-// of time.
+// crossings within the buffer, at the middle of the two, averaged into at most
+// `points` equal spans of time.
 //
 // Pure functions; any thread. A cancel flag, when given and set meanwhile, stops
 // the work (the result is then not valid).

@@ -2,27 +2,38 @@
 
 namespace {
 
-std::string Value(double value, int unitId, const TextLookup& texts) {
-    return FormatValue(value, texts(unitId), texts);
+// A realised value (rounded to the digits shown); `unbroken` joins number and unit
+// with a no-break space.
+std::string Value(double value, int unitId, const TextLookup& texts, bool unbroken = false) {
+    const std::string text = FormatRealised(value, texts(unitId), texts);
+    if (!unbroken) {
+        return text;
+    }
+    std::string out;
+    for (const char c : text) {
+        out += c == ' ' ? std::string("\xC2\xA0") : std::string(1, c);
+    }
+    return out;
 }
 
 } // namespace
 
-std::string SweepBurstPlayedText(const SweepBurstPlan& plan, const TextLookup& texts) {
+std::string SweepBurstPlayedText(const SweepBurstPlan& plan, const TextLookup& texts,
+                                 bool unbroken) {
     if (!plan.planned) {
         return {};
     }
     if (plan.mode == sweep_mode::Sweep) {
         return FillText(texts(sweep_text::SweepPlayed),
-                        {Value(plan.startFrequency, text_id::Hertz, texts),
-                         Value(plan.stopFrequency, text_id::Hertz, texts),
-                         Value(plan.sweepTime, text_id::Second, texts)});
+                        {Value(plan.startFrequency, text_id::Hertz, texts, unbroken),
+                         Value(plan.stopFrequency, text_id::Hertz, texts, unbroken),
+                         Value(plan.sweepTime, text_id::Second, texts, unbroken)});
     }
     if (plan.mode == sweep_mode::Burst) {
         return FillText(texts(sweep_text::BurstPlayed),
                         {std::to_string(plan.cycles),
-                         Value(plan.burstFrequency, text_id::Hertz, texts),
-                         Value(plan.burstPeriod, text_id::Second, texts)});
+                         Value(plan.burstFrequency, text_id::Hertz, texts, unbroken),
+                         Value(plan.burstPeriod, text_id::Second, texts, unbroken)});
     }
     return {};
 }
@@ -52,14 +63,14 @@ std::string SweepBurstFitText(const SweepBurstPlan& plan, const TextLookup& text
     return text;
 }
 
-std::string SweepBurstSummary(const SweepBurstPlan& plan, const TextLookup& texts) {
+std::string SweepBurstSummary(const SweepBurstPlan& plan, const TextLookup& texts, bool unbroken) {
     if (plan.mode == sweep_mode::Off) {
         return {};
     }
     const std::string name =
         texts(plan.mode == sweep_mode::Sweep ? sweep_text::ModeSweep : sweep_text::ModeBurst);
-    const std::string what =
-        plan.planned ? SweepBurstPlayedText(plan, texts) : texts(sweep_text::NothingPlays);
+    const std::string what = plan.planned ? SweepBurstPlayedText(plan, texts, unbroken)
+                                          : texts(sweep_text::NothingPlays);
     return FillText(texts(sweep_text::Summary), {name, what});
 }
 

@@ -133,10 +133,11 @@ TForm1::TForm1(board::StartupOptions options, QWidget* parent)
     }
     // Enter and the keyboard window's start/stop key act as the Start/Stop button.
     core_->Entry()->startStop = [this] { StartButtonClick(); };
-    // A moved block or base voltage shows in the preview at once.
+    // A moved block or base voltage shows in the preview at once, with its legend
+    // and measurements.
     core_->Model()->previewChanged = [this] {
         if (windows_.preview != nullptr) {
-            windows_.preview->Repaint();
+            windows_.preview->PreviewChanged();
         }
     };
 }

@@ -57,6 +57,15 @@ int32_t LupexView::SetOption(int32_t code, const void* data) {
     if (data != nullptr && code == kLupexOptionAxes) {
         return SetAxes(data);
     }
+    if (data != nullptr && code == kLupexOptionView) {
+        return SetView(data);
+    }
+    if (data != nullptr && code == kLupexOptionReadout) {
+        LupexReadoutOption option{};
+        std::memcpy(&option, data, sizeof option);
+        readoutShown_ = option.shown != 0;
+        return 1;
+    }
     if (data == nullptr || code != kLupexOptionTrace) {
         return -1;
     }
@@ -101,6 +110,16 @@ int32_t LupexView::SetAxes(const void* data) {
     return 1;
 }
 
+int32_t LupexView::SetView(const void* data) {
+    LupexViewOption option{};
+    std::memcpy(&option, data, sizeof option);
+    if (!Finite(option.firstX) || !Finite(option.lastX) || option.lastX < option.firstX) {
+        return -1;
+    }
+    requestedView_ = XView{option.firstX, option.lastX};
+    return 1;
+}
+
 double LupexView::StepOf(const AxisUnit& axis, double span, int divisions) {
     if (!(axis.scale > 0)) {
         return GridStep(span, divisions);
@@ -141,6 +160,14 @@ int32_t LupexView::BeginDraw(QPainter* painter, const LupexRect* rect, const Lup
         view_ = {full.firstX, full.lastX};
     }
     full_ = full;
+    if (requestedView_) {
+        // The program's view, within the range and no narrower than a zoom goes.
+        const double whole = full.lastX - full.firstX;
+        const double span = std::clamp(requestedView_->Span(), std::min(kMinSpan, whole), whole);
+        const double first = std::clamp(requestedView_->first, full.firstX, full.lastX - span);
+        view_ = {first, first + span};
+        requestedView_.reset();
+    }
 
     // Without a mouse position yet: the first sample on screen.
     cursorSample_ = SampleUnder(layout, mouse_ ? mouse_->x() : INT_MIN);
@@ -320,7 +347,7 @@ void LupexView::DrawCursor(const Mapping& map, const Layout& layout, const Sampl
         painter_->setBrush(Qt::NoBrush);
         painter_->drawRect(x - 2, y - 2, 4, 4);
     }
-    if (layout.scales && CanDrawText()) {
+    if (layout.scales && readoutShown_ && CanDrawText()) {
         QFont font = painter_->font();
         font.setPixelSize(kLabelPixelSize);
         painter_->setFont(font);

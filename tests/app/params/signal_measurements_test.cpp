@@ -52,9 +52,10 @@ TEST_P(Measure, LevelsAndFrequency) {
 }
 
 std::vector<int16_t> Pulse() {
-    // 2.5 periods of 100 codes: 20 high at 500, 80 low at -100.
+    // Three periods of 100 codes: 20 high at 500, 80 low at -100. The buffer starts
+    // in a pulse: its first rising edge is where the end runs into the start.
     std::vector<int16_t> codes;
-    for (int p = 0; p < 250; ++p) {
+    for (int p = 0; p < 300; ++p) {
         codes.push_back(static_cast<int16_t>(p % 100 < 20 ? 500 : -100));
     }
     return codes;
@@ -63,18 +64,20 @@ std::vector<int16_t> Pulse() {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, Measure,
     ::testing::Values(
-        // 1 kHz, 1 V, ten periods; RMS of a sine is its amplitude / sqrt 2.
+        // 1 kHz, 1 V, ten periods; RMS of a sine is its amplitude / sqrt 2. The
+        // last crossing is where the buffer runs into its start again.
         LevelCase{"Sine", Sine(1000, 1000, 0, 10000), 1.0, -1.0, 0, 1 / std::numbers::sqrt2, 1000,
                   0.01},
         // An offset moves the mean and the middle level the frequency is found at.
         LevelCase{"SineWithOffset", Sine(12500, 500, 200, 4000), 0.7, -0.3, 0.2,
                   std::sqrt(0.2 * 0.2 + 0.5 * 0.5 / 2), 12500, 1},
-        // One period in the buffer: it repeats, so the buffer is the period.
+        // One period in the buffer: it repeats, so the buffer is the period (its
+        // crossing and the next one, one buffer later).
         LevelCase{"OnePeriodRepeats", Sine(250, 1000, 0, 4000, -std::numbers::pi / 2), 1.0, -1.0, 0,
                   1 / std::numbers::sqrt2, 250, 1e-9},
-        // 60 codes high, 190 low.
-        LevelCase{"Pulse", Pulse(), 0.5, -0.1, (60 * 500 - 190 * 100) / 250.0 / 1000,
-                  std::sqrt((60 * 500.0 * 500 + 190 * 100.0 * 100) / 250) / 1000, 10000, 1e-6},
+        // 60 codes high, 240 low.
+        LevelCase{"Pulse", Pulse(), 0.5, -0.1, (60 * 500 - 240 * 100) / 300.0 / 1000,
+                  std::sqrt((60 * 500.0 * 500 + 240 * 100.0 * 100) / 300) / 1000, 10000, 1e-6},
         LevelCase{"ConstantHasNoFrequency", std::vector<int16_t>(1000, 300), 0.3, 0.3, 0.3, 0.3, 0,
                   0}),
     [](const auto& test) { return std::string(test.param.name); });

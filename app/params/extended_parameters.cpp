@@ -96,7 +96,7 @@ void ExtendedParameters::SetReal(int index, double value) {
 
 void ExtendedParameters::ShowReal(int index) {
     if (IsOffset(index)) {
-        view_.ShowRealised(FormatVolts(realised_));
+        view_.ShowRealised(FormatRealisedVolts(realised_));
         realisedShown_ = true;
     }
 }
@@ -104,7 +104,7 @@ void ExtendedParameters::ShowReal(int index) {
 void ExtendedParameters::ShowValuesAgain() {
     view_.ShowEntered(FormatVolts(entered_));
     if (realisedShown_) {
-        view_.ShowRealised(FormatVolts(realised_));
+        view_.ShowRealised(FormatRealisedVolts(realised_));
     }
 }
 
@@ -162,4 +162,10 @@ void ExtendedParameters::RestartIfRunning() {
 
 std::string ExtendedParameters::FormatVolts(double value) {
     return model_.Format(value, RussianWord(kWordVolt));
+}
+
+std::string ExtendedParameters::FormatRealisedVolts(double value) {
+    // A realised value: rounded to the digits shown, as the main window shows them.
+    return FormatRealised(value, RussianWord(kWordVolt),
+                          [this](int id) { return model_.Text(id); });
 }

@@ -135,6 +135,7 @@ public:
 private:
     void RestartIfRunning();
     std::string FormatVolts(double value);
+    std::string FormatRealisedVolts(double value);
 
     params::Settings& settings_;
     ParameterModel& model_;

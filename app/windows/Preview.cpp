@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -196,7 +197,7 @@ TForm6::TForm6(TForm1& main)
     if (ownSize && view.width > 0 && view.height > 0) {
         resize(view.width, view.height);
     } else {
-        resize(kDefaultWidth, kDefaultHeight);
+        resize(DefaultSize());
     }
     SetTexts();
     if (GenerationControl* generation = main_.Generation()) {
@@ -225,6 +226,19 @@ void TForm6::SetTexts() {
     ShowMeasurements();
     ShowReadout();
     Repaint(); // the axes' units too
+}
+
+QSize TForm6::DefaultSize() const {
+    // Beside the main window where the screen has room for it, never narrower than
+    // kLeastWidth.
+    const QScreen* screen = main_.screen();
+    if (screen == nullptr) {
+        return {kDefaultWidth, kDefaultHeight};
+    }
+    const QRect room = screen->availableGeometry();
+    const int beside = room.width() - main_.frameGeometry().width() - 3 * kBesideGap;
+    return {std::clamp(beside, std::min(kLeastWidth, kDefaultWidth), kDefaultWidth),
+            std::min(kDefaultHeight, room.height() - 2 * kBesideGap)};
 }
 
 QLabel* TForm6::Measurement(int index) const {

@@ -80,9 +80,12 @@ class TForm6 final : public QWidget {
 
 public:
     // The size the window opens at without one of its own: room for at least five
-    // labels on each axis and the measurements.
+    // labels on each axis and the measurements; narrower (down to kLeastWidth) where
+    // the screen has less room beside the main window.
     static constexpr int kDefaultWidth = 720;
     static constexpr int kDefaultHeight = 560;
+    static constexpr int kLeastWidth = 480;
+    QSize DefaultSize() const;
 
     explicit TForm6(TForm1& main);
     ~TForm6() override;

@@ -20,6 +20,17 @@ namespace {
 constexpr int kDotSpacing = 4;   // pixels between samples before dots are drawn
 constexpr int kXGridPixels = 90; // about one vertical grid line per this many pixels
 constexpr int kYGridPixels = 40;
+// With labels: vertical grid lines as close as their labels allow, at least this
+// far apart, with this much room between two labels.
+constexpr int kXLabelPixels = 40;
+constexpr int kLabelGap = 12;
+
+// The next coarser step of 1, 2 or 5 times a power of ten.
+double Coarser(double step) {
+    const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    const double m = step / power;
+    return m < 1.5 ? 2 * power : (m < 3.5 ? 5 * power : 10 * power);
+}
 constexpr int kLabelPixelSize = 11;
 constexpr int kHandleSize = 4; // marker handle at the top of the plot
 
@@ -191,17 +202,35 @@ int32_t LupexView::BeginDraw(QPainter* painter, const LupexRect* rect, const Lup
 void LupexView::DrawGrid(const Mapping& map, const Layout& layout) {
     const PixelRect& plot = layout.plot;
     QPainter& p = *painter_;
-    const double xStep = StepOf(xAxis_, view_.Span(), std::max(1, plot.width / kXGridPixels));
-    const double yStep =
-        StepOf(yAxis_, full_->highY - full_->lowY, std::max(1, plot.height / kYGridPixels));
-    xStep_ = xStep;
-    yStep_ = yStep;
     const bool text = layout.scales && CanDrawText();
     if (text) {
         QFont font = p.font();
         font.setPixelSize(kLabelPixelSize);
         p.setFont(font);
     }
+    double xStep = StepOf(xAxis_, view_.Span(), std::max(1, plot.width / kXGridPixels));
+    if (text) {
+        // As many time labels as fit side by side: from a fine grid, coarser until
+        // the widest label (the ends of the view have the longest) has its room.
+        const double scale = xAxis_.scale > 0 ? xAxis_.scale : 1;
+        double units = GridStep(view_.Span() * scale, std::max(1, plot.width / kXLabelPixels));
+        const double largest = std::max(std::fabs(view_.first), std::fabs(view_.last)) * scale;
+        for (int tries = 0; tries < 24; ++tries) {
+            const AxisFormat format = FormatFor(xAxis_, largest, units);
+            const int widest =
+                std::max(p.fontMetrics().horizontalAdvance(Label(xAxis_, format, view_.first)),
+                         p.fontMetrics().horizontalAdvance(Label(xAxis_, format, view_.last)));
+            if (units / scale * map.Scale() >= widest + kLabelGap) {
+                break;
+            }
+            units = Coarser(units);
+        }
+        xStep = units / scale;
+    }
+    const double yStep =
+        StepOf(yAxis_, full_->highY - full_->lowY, std::max(1, plot.height / kYGridPixels));
+    xStep_ = xStep;
+    yStep_ = yStep;
 
     p.setPen(QPen(QColor::fromRgb(kGrid), 0));
     std::vector<std::pair<int, double>> xLines;
@@ -233,7 +262,7 @@ void LupexView::DrawGrid(const Mapping& map, const Layout& layout) {
                   xStep * xAxis_.scale);
     for (const auto& [column, x] : xLines) {
         p.drawText(
-            QRect(column - kXGridPixels / 2, plot.Bottom() + 2, kXGridPixels, kAxisHeight - 2),
+            QRect(column - kXGridPixels, plot.Bottom() + 2, 2 * kXGridPixels, kAxisHeight - 2),
             Qt::AlignHCenter | Qt::AlignTop, Label(xAxis_, xFormat, x));
     }
 }

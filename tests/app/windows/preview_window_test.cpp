@@ -491,7 +491,7 @@ void PreviewWindowTest::pictures() {
     const QString folder = qEnvironmentVariable("GENERATOR_PREVIEW_SHOTS");
     if (!folder.isEmpty()) {
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(picture.save(folder + "/" + name + ".png"));
+        QVERIFY(picture.save(folder + "/" + name + ".png", "PNG", 9));
     }
 }
 
@@ -623,7 +623,7 @@ void PreviewWindowTest::theDefaultSizeShowsFiveLabelsOnEachAxis() {
     QVERIFY(PreviewReady(run));
     TForm6& preview = Preview(run);
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
-    QCOMPARE(preview.size(), QSize(TForm6::kDefaultWidth, TForm6::kDefaultHeight));
+    QCOMPARE(preview.size(), preview.DefaultSize());
     const QImage image = preview.PaintBox()->grab().toImage();
     constexpr QRgb kGrid = 0xFF3A4048; // the viewer's grid colour
     constexpr int kPlotLeft = 56;      // its value scale's width

@@ -179,8 +179,7 @@ void WindowPlacementTest::unsavedWindowsOpenBesideTheMainWindow() {
     Run run;
     // A preview of a size of its own that fits beside the main window on the
     // offscreen platform's screen of 800 x 800 (its default is wider).
-    run.Settings("Language = \"English\"\nView_DX = 400\nView_DY = 300\n" +
-                 settings.toStdString());
+    run.Settings("Language = \"English\"\nView_DX = 400\nView_DY = 300\n" + settings.toStdString());
     ProgramWindows& windows = run.Start();
     const TForm1& main = run.Main();
     for (QWidget* window : Secondary(windows)) {

@@ -121,7 +121,13 @@ std::string UsageText(const std::string& defaultRegistry) {
            "  QUORVEL_REGISTRY      component registry file (default " +
            defaultRegistry +
            ")\n"
+           "  KORD77_SIM_CONFIG     settings file of the simulated boards: which board it\n"
+           "                        is and its memory, clocks, attenuators, ... (key =\n"
+           "                        value lines, e.g. \"memory = 16777216\"; see\n"
+           "                        plugins/board-sim/README.md)\n"
            "  KORD77_SIM_OUT        folder of the simulated board's play records\n"
+           "  XDG_CONFIG_HOME       where generator.cfg and generator.sav live when the\n"
+           "                        program's folder is not writable (default ~/.config)\n"
            "  GENERATOR_SCREENSHOT  PNG file written with the main window once shown\n"
            "\n"
            "Remote commands:\n" +

@@ -392,6 +392,11 @@ void GenerationControl::ComputedPath(IADCDevice& device) {
     case PlanStep::Planned:
         break;
     case PlanStep::PrepareFailed:
+        // Nothing plays (the board was stopped above): the face says so.
+        model.ShowNotPlayable();
+        p.sweepBurstPlan = SweepBurstPlanOf(plan, 0);
+        context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
+        ReleaseButton();
         context_.dialogs.Warn(StartFailureText(plan), Text(gen_text::Error));
         return;
     case PlanStep::QueryFailed:

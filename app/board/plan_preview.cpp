@@ -71,7 +71,8 @@ std::span<const int16_t> PlanPreview::Codes() const {
 std::size_t PlanPreview::MemoryBytes() const {
     std::size_t bytes = buffer_.capacity() * sizeof(int16_t);
     if (picture_) {
-        bytes += picture_->trace.capacity() * sizeof(int16_t);
+        bytes += picture_->trace.capacity() * sizeof(int16_t) +
+                 picture_->law.capacity() * sizeof(FrequencyPoint);
     }
     return bytes;
 }
@@ -123,6 +124,16 @@ int32_t PlanPreview::Completion(void* context, int16_t* samples, int32_t count,
         const auto [low, high] = std::minmax_element(picture.trace.begin(), picture.trace.end());
         picture.lowest = *low;
         picture.highest = *high;
+        // Measured on every code, here on the worker: millions of them take longer
+        // than the main thread may wait.
+        picture.measurements =
+            MeasureCodes(codes, picture.facts.clock, picture.facts.voltsPerCode, cancel);
+        if (picture.facts.sweepBurst.mode == sweep_mode::Sweep) {
+            picture.law = FrequencyLaw(codes, picture.facts.clock, kLawPoints, cancel);
+        }
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed) != 0) {
+            return 1; // cancelled meanwhile
+        }
         {
             std::lock_guard lock(self->mutex_);
             self->finished_ = std::move(picture);

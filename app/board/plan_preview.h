@@ -7,7 +7,8 @@
 // preview is wanted it then calls Start here with the planned request. The
 // library computes the codes into this object's buffer on its worker thread; the
 // completion (worker thread, under the planner's lock) reduces them to at most
-// kTraceValues values and tells `ready`, which must only post to the main thread.
+// kTraceValues values, measures them (levels, frequency; a sweep's frequency law)
+// and tells `ready`, which must only post to the main thread.
 // There Collect() takes the new picture. A new plan cancels the planner first, so
 // at most one computation writes the buffer, and a cancelled one never completes.
 //
@@ -25,6 +26,8 @@
 //
 // Main thread, except the completion.
 
+#include "app/params/signal_measurements.h"
+#include "app/params/sweep_burst.h"
 #include "signal/iundula.h"
 
 #include <atomic>
@@ -38,12 +41,13 @@
 
 // What the plan says about the buffer, for the legend and the axes.
 struct PreviewFacts {
-    int type = 0;            // signal type (0-6) of the plan
-    int32_t points = 0;      // codes in the buffer
-    double clock = 0;        // the sample clock as the board realises it, Hz
-    double frequency = 0;    // the realised frequency, Hz
-    int32_t periods = 0;     // whole periods in the buffer (QueryPeriods)
-    double voltsPerCode = 0; // volts at the load per output code at the plan's stage
+    int type = 0;              // signal type (0-6) of the plan
+    int32_t points = 0;        // codes in the buffer
+    double clock = 0;          // the sample clock as the board realises it, Hz
+    double frequency = 0;      // the realised frequency, Hz
+    int32_t periods = 0;       // whole periods in the buffer (QueryPeriods)
+    double voltsPerCode = 0;   // volts at the load per output code at the plan's stage
+    SweepBurstPlan sweepBurst; // the sweep or burst the buffer holds (mode off: none)
 };
 
 struct PreviewPicture {
@@ -52,12 +56,18 @@ struct PreviewPicture {
     std::vector<int16_t> trace; // the reduced copy (above)
     int16_t lowest = 0;         // lowest and highest code of the buffer
     int16_t highest = 0;
+    // What a scope reads off the buffer (signal_measurements.h), and for a sweep its
+    // frequency against time (at most kLawPoints points).
+    SignalMeasurements measurements;
+    std::vector<FrequencyPoint> law;
 };
 
 class PlanPreview {
 public:
     // Enough for the viewer to draw a zoom of 32 times with a value per column.
     static constexpr std::size_t kTraceValues = 65536;
+    // Points of a sweep's frequency law: more than a graph's width has pixels.
+    static constexpr std::size_t kLawPoints = 1024;
 
     // `ready` is called on the library's worker thread when a computation has
     // finished; it must only post to the main thread (which then calls Collect).

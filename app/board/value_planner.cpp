@@ -65,6 +65,8 @@ void ValuePlanner::ShowPlannedValues() {
     p.sweepBurstPlan = SweepBurstPlanOf(plan_, static_cast<float>(plan_.clock));
     view_.ShowSweepBurstPlan(p.sweepBurstPlan);
     if (plan_.step != PlanStep::Planned) {
+        // No realised value of an earlier plan may stand beside these parameters.
+        model_.ShowNotPlayable();
         SetPreviewState(PreviewState::Unplayable);
         return;
     }
@@ -90,6 +92,7 @@ void ValuePlanner::StartPreview() {
     facts.frequency = p.realisedFrequency;
     planner_->Query(QueryPeriods, &facts.periods);
     facts.voltsPerCode = model_.Scale().Step() * model_.Scale().Gain(planRequest_.stage);
+    facts.sweepBurst = p.sweepBurstPlan;
     // The same codes as the computed start: the offset's code as the base, as wide
     // as the board's converter.
     if (!preview_.Start(*planner_, planRequest_.request, planRequest_.offsetCode,

@@ -118,11 +118,14 @@ bool LooksLikeText(std::span<const uint8_t> bytes) {
     return true;
 }
 
-std::string DataFileFilter(std::string_view soundName, std::string_view textName) {
+std::string DataFileFilter(std::string_view supportedName, std::string_view soundName,
+                           std::string_view textName) {
     std::string sound;
     for (const std::string& extension : SoundExtensions()) {
         sound += (sound.empty() ? "*." : " *.") + extension;
     }
-    return "Dat(*.dat);;" + std::string(soundName) + " (" + sound + ");;" + std::string(textName) +
-           " (*.csv *.txt);;All files (*)";
+    const std::string text = "*.csv *.txt";
+    return std::string(supportedName) + " (*.dat " + sound + " " + text + ");;Dat(*.dat);;" +
+           std::string(soundName) + " (" + sound + ");;" + std::string(textName) + " (" + text +
+           ");;All files (*)";
 }

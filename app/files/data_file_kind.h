@@ -33,7 +33,10 @@ const std::vector<std::string>& SoundExtensions();
 // a zero byte or a byte that cannot begin or continue UTF-8.
 bool LooksLikeText(std::span<const uint8_t> bytes);
 
-// The open-file dialog's filter in Qt's form: raw data files first (the default),
-// then sound files, CSV and text files, and all files. `soundName` and `textName`
-// are the current language's names of the two groups.
-std::string DataFileFilter(std::string_view soundName, std::string_view textName);
+// The open-file dialog's filter in Qt's form: every file the program reads by its
+// extension first (the default, so a folder of sound and CSV files does not look
+// empty), then raw data files, sound files, CSV and text files, and all files.
+// `supportedName`, `soundName` and `textName` are the current language's names of
+// the groups.
+std::string DataFileFilter(std::string_view supportedName, std::string_view soundName,
+                           std::string_view textName);

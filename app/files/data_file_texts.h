@@ -9,6 +9,7 @@ namespace data_file_text {
 inline constexpr int BeyondBoard = 240;
 inline constexpr int SoundFiles = 268;       // open dialog: "Sound files"
 inline constexpr int TextFiles = 269;        // open dialog: "CSV and text files"
+inline constexpr int SupportedFiles = 325;   // open dialog: "All supported files"
 inline constexpr int Channel = 270;          // the choice's caption for a sound file
 inline constexpr int Column = 271;           // the choice's caption for a CSV file
 inline constexpr int ChoiceHint = 272;       // hint of the channel / column choice

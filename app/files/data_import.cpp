@@ -234,9 +234,10 @@ DataBlock MakeDataBlock(ParameterModel& model, const ImportedData& data, const T
         for (const int16_t word : data.words) {
             PutWord(block.bytes, word);
         }
-        block.description = FillText(Text(texts, data_file_text::SoundClock),
-                                     {model.Format(model.Params().sampleClock, hertz),
-                                      model.Format(model.Params().realisedSampleClock, hertz)});
+        block.description =
+            FillText(Text(texts, data_file_text::SoundClock),
+                     {model.Format(model.Params().sampleClock, hertz),
+                      FormatRealised(model.Params().realisedSampleClock, hertz, texts)});
         if (data.limited > 0) {
             block.notes.push_back(
                 FillText(Text(texts, data_file_text::SamplesLimited), {Number(data.limited)}));

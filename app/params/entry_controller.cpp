@@ -162,8 +162,18 @@ void EntryController::CommitEntry() {
         LoadAndShow(v);
     }
     if (kind_ >= 0) {
+        committing_ = true;
         model_.SetByKind(kind_, v);
+        committing_ = false;
     }
+}
+
+void EntryController::Follow(ParameterKind k) {
+    if (committing_ || k < 0 || k != kind_ || model_.ValueOf(k) == BoxValue()) {
+        return;
+    }
+    ShowKind(kind_);
+    PositionBar(BoxValue());
 }
 
 // --- A typed value ---
@@ -198,7 +208,9 @@ EntryController::TypedResult EntryController::ApplyTyped(double v) {
         // The nearest shown value of a value just inside a limit may lie beyond it.
         applied = std::clamp(applied, minimum_, maximum_);
     }
+    committing_ = true;
     model_.SetByKind(kind_, applied);
+    committing_ = false;
     ShowKind(kind_);
     PositionBar(BoxValue());
     result.applied = model_.ValueOf(kind_);

@@ -52,6 +52,12 @@ public:
     void ShowKind(ParameterKind k);
     // Shows the chosen kind's stored value again (after the preview moved the block).
     void Refresh() { ShowKind(kind_); }
+    // The stored value of `k` was changed by the program itself (a file load, a
+    // saved signal applied, remote control, the preview): when the entry edits `k`
+    // and its boxes show another value, they show the stored one (and the bar
+    // follows), so that a later step starts from what is stored. A change the entry
+    // itself commits is not followed.
+    void Follow(ParameterKind k);
 
     // --- A value typed as text (ParseTypedValue) ---
     // What became of a typed value.
@@ -168,6 +174,7 @@ private:
     NumberEntry entry_{5, 2, -9, 8};
 
     ParameterKind kind_ = -1;               // none chosen yet
+    bool committing_ = false;               // a setter of the model runs for the entry
     std::array<std::string, 7> boxes_{};    // index = position; 0 unused
     std::array<std::string, 7> previous_{}; // text before the last typed digit
     // The boxes, sign and point as ShowKind left them.

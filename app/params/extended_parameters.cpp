@@ -98,7 +98,7 @@ void ExtendedParameters::SetReal(int index, double value) {
 
 void ExtendedParameters::ShowReal(int index) {
     if (IsOffset(index)) {
-        view_.ShowRealised(FormatVolts(realised_));
+        view_.ShowRealised(FormatRealisedVolts(realised_));
         realisedShown_ = true;
     }
 }
@@ -106,7 +106,7 @@ void ExtendedParameters::ShowReal(int index) {
 void ExtendedParameters::ShowValuesAgain() {
     view_.ShowEntered(FormatVolts(entered_));
     if (realisedShown_) {
-        view_.ShowRealised(FormatVolts(realised_));
+        view_.ShowRealised(FormatRealisedVolts(realised_));
     }
 }
 
@@ -169,4 +169,10 @@ std::string ExtendedParameters::FormatVolts(double value) {
 std::string ExtendedParameters::Word(int textId, int builtInWord) const {
     std::string text = model_.Text(textId);
     return text.empty() ? RussianWord(builtInWord) : text;
+}
+
+std::string ExtendedParameters::FormatRealisedVolts(double value) {
+    // A realised value: rounded to the digits shown, as the main window shows them.
+    return FormatRealised(value, RussianWord(kWordVolt),
+                          [this](int id) { return model_.Text(id); });
 }

@@ -137,6 +137,7 @@ private:
     std::string FormatVolts(double value);
     // The text table's word `textId` in the current language, else the built-in word.
     std::string Word(int textId, int builtInWord) const;
+    std::string FormatRealisedVolts(double value);
 
     params::Settings& settings_;
     ParameterModel& model_;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
 
 namespace {
 
@@ -89,5 +93,55 @@ std::string FillText(std::string_view pattern, std::initializer_list<std::string
             out.push_back(pattern[i]);
         }
     }
+    return out;
+}
+
+std::string FormatRealised(double value, std::string_view unit, const TextLookup& texts,
+                           bool* failed) {
+    if (!std::isfinite(value) || value == 0) {
+        return FormatValue(value, unit, texts, failed);
+    }
+    // "%.*e" rounds to the nearest decimal of that many digits; read back, the
+    // number prints with exactly those digits under FormatValue's cut.
+    const int digits = value < 0 ? 5 : 6;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, std::fabs(value));
+    double rounded = 0;
+    const char* end = text + std::char_traits<char>::length(text);
+    for (char* c = text; c != end; ++c) {
+        if (*c == ',') {
+            *c = '.'; // a locale's decimal comma
+        }
+    }
+    const auto [ptr, error] = std::from_chars(text, end, rounded);
+    if (error != std::errc{} || ptr != end || !std::isfinite(rounded)) {
+        rounded = std::fabs(value);
+    }
+    return FormatValue(value < 0 ? -rounded : rounded, unit, texts, failed);
+}
+
+bool DeviationInPpm(double entered, double realised) {
+    const double off = (realised - entered) / std::fabs(entered);
+    return std::fabs(off) < 1e-4;
+}
+
+std::string DeviationAmount(double entered, double realised) {
+    const double off = (realised - entered) / std::fabs(entered);
+    const double shown = DeviationInPpm(entered, realised) ? off * 1e6 : off * 100;
+    if (!std::isfinite(shown)) {
+        return {};
+    }
+    // Three significant digits in fixed notation: the decimal exponent of the number
+    // as rounded to three digits ("%.2e" rounds 0.0999999 to 1.00e-01) says how many
+    // decimals that takes.
+    char scientific[64];
+    std::snprintf(scientific, sizeof scientific, "%.2e", std::fabs(shown));
+    const char* e = std::strchr(scientific, 'e');
+    const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
+    const int decimals = shown != 0 ? std::clamp(2 - exponent, 0, 9) : 2;
+    char text[400];
+    std::snprintf(text, sizeof text, "%+.*f", decimals, shown);
+    std::string out(text);
+    std::replace(out.begin(), out.end(), ',', '.'); // whatever the locale
     return out;
 }

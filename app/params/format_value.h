@@ -37,6 +37,21 @@ inline constexpr int Hertz = 170;
 std::string FormatValue(double value, std::string_view unit, const TextLookup& texts,
                         bool* failed = nullptr);
 
+// A realised value as the operator reads it: `value` rounded to the digits
+// FormatValue shows (six significant digits, five for a negative value, whose sign
+// takes a character), and then formatted, so that the prefix is chosen after the
+// rounding: 999.9995e-6 s reads "1.00000 ms", not "999.999 µs". Failures as
+// FormatValue.
+std::string FormatRealised(double value, std::string_view unit, const TextLookup& texts,
+                           bool* failed = nullptr);
+
+// How far `realised` lies from `entered` (relative), as a number for the operator:
+// "+0.125 %" from 0.01 % up, "-0.900 ppm" below; three significant digits, a sign,
+// never an exponent; the caller writes the unit that DeviationInPpm names.
+std::string DeviationAmount(double entered, double realised);
+// True when DeviationAmount writes parts per million (below 0.01 %).
+bool DeviationInPpm(double entered, double realised);
+
 // `pattern` with %1 .. %9 replaced by the arguments in order (a placeholder without
 // an argument is left as it is): the messages of the text table that carry values.
 std::string FillText(std::string_view pattern, std::initializer_list<std::string_view> args);

@@ -131,6 +131,27 @@ struct LupexAxesOption {
 };
 static_assert(sizeof(LupexAxesOption) == 80);
 
+// SetOption code 14: the part of the x range on screen, in sample positions. It is
+// taken at the next BeginDraw, within the range BeginDraw is given (at least 8
+// positions wide); the program then owns the zoom and pan of the time axis. -1 for
+// bounds that are not finite or out of order.
+inline constexpr int32_t kLupexOptionView = 14;
+struct LupexViewOption {
+    double firstX;
+    double lastX;
+};
+static_assert(sizeof(LupexViewOption) == 16);
+
+// SetOption code 15: whether the viewer writes the cursor's readout above the plot
+// (shown 1, the default) or leaves it to the program (0, which then shows its own
+// with labels). The reserved fields are 0.
+inline constexpr int32_t kLupexOptionReadout = 15;
+struct LupexReadoutOption {
+    int32_t shown;
+    int32_t reserved[3];
+};
+static_assert(sizeof(LupexReadoutOption) == 16);
+
 // MouseClick modes and buttons.
 inline constexpr int32_t kLupexModeClick = 0;
 inline constexpr int32_t kLupexModeZoomIn = 1;

@@ -23,4 +23,6 @@ inline constexpr int KeysText = 297;
 inline constexpr int PreviewLegend = 298;
 // The preview while the first picture is computed.
 inline constexpr int PreviewComputing = 299;
+// View / Messages and the message log window's caption.
+inline constexpr int Messages = 324;
 } // namespace panel_text

@@ -176,7 +176,13 @@ void ParameterModel::ShowText(ParameterLabel label, const std::string& text) {
     view_.SetLabel(label, text);
 }
 
+void ParameterModel::ShowRealisedValue(ParameterLabel label, double value, int unitId) {
+    Shown(label) = {ShownLabel::Form::Realised, value, unitId, {}};
+    view_.SetLabel(label, FormatRealised(value, Text(unitId), texts_, &formattingFailed_));
+}
+
 void ParameterModel::ShowLabelsAgain() {
+    bool notPlayable = false;
     for (std::size_t i = 0; i < shown_.size(); ++i) {
         const auto label = static_cast<ParameterLabel>(i);
         const ShownLabel shown = shown_[i];
@@ -184,19 +190,29 @@ void ParameterModel::ShowLabelsAgain() {
         case ShownLabel::Form::Value:
             Show(label, shown.value, shown.unitId);
             break;
+        case ShownLabel::Form::Realised:
+            ShowRealisedValue(label, shown.value, shown.unitId);
+            break;
         case ShownLabel::Form::OutputRange:
             ShowOutputRange(shown.value);
+            break;
+        case ShownLabel::Form::NotPlayable:
+            notPlayable = true;
             break;
         case ShownLabel::Form::Text:
         case ShownLabel::Form::Nothing:
             break; // no words of a language in it
         }
     }
+    if (notPlayable) {
+        ShowNotPlayable();
+        return;
+    }
     // The hints of the realised values in the new language too.
     for (const auto& [label, k] : {std::pair{ParameterLabel::FreqRez, kind::Frequency},
                                    std::pair{ParameterLabel::PerRez, kind::Period},
                                    std::pair{ParameterLabel::DurRez, kind::Duration}}) {
-        if (Shown(label).form == ShownLabel::Form::Value) {
+        if (Shown(label).form == ShownLabel::Form::Realised) {
             ShowRealised(k);
         }
     }
@@ -355,11 +371,15 @@ void ParameterModel::ShowOutputRange(double x) {
     std::string text;
     if (params_.type == signal_type::File) {
         params_.fileAttenuator = range.fileStage;
-        text = Format(range.low, volt) + " / " + Format(range.high, volt);
-    } else if (params_.type == signal_type::Constant) {
-        text = Format(range.low, volt);
+    }
+    // The realised levels, rounded as every realised value is.
+    const auto realised = [&](double v) {
+        return FormatRealised(v, volt, texts_, &formattingFailed_);
+    };
+    if (params_.type == signal_type::Constant) {
+        text = realised(range.low);
     } else {
-        text = Format(range.low, volt) + " / " + Format(range.high, volt);
+        text = realised(range.low) + " / " + realised(range.high);
     }
     Shown(ParameterLabel::AmpRez) = {ShownLabel::Form::OutputRange, x, 0, {}};
     view_.SetLabel(ParameterLabel::AmpRez, text);
@@ -467,7 +487,7 @@ void ParameterModel::SetSampleClock(double v) {
     }
     // Without an answer FreqRez shows the entered clock.
     params_.realisedSampleClock = best;
-    Show(ParameterLabel::FreqRez, best, text_id::Hertz);
+    ShowRealised(kind::Frequency);
     Restart();
 }
 
@@ -633,23 +653,28 @@ void ParameterModel::ShowAll() {
     SetBlockSize(-1);
 }
 
-std::string ParameterModel::DeviationHint(double entered, double realised, std::string_view unit,
-                                          bool exact) {
+std::string ParameterModel::DeviationHint(double entered, double realised, std::string_view unit) {
     if (entered == 0 || !std::isfinite(entered) || !std::isfinite(realised)) {
         return {};
     }
-    const double off = (realised - entered) / std::fabs(entered);
-    // Within the tolerance a value is marked only where it must be exact and the
-    // two read differently.
-    if (std::fabs(off) <= kDeviationTolerance &&
-        (!exact || Format(realised, unit) == Format(entered, unit))) {
+    // One rule for every realised value: marked when it reads differently.
+    if (FormatRealised(realised, unit, texts_) == FormatRealised(entered, unit, texts_)) {
         return {};
     }
-    char percent[32];
-    std::snprintf(percent, sizeof percent, "%+.3g", 100 * off);
-    std::string number(percent);
-    std::replace(number.begin(), number.end(), ',', '.'); // whatever the locale
-    return FillText(Text(text_id::RealisedDeviation), {Format(realised, unit), number});
+    return FillText(Text(DeviationInPpm(entered, realised) ? text_id::RealisedDeviationPpm
+                                                           : text_id::RealisedDeviation),
+                    {FormatRealised(realised, unit, texts_), DeviationAmount(entered, realised)});
+}
+
+void ParameterModel::ShowNotPlayable() {
+    const std::string text = Text(text_id::NotPlayable);
+    const std::string hint = Text(text_id::NotPlayableHint);
+    for (const ParameterLabel label :
+         {ParameterLabel::FreqRez, ParameterLabel::PerRez, ParameterLabel::DurRez}) {
+        Shown(label) = {ShownLabel::Form::NotPlayable, 0, 0, {}};
+        view_.SetLabel(label, text);
+        view_.MarkDeviation(label, hint);
+    }
 }
 
 void ParameterModel::ShowRealised(ParameterKind k) {
@@ -660,23 +685,31 @@ void ParameterModel::ShowRealised(ParameterKind k) {
         ShowOutputRange(params_.realisedAmplitude);
         break;
     case kind::Frequency:
-        Show(ParameterLabel::FreqRez, params_.realisedFrequency, text_id::Hertz);
+        if (params_.type == signal_type::File) {
+            // The sample clock the board plays the file at.
+            ShowRealisedValue(ParameterLabel::FreqRez, params_.realisedSampleClock, text_id::Hertz);
+            view_.MarkDeviation(ParameterLabel::FreqRez,
+                                DeviationHint(params_.sampleClock, params_.realisedSampleClock,
+                                              Text(text_id::Hertz)));
+            break;
+        }
+        ShowRealisedValue(ParameterLabel::FreqRez, params_.realisedFrequency, text_id::Hertz);
         view_.MarkDeviation(ParameterLabel::FreqRez,
                             periodic ? DeviationHint(params_.frequency, params_.realisedFrequency,
-                                                     Text(text_id::Hertz), true)
+                                                     Text(text_id::Hertz))
                                      : std::string());
         break;
     case kind::Period: {
         const double f = params_.realisedFrequency;
-        Show(ParameterLabel::PerRez, f != 0 ? 1 / f : 0, text_id::Second);
+        ShowRealisedValue(ParameterLabel::PerRez, f != 0 ? 1 / f : 0, text_id::Second);
         view_.MarkDeviation(ParameterLabel::PerRez,
                             periodic && f != 0
-                                ? DeviationHint(params_.period, 1 / f, Text(text_id::Second), true)
+                                ? DeviationHint(params_.period, 1 / f, Text(text_id::Second))
                                 : std::string());
         break;
     }
     case kind::Duration:
-        Show(ParameterLabel::DurRez, params_.realisedDuration, text_id::Second);
+        ShowRealisedValue(ParameterLabel::DurRez, params_.realisedDuration, text_id::Second);
         view_.MarkDeviation(
             ParameterLabel::DurRez,
             params_.type == signal_type::Pulse

@@ -48,11 +48,11 @@ struct OutputRange {
     int fileStage = 0; // the file type's attenuator stage for it
 };
 
-// A realised value further than this from the entered one (relative) is marked.
-inline constexpr double kDeviationTolerance = 1e-3;
-
 namespace text_id {
 inline constexpr int RealisedDeviation = 245; // "The board plays %1: %2 % from the entered value"
+inline constexpr int RealisedDeviationPpm = 312; // "... %2 ppm from the entered value"
+inline constexpr int NotPlayable = 313;          // "not playable"
+inline constexpr int NotPlayableHint = 314;      // why a realised value is not shown
 } // namespace text_id
 
 // What the board reports, as read when the driver is opened.
@@ -170,18 +170,20 @@ public:
     void ShowOutputRange(double x);
     // The lowest and highest level at the load that AmpRez shows now.
     OutputRange RealisedRange() const;
-    // After a plan or a computation: 0 output range, 1 FreqRez, 2 PerRez, 3 DurRez,
-    // other kinds the extended parameters window's realised value. Each realised
-    // value that differs from the entered one by more than kDeviationTolerance is
-    // marked with a hint of how much; the frequency and the period are marked too
-    // whenever the board plays another value than the one entered (their labels
-    // then read differently).
+    // After a plan or a computation: 0 output range, 1 FreqRez (the file type: the
+    // sample clock the board plays), 2 PerRez, 3 DurRez, other kinds the extended
+    // parameters window's realised value. Realised values are written with
+    // FormatRealised; each one whose text differs from the entered value's is
+    // marked with a hint of how much (DeviationHint).
     void ShowRealised(ParameterKind kind);
-    // The hint for a realised value against the entered one: empty when they agree
-    // within kDeviationTolerance (for `exact` values: and read the same) or nothing
-    // was entered (0).
-    std::string DeviationHint(double entered, double realised, std::string_view unit,
-                              bool exact = false);
+    // The realised values cannot be had (the board cannot play the parameters):
+    // FreqRez, PerRez and DurRez say "not playable" and are marked with why, until
+    // the next ShowRealised.
+    void ShowNotPlayable();
+    // The hint for a realised value against the entered one: empty when both read
+    // the same with FormatRealised, or nothing was entered (0); else "The board plays
+    // <realised>: <amount> % (or ppm, below 0.01 %) from the entered value".
+    std::string DeviationHint(double entered, double realised, std::string_view unit);
 
     // The language changed: every value label shows its value again with the new
     // language's prefixes and units (nothing is stored, nothing restarts).
@@ -201,6 +203,8 @@ public:
 
 private:
     void Show(ParameterLabel label, double value, int unitId);
+    // A realised value: FormatRealised, and shown so again after a language change.
+    void ShowRealisedValue(ParameterLabel label, double value, int unitId);
     // The output range of amplitude `x` (types 0-6 take the realised amplitude).
     OutputRange RangeOf(double x) const;
     void ShowBlock();
@@ -223,7 +227,14 @@ private:
 
     // What each value label shows, so that a language change can show it again.
     struct ShownLabel {
-        enum class Form { Nothing, Value, OutputRange, Text } form = Form::Nothing;
+        enum class Form {
+            Nothing,
+            Value,
+            Realised,
+            OutputRange,
+            Text,
+            NotPlayable
+        } form = Form::Nothing;
         double value = 0; // Value: the number; OutputRange: ShowOutputRange's argument
         int unitId = 0;
         std::string text;

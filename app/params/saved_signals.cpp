@@ -1,5 +1,7 @@
 #include "app/params/saved_signals.h"
 
+#include "app/params/sweep_burst_text.h"
+
 #include "app/params/atomic_file.h"
 #include "app/params/program_files.h"
 #include "resources/strings/russian_words.h"
@@ -190,6 +192,11 @@ bool SavedSignals::ShowRecord(const SignalRecord& record) {
     view_.SetLabel(SavedSignalLabel::Label10, OnOff(record.filter == 1));
     view_.SetLabel(SavedSignalLabel::Label12, RussianWord(word::Positive + record.polarity));
     view_.SetLabel(SavedSignalLabel::Label14, OnOff(record.playOnce == 1));
+    // The sweep or burst saved with it, as entered (what plays shows once applied).
+    const std::optional<SweepBurst> sweep = sweeps_.Find(record);
+    view_.SetLabel(SavedSignalLabel::SweepText,
+                   sweep ? SweepBurstEnteredText(*sweep, record.frequency, texts_) : std::string());
+    view_.EnableLabel(SavedSignalLabel::SweepText, sweep.has_value());
     return true;
 }
 

@@ -61,14 +61,15 @@ enum class SavedSignalLabel {
     Label14,
     Label13,
     SaveName,
+    SweepText, // the record's sweep or burst; empty for a plain signal
 };
 
 // Labels that "clear the details" empties and disables (every one but Label13).
 inline constexpr SavedSignalLabel kDetailLabels[] = {
-    SavedSignalLabel::Label3,   SavedSignalLabel::AmpMain, SavedSignalLabel::FreqMain,
-    SavedSignalLabel::PerMain,  SavedSignalLabel::DurMain, SavedSignalLabel::Label7,
-    SavedSignalLabel::Label10,  SavedSignalLabel::Label12, SavedSignalLabel::Label14,
-    SavedSignalLabel::SaveName,
+    SavedSignalLabel::Label3,   SavedSignalLabel::AmpMain,   SavedSignalLabel::FreqMain,
+    SavedSignalLabel::PerMain,  SavedSignalLabel::DurMain,   SavedSignalLabel::Label7,
+    SavedSignalLabel::Label10,  SavedSignalLabel::Label12,   SavedSignalLabel::Label14,
+    SavedSignalLabel::SaveName, SavedSignalLabel::SweepText,
 };
 
 class SavedSignalsView {

@@ -74,21 +74,29 @@ struct SweepBurstPlan {
 
 // Texts of the sweep and burst (the text table, both languages).
 namespace sweep_text {
-inline constexpr int Caption = 251;       // "Sweep and burst": window and menu item
-inline constexpr int ModeOff = 252;       // "Off"
-inline constexpr int ModeSweep = 253;     // "Sweep"
-inline constexpr int ModeBurst = 254;     // "Burst"
-inline constexpr int StopFrequency = 255; // "Stop frequency, Hz"
-inline constexpr int SweepTime = 256;     // "Sweep time, s"
-inline constexpr int Spacing = 257;       // "Spacing"
-inline constexpr int Linear = 258;        // "Linear"
-inline constexpr int Logarithmic = 259;   // "Logarithmic"
-inline constexpr int Cycles = 260;        // "Periods per burst"
-inline constexpr int BurstPeriod = 261;   // "Burst period, s"
-inline constexpr int Realised = 262;      // "Played"
-inline constexpr int NotForType = 263;    // which types the mode plays with
-inline constexpr int SweepPlayed = 264;   // "%1 to %2 in %3" (values with units)
-inline constexpr int BurstPlayed = 265;   // "%1 periods of %2 every %3"
-inline constexpr int NothingFits = 266;   // what would fit
-inline constexpr int StartIsMain = 267;   // the start frequency is the main window's
+inline constexpr int Caption = 251;         // "Sweep and burst": window and menu item
+inline constexpr int ModeOff = 252;         // "Off"
+inline constexpr int ModeSweep = 253;       // "Sweep"
+inline constexpr int ModeBurst = 254;       // "Burst"
+inline constexpr int StopFrequency = 255;   // "Stop frequency, Hz"
+inline constexpr int SweepTime = 256;       // "Sweep time, s"
+inline constexpr int Spacing = 257;         // "Spacing"
+inline constexpr int Linear = 258;          // "Linear"
+inline constexpr int Logarithmic = 259;     // "Logarithmic"
+inline constexpr int Cycles = 260;          // "Periods per burst"
+inline constexpr int BurstPeriod = 261;     // "Burst period, s"
+inline constexpr int Realised = 262;        // "Played"
+inline constexpr int NotForType = 263;      // which types the mode plays with
+inline constexpr int SweepPlayed = 264;     // "%1 to %2 in %3" (values with units)
+inline constexpr int BurstPlayed = 265;     // "%1 periods of %2 every %3"
+inline constexpr int StartIsMain = 267;     // the start frequency is the main window's
+inline constexpr int SweepDoesNotFit = 315; // "The sweep does not fit this board."
+inline constexpr int BurstDoesNotFit = 316;
+inline constexpr int FitsSweepTime = 317;   // "It fits with a sweep time up to %1."
+inline constexpr int FitsFrequency = 318;   // "It fits with frequencies up to %1."
+inline constexpr int FitsBurstPeriod = 319; // "It fits with a burst period up to %1."
+inline constexpr int FitsCycles = 320;      // "It fits with up to %1 periods per burst."
+inline constexpr int Summary = 321;         // "%1: %2" (mode, what plays)
+inline constexpr int NothingPlays = 322;    // "does not fit: nothing plays"
+inline constexpr int Mode = 323;            // "Mode": the label of the mode choice
 } // namespace sweep_text

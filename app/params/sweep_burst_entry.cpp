@@ -1,6 +1,7 @@
 #include "app/params/sweep_burst_entry.h"
 
 #include "app/params/sweep_burst_text.h"
+#include "app/params/typed_entry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,81 @@ void SweepBurstEntry::SetBurstPeriod(double seconds) {
     SweepBurst changed = Entered();
     changed.burstPeriod = Limited(seconds, kMinBurstPeriod, kMaxBurstPeriod);
     Apply(changed, seconds, changed.burstPeriod, sweep_text::BurstPeriod, text_id::Second);
+}
+
+namespace {
+
+TypedUnit UnitOf(SweepField field) {
+    switch (field) {
+    case SweepField::StopFrequency:
+        return TypedUnit::Hertz;
+    case SweepField::SweepTime:
+    case SweepField::BurstPeriod:
+        return TypedUnit::Second;
+    case SweepField::Cycles:
+        break;
+    }
+    return TypedUnit::None;
+}
+
+} // namespace
+
+std::string SweepBurstEntry::FieldText(SweepField field) const {
+    const SweepBurst& e = Entered();
+    switch (field) {
+    case SweepField::StopFrequency:
+        return TypedValueText(model_, UnitOf(field), e.stopFrequency);
+    case SweepField::SweepTime:
+        return TypedValueText(model_, UnitOf(field), e.sweepTime);
+    case SweepField::Cycles:
+        return TypedValueText(model_, UnitOf(field), e.cycles);
+    case SweepField::BurstPeriod:
+        return TypedValueText(model_, UnitOf(field), e.burstPeriod);
+    }
+    return {};
+}
+
+SweepBurstEntry::FieldResult SweepBurstEntry::SetFieldText(SweepField field,
+                                                           std::string_view text) {
+    FieldResult result;
+    // The value as shown (cut to the digits shown) keeps the stored value.
+    if (text == FieldText(field)) {
+        result.accepted = true;
+        return result;
+    }
+    const TypedReading reading = ReadTypedText(model_, text, UnitOf(field));
+    if (!reading.value) {
+        result.refused = reading.expected;
+        if (notice_) {
+            notice_(result.refused);
+        }
+        return result;
+    }
+    result.accepted = true;
+    const double v = *reading.value;
+    switch (field) {
+    case SweepField::StopFrequency:
+        SetStopFrequency(v);
+        break;
+    case SweepField::SweepTime:
+        SetSweepTime(v);
+        break;
+    case SweepField::Cycles: {
+        // Whole periods: the nearest, within the limits (told as every limit is).
+        const double whole = std::clamp(std::round(v), 1.0, static_cast<double>(kMaxBurstCycles));
+        if (whole != v && notice_) {
+            notice_(FillText(texts_(kValueLimitedNotice),
+                             {TypedValueText(model_, TypedUnit::None, v),
+                              TypedValueText(model_, TypedUnit::None, whole)}));
+        }
+        SetCycles(static_cast<int>(whole));
+        break;
+    }
+    case SweepField::BurstPeriod:
+        SetBurstPeriod(v);
+        break;
+    }
+    return result;
 }
 
 void SweepBurstEntry::SetAll(const SweepBurst& values) {

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 class SweepBurstView {
 public:
@@ -33,6 +34,9 @@ protected:
     ~SweepBurstView() = default;
 };
 
+// The window's fields that take typed values.
+enum class SweepField { StopFrequency, SweepTime, Cycles, BurstPeriod };
+
 class SweepBurstEntry {
 public:
     // `notice` puts a line into the main window's status bar; `autoStart` tells
@@ -48,6 +52,20 @@ public:
     void SetSpacing(int spacing);
     void SetCycles(int cycles);
     void SetBurstPeriod(double seconds);
+
+    // A text typed into `field` and confirmed, read as F2 reads typed values (the
+    // same parser: prefixes, units, a decimal comma) and applied through the setter
+    // above: "20k" in the stop frequency is 20 kHz, "100m" in the sweep time 100 ms.
+    // The text the field shows for the stored value keeps it as it is. A text that
+    // cannot be read changes nothing: the result is false and `refused` says what
+    // was expected (the status bar is told too).
+    struct FieldResult {
+        bool accepted = false;
+        std::string refused;
+    };
+    FieldResult SetFieldText(SweepField field, std::string_view text);
+    // The stored value of `field` as its field shows it ("10.0000 kHz", "5").
+    std::string FieldText(SweepField field) const;
 
     const SweepBurst& Entered() const { return model_.Params().sweepBurst; }
     // All values at once (a saved signal set applied, *RST): checked, shown, planned.

@@ -19,15 +19,27 @@ std::string CountText(double v) {
     return buffer;
 }
 
-// `v` in the unit's form, as the labels show values.
-std::string ValueText(ParameterModel& model, TypedUnit unit, double v) {
+} // namespace
+
+std::string TypedValueText(const ParameterModel& model, TypedUnit unit, double v) {
     if (unit == TypedUnit::None) {
         return CountText(v);
     }
-    return model.Format(v, UnitText(model, unit));
+    return FormatValue(v, UnitText(model, unit), [&model](int id) { return model.Text(id); });
 }
 
-} // namespace
+TypedReading ReadTypedText(const ParameterModel& model, std::string_view text, TypedUnit unit) {
+    TypedReading reading;
+    reading.value = ParseTypedValue(text, unit);
+    if (!reading.value) {
+        reading.expected =
+            unit == TypedUnit::None
+                ? FillText(model.Text(panel_text::TypedExpectedCount), {TypedExample(model, unit)})
+                : FillText(model.Text(panel_text::TypedExpected),
+                           {UnitText(model, unit), TypedExample(model, unit)});
+    }
+    return reading;
+}
 
 TypedUnit UnitOfKind(ParameterKind kind) {
     switch (kind) {
@@ -82,7 +94,7 @@ std::string TypedFieldText(ParameterModel& model, const EntryController& entry) 
     if (entry.Kind() < 0) {
         return {};
     }
-    return ValueText(model, UnitOfKind(entry.Kind()), model.ValueOf(entry.Kind()));
+    return TypedValueText(model, UnitOfKind(entry.Kind()), model.ValueOf(entry.Kind()));
 }
 
 TypedCommit CommitTypedText(ParameterModel& model, EntryController& entry, std::string_view text) {
@@ -97,15 +109,12 @@ TypedCommit CommitTypedText(ParameterModel& model, EntryController& entry, std::
         return commit;
     }
     const TypedUnit unit = UnitOfKind(entry.Kind());
-    const std::optional<double> value = ParseTypedValue(text, unit);
-    if (!value) {
-        commit.notice =
-            unit == TypedUnit::None
-                ? FillText(model.Text(panel_text::TypedExpectedCount), {TypedExample(model, unit)})
-                : FillText(model.Text(panel_text::TypedExpected),
-                           {UnitText(model, unit), TypedExample(model, unit)});
+    const TypedReading reading = ReadTypedText(model, text, unit);
+    if (!reading.value) {
+        commit.notice = reading.expected;
         return commit;
     }
+    const std::optional<double>& value = reading.value;
     commit.accepted = true;
     const EntryController::TypedResult result = entry.ApplyTyped(*value);
     int noteId = 0;
@@ -122,7 +131,7 @@ TypedCommit CommitTypedText(ParameterModel& model, EntryController& entry, std::
     case EntryController::TypedNote::None:
         return commit;
     }
-    commit.notice = FillText(model.Text(noteId), {ValueText(model, unit, *value),
-                                                  ValueText(model, unit, result.applied)});
+    commit.notice = FillText(model.Text(noteId), {TypedValueText(model, unit, *value),
+                                                  TypedValueText(model, unit, result.applied)});
     return commit;
 }

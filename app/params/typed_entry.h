@@ -10,6 +10,7 @@
 #include "app/params/parameter_model.h"
 #include "app/params/typed_value.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,18 @@ std::string TypedExample(const ParameterModel& model, TypedUnit unit);
 // typing replaces it): with prefix and unit as the labels show values, whole
 // numbers for counts. Empty without a chosen kind.
 std::string TypedFieldText(ParameterModel& model, const EntryController& entry);
+
+// `v` as a field of `unit` shows it: with prefix and unit as the labels show values,
+// a whole number for counts.
+std::string TypedValueText(const ParameterModel& model, TypedUnit unit, double v);
+
+// A text read as F2 reads it: the value, or what was expected (the note for the
+// operator, with an example) when the text cannot be read.
+struct TypedReading {
+    std::optional<double> value;
+    std::string expected;
+};
+TypedReading ReadTypedText(const ParameterModel& model, std::string_view text, TypedUnit unit);
 
 struct TypedCommit {
     bool accepted = false; // false: the text stays in the field

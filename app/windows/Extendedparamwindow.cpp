@@ -53,16 +53,15 @@ TForm4::TForm4(TForm1& main)
     SetTexts();
     const params::WindowPosition at = core.Settings().additional;
     move(at.x, at.y);
-    if (at.x == 0 && at.y == 0) { // the settings' "no position"
-        PlaceBesideOnFirstShow(*this, main_);
-    }
+    // (0, 0) is the settings' "no position".
+    PlaceOnFirstShow(*this, main_, at.x != 0 || at.y != 0);
     Attach(parameters_.get());
     parameters_->Create();
 }
 
 TForm4::~TForm4() {
     Attach(nullptr);
-    main_.Core().Settings().additional = {x(), y()};
+    main_.Core().Settings().additional = PositionToKeep(*this);
 }
 
 void TForm4::Attach(ExtendedParameters* provider) {
@@ -146,6 +145,10 @@ void TForm4::ParamListClick() {
 
 void TForm4::ShowEntered(const std::string& text) {
     ui_->Enter0->setText(QString::fromStdString(text));
+    // The main window's digit boxes follow when they edit the offset.
+    if (EntryController* entry = main_.Core().Entry()) {
+        entry->Follow(kind::Offset);
+    }
 }
 
 void TForm4::ShowRealised(const std::string& text) {

@@ -17,7 +17,7 @@ TForm7::TForm7(TForm1& main)
     ui_->setupUi(this);
     ui_->StatusBar1->setSizeGripEnabled(true);
     // It has no saved position.
-    PlaceBesideOnFirstShow(*this, main_);
+    PlaceOnFirstShow(*this, main_, false);
 
     connect(ui_->IsNonSigned, &QCheckBox::clicked, this, [this](bool checked) {
         settings_->IsNonSignedClick(checked);

@@ -2,6 +2,7 @@
 
 #include "app/params/options_logic.h"
 #include "app/params/panel_texts.h"
+#include "app/params/sweep_burst_text.h"
 #include "app/windows/main_texts.h"
 #include "app/windows/remote_control.h"
 
@@ -15,6 +16,8 @@
 #include "app/windows/Savewindow.h"
 #include "app/windows/hint_text.h"
 #include "app/windows/main_entry_input.h"
+#include "app/windows/message_log_window.h"
+#include "app/windows/note_panel.h"
 #include "app/windows/signal_list_delegate.h"
 #include "app/windows/sweep_burst_window.h"
 #include "app/windows/typed_value_field.h"
@@ -68,11 +71,20 @@ TForm1::TForm1(board::StartupOptions options, QWidget* parent)
     // Client area 348 x 265: the central area and the status bar with its two panels.
     ui_->StatusBar1->setFixedHeight(kStatusBarHeight);
     for (int i = 0; i < 2; ++i) {
-        statusPanels_[i] = new QLabel(ui_->StatusBar1);
+        statusPanels_[i] = new NotePanel(ui_->StatusBar1);
         statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         statusPanels_[i]->setFixedWidth(kStatusPanelWidths[i]);
+        // A click on the status bar opens the whole notes of the session.
+        statusPanels_[i]->clicked = [this] { MessagesClick(); };
         ui_->StatusBar1->addWidget(statusPanels_[i]);
     }
+    // The sweep or burst that plays, where the progress bar shows a transfer (which
+    // covers it meanwhile).
+    sweepIndicator_ = new QLabel(ui_->ClientArea);
+    sweepIndicator_->setObjectName(QStringLiteral("SweepIndicator"));
+    sweepIndicator_->setGeometry(ui_->ProgressBar1->geometry().adjusted(0, -2, 0, 2));
+    sweepIndicator_->hide();
+    ui_->ProgressBar1->raise();
     // Fixed border: the client area keeps its size; the menu bar wraps its titles
     // onto a second line rather than widen the window.
     const int menuHeight = ui_->MainMenu1->heightForWidth(kClientWidth);
@@ -121,10 +133,11 @@ TForm1::TForm1(board::StartupOptions options, QWidget* parent)
     }
     // Enter and the keyboard window's start/stop key act as the Start/Stop button.
     core_->Entry()->startStop = [this] { StartButtonClick(); };
-    // A moved block or base voltage shows in the preview at once.
+    // A moved block or base voltage shows in the preview at once, with its legend
+    // and measurements.
     core_->Model()->previewChanged = [this] {
         if (windows_.preview != nullptr) {
-            windows_.preview->Repaint();
+            windows_.preview->PreviewChanged();
         }
     };
 }
@@ -132,6 +145,7 @@ TForm1::TForm1(board::StartupOptions options, QWidget* parent)
 TForm1::~TForm1() {
     // Closing the window moves the focus: nothing of the entry may be told.
     disconnect(focusConnection_);
+    messagesWindow_.reset();
     core_->Shutdown();
     core_.reset();
 }
@@ -165,6 +179,32 @@ void TForm1::ShowNotice(const std::string& text) {
     const QString notice = QString::fromStdString(text);
     statusPanels_[1]->setText(notice);
     statusPanels_[1]->setToolTip(notice);
+    messages_.Add(text);
+    if (messagesWindow_ != nullptr) {
+        messagesWindow_->Refresh();
+    }
+}
+
+void TForm1::MessagesClick() {
+    if (messagesWindow_ == nullptr) {
+        messagesWindow_ = std::make_unique<MessageLogWindow>(messages_, *this);
+        messagesWindow_->SetCaption(QString::fromStdString(Text(panel_text::Messages)));
+    }
+    messagesWindow_->Refresh();
+    messagesWindow_->show();
+    messagesWindow_->raise();
+}
+
+void TForm1::ShowSweepBurst(const SweepBurstPlan& plan) {
+    sweepBurstShown_ = plan;
+    const std::string summary = SweepBurstSummary(plan, core_->Texts());
+    sweepIndicator_->setText(QString::fromStdString(summary));
+    sweepIndicator_->setToolTip(sweepIndicator_->text());
+    // Nothing fits: marked as a realised value the board does not play.
+    sweepIndicator_->setStyleSheet(plan.mode != sweep_mode::Off && !plan.planned
+                                       ? QStringLiteral("color: rgb(176, 72, 0);")
+                                       : QString());
+    sweepIndicator_->setVisible(!summary.empty());
 }
 
 // --- ParameterView ---
@@ -198,6 +238,34 @@ QLabel* TForm1::ValueLabel(ParameterLabel label) const {
 void TForm1::SetLabel(ParameterLabel label, const std::string& text) {
     if (QLabel* target = ValueLabel(label)) {
         target->setText(QString::fromStdString(text));
+    }
+    // An entered value changed: the digit boxes follow when they edit it.
+    ParameterKind entered = -1;
+    switch (label) {
+    case ParameterLabel::AmpMain:
+        entered = kind::Amplitude;
+        break;
+    case ParameterLabel::FreqMain:
+        entered = kind::Frequency;
+        break;
+    case ParameterLabel::PerMain:
+        entered = kind::Period;
+        break;
+    case ParameterLabel::DurMain:
+        entered = kind::Duration;
+        break;
+    case ParameterLabel::StartBlockMain:
+        entered = kind::BlockStart;
+        break;
+    case ParameterLabel::SizeBlockMain:
+        entered = kind::BlockSize;
+        break;
+    default:
+        break;
+    }
+    if (EntryController* entry = core_ != nullptr ? core_->Entry() : nullptr;
+        entry != nullptr && entered >= 0) {
+        entry->Follow(entered);
     }
 }
 
@@ -531,6 +599,11 @@ void TForm1::SetTexts() {
     }
 
     SetChoiceTexts();
+    caption(messagesItem_, panel_text::Messages);
+    if (messagesWindow_ != nullptr) {
+        messagesWindow_->SetCaption(QString::fromStdString(Text(panel_text::Messages)));
+    }
+    ShowSweepBurst(sweepBurstShown_);
 }
 
 void TForm1::SetChoiceTexts() {

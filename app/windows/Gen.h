@@ -26,7 +26,9 @@
 #include "app/params/aux_host.h"
 #include "app/params/entry_view.h"
 #include "app/params/file_settings.h"
+#include "app/params/message_log.h"
 #include "app/params/parameter_view.h"
+#include "app/params/sweep_burst.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -44,6 +46,8 @@ class TForm1;
 }
 class QAction;
 class QLabel;
+class MessageLogWindow;
+class NotePanel;
 class RemoteControl;
 class QLineEdit;
 class GenerationControl;
@@ -112,8 +116,17 @@ public:
     // The texts of the two status bar panels.
     QString StatusPanelText(int panel) const;
     // A note for the operator in the second status bar panel (the first shows the
-    // hints), kept until the next note; the whole text is its tooltip.
+    // hints), kept until the next note: cut with "…" where it does not fit, whole in
+    // its tooltip and in the message log, which keeps every note of the session.
     void ShowNotice(const std::string& text);
+    const params::MessageLog& Messages() const { return messages_; }
+    // View / Messages, or a click on the status bar: the message log window.
+    void MessagesClick();
+    MessageLogWindow* MessagesWindow() const { return messagesWindow_.get(); }
+    // The sweep or burst the board plays (or would, or cannot): the indicator above
+    // the status bar, hidden with the mode off.
+    void ShowSweepBurst(const SweepBurstPlan& plan);
+    QLabel* SweepIndicator() const { return sweepIndicator_; }
     // New data of the file type (a file's bytes, or an upload): chosen, its block
     // fitted in, the preview given it. The load completes as the file settings
     // window's Accept completes it.
@@ -289,7 +302,12 @@ private:
     void ShowSource(FileSource source);
 
     std::unique_ptr<Ui::TForm1> ui_;
-    QLabel* statusPanels_[2] = {nullptr, nullptr};
+    NotePanel* statusPanels_[2] = {nullptr, nullptr};
+    params::MessageLog messages_;
+    std::unique_ptr<MessageLogWindow> messagesWindow_;
+    QAction* messagesItem_ = nullptr; // View / Messages
+    QLabel* sweepIndicator_ = nullptr;
+    SweepBurstPlan sweepBurstShown_;
     std::array<QString, 10> deviations_{}; // by ParameterLabel
     RemoteControl* remote_ = nullptr;
     QString remoteWhere_;  // where remote control listens, for the title

@@ -55,16 +55,15 @@ TForm2::TForm2(TForm1& main)
     SetUnitKeys(main_.UnitKeyCaptions());
     const params::WindowPosition at = main_.Core().Settings().keyboard;
     move(at.x, at.y);
-    if (at.x == 0 && at.y == 0) { // the settings' "no position"
-        PlaceBesideOnFirstShow(*this, main_);
-    }
+    // (0, 0) is the settings' "no position".
+    PlaceOnFirstShow(*this, main_, at.x != 0 || at.y != 0);
     FocusCurrentButton();
     qApp->installEventFilter(this);
 }
 
 TForm2::~TForm2() {
     qApp->removeEventFilter(this);
-    main_.Core().Settings().keyboard = {x(), y()};
+    main_.Core().Settings().keyboard = PositionToKeep(*this);
 }
 
 QPushButton* TForm2::Button(int index) const {

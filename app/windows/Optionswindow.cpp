@@ -110,9 +110,8 @@ TForm3::TForm3(TForm1& main)
     SetTexts();
     const params::WindowPosition at = core.Settings().options;
     move(at.x, at.y);
-    if (at.x == 0 && at.y == 0) { // the settings' "no position"
-        PlaceBesideOnFirstShow(*this, main_);
-    }
+    // (0, 0) is the settings' "no position".
+    PlaceOnFirstShow(*this, main_, at.x != 0 || at.y != 0);
     selection_->Create(*options_); // false: the application was asked to end
     {
         const QSignalBlocker blocker(ui_->ListBox2);
@@ -131,7 +130,7 @@ TForm3::TForm3(TForm1& main)
 }
 
 TForm3::~TForm3() {
-    main_.Core().Settings().options = {x(), y()};
+    main_.Core().Settings().options = PositionToKeep(*this);
 }
 
 void TForm3::Connect() {

@@ -24,9 +24,8 @@ TForm5::TForm5(TForm1& main)
     // Creation: the saved position, the texts, the store, the details, the list.
     const params::WindowPosition at = main_.Core().Settings().save;
     move(at.x, at.y);
-    if (at.x == 0 && at.y == 0) { // the settings' "no position"
-        PlaceBesideOnFirstShow(*this, main_);
-    }
+    // (0, 0) is the settings' "no position".
+    PlaceOnFirstShow(*this, main_, at.x != 0 || at.y != 0);
     SetTexts();
 
     connect(ui_->SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
@@ -50,7 +49,7 @@ TForm5::TForm5(TForm1& main)
 TForm5::~TForm5() {
     // A failed write at the end is silent: every change was written when made.
     signals_->Close();
-    main_.Core().Settings().save = {x(), y()};
+    main_.Core().Settings().save = PositionToKeep(*this);
 }
 
 std::string TForm5::StorePath(const std::string& settingsPath) {
@@ -183,6 +182,8 @@ QWidget* TForm5::Control(params::SavedSignalLabel label) const {
         return ui_->Label13;
     case SavedSignalLabel::SaveName:
         return ui_->SaveName;
+    case SavedSignalLabel::SweepText:
+        return ui_->SweepText;
     }
     return nullptr;
 }

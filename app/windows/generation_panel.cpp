@@ -169,6 +169,7 @@ void GenerationPanel::SetRealisedOffset(double volts, const std::string& deviati
 }
 
 void GenerationPanel::ShowSweepBurstPlan(const SweepBurstPlan& plan) {
+    main_.ShowSweepBurst(plan);
     if (sweepBurstListener_) {
         sweepBurstListener_(plan);
     }

@@ -63,6 +63,11 @@ void TForm1::AddMenuItems() {
     keysItem_ = new QAction(QStringLiteral("Keys and values"), this);
     keysItem_->setObjectName(QStringLiteral("KeysItem"));
     ui_->N14->addAction(keysItem_);
+    // View: Messages, every note of the session.
+    messagesItem_ = new QAction(QStringLiteral("Messages"), this);
+    messagesItem_->setObjectName(QStringLiteral("MessagesItem"));
+    ui_->N2->addAction(messagesItem_);
+    connect(messagesItem_, &QAction::triggered, this, [this] { MessagesClick(); });
 
     ui_->N6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     saveSignalItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -213,7 +218,9 @@ FileLoadResult TForm1::RunFileLoad() {
         SelectSignalType(signal_type::File);
     }
     const std::optional<std::string> path = core_->Dialogs().OpenFile(
-        "", DataFileFilter(Text(data_file_text::SoundFiles), Text(data_file_text::TextFiles)),
+        "",
+        DataFileFilter(Text(data_file_text::SupportedFiles), Text(data_file_text::SoundFiles),
+                       Text(data_file_text::TextFiles)),
         kDataFileSuffix);
     if (!path) {
         return FileLoadResult::None;

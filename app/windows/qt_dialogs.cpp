@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -101,9 +102,14 @@ std::optional<std::string> QtDialogs::OpenFile(std::string_view caption, std::st
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(ToQString(filter));
     dialog.setDefaultSuffix(ToQString(defaultSuffix));
+    if (!openFolder_.isEmpty()) {
+        dialog.setDirectory(openFolder_);
+    }
     const std::optional<int> result = Run(dialog, caption, "open file");
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().constFirst().toStdString();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    openFolder_ = QFileInfo(chosen).absolutePath();
+    return chosen.toStdString();
 }

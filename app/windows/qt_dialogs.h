@@ -39,4 +39,6 @@ private:
 
     std::vector<QPointer<QDialog>> open_;
     bool ending_ = false;
+    // The folder of the last file chosen: the open-file dialog starts there.
+    QString openFolder_;
 };

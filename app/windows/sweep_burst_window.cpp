@@ -1,58 +1,72 @@
 #include "app/windows/sweep_burst_window.h"
 
 #include "app/windows/Gen.h"
+#include "app/windows/window_placement.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QScreen>
+#include <QLineEdit>
 #include <QSignalBlocker>
-#include <QSpinBox>
 
 namespace {
 
-QDoubleSpinBox* NumberBox(QWidget* parent, double low, double high, int decimals) {
-    auto* box = new QDoubleSpinBox(parent);
-    box->setRange(low, high);
-    box->setDecimals(decimals);
-    box->setKeyboardTracking(false);
-    box->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
-    box->setMinimumWidth(140);
-    return box;
-}
+// The fields in the order of the form and the text numbers of their labels.
+constexpr SweepField kFields[] = {SweepField::StopFrequency, SweepField::SweepTime,
+                                  SweepField::Cycles, SweepField::BurstPeriod};
+constexpr int kFieldLabels[] = {sweep_text::StopFrequency, sweep_text::SweepTime,
+                                sweep_text::Cycles, sweep_text::BurstPeriod};
+// The narrowest the window gets, pixels: room for a value and a wrapped note.
+constexpr int kMinimumWidth = 320;
 
 } // namespace
 
 SweepBurstWindow::SweepBurstWindow(TForm1& main) : QWidget(nullptr, Qt::Tool), main_(main) {
     setObjectName(QStringLiteral("SweepBurstWindow"));
+    setMinimumWidth(kMinimumWidth);
     form_ = new QFormLayout(this);
+    // The window is as tall as its rows and notes need, never cut.
+    form_->setSizeConstraint(QLayout::SetMinimumSize);
+    form_->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    const auto row = [this](QWidget* field, const char* name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(name) + QStringLiteral("Label"));
+        label->setBuddy(field);
+        form_->addRow(label, field);
+    };
     mode_ = new QComboBox(this);
+    mode_->setObjectName(QStringLiteral("Mode"));
     mode_->addItems({QString(), QString(), QString()});
+    row(mode_, "Mode");
     startNote_ = new QLabel(this);
+    startNote_->setObjectName(QStringLiteral("StartNote"));
     startNote_->setWordWrap(true);
-    stop_ = NumberBox(this, 0.025, 1e8, 3);
-    time_ = NumberBox(this, kMinSweepTime, kMaxSweepTime, 6);
-    spacing_ = new QComboBox(this);
-    spacing_->addItems({QString(), QString()});
-    cycles_ = new QSpinBox(this);
-    cycles_->setRange(1, kMaxBurstCycles);
-    cycles_->setKeyboardTracking(false);
-    period_ = NumberBox(this, kMinBurstPeriod, kMaxBurstPeriod, 6);
+    form_->addRow(startNote_);
+    const char* names[] = {"Stop", "Time", "Cycles", "Period"};
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        auto* field = new QLineEdit(this);
+        field->setObjectName(QString::fromLatin1(names[i]));
+        fields_[i] = field;
+        const SweepField which = kFields[i];
+        connect(field, &QLineEdit::editingFinished, this, [this, which] { Commit(which); });
+        if (which == SweepField::SweepTime) {
+            spacing_ = new QComboBox(this);
+            spacing_->setObjectName(QStringLiteral("Spacing"));
+            spacing_->addItems({QString(), QString()});
+            row(field, names[i]);
+            row(spacing_, "Spacing");
+        } else {
+            row(field, names[i]);
+        }
+    }
     played_ = new QLabel(this);
     played_->setObjectName(QStringLiteral("Played"));
+    played_->setWordWrap(true);
+    row(played_, "Played");
     note_ = new QLabel(this);
     note_->setObjectName(QStringLiteral("Note"));
     note_->setWordWrap(true);
     note_->setStyleSheet(QStringLiteral("color: #b00000"));
-    form_->addRow(QString(), mode_);
-    form_->addRow(startNote_);
-    form_->addRow(QString(), stop_);
-    form_->addRow(QString(), time_);
-    form_->addRow(QString(), spacing_);
-    form_->addRow(QString(), cycles_);
-    form_->addRow(QString(), period_);
-    form_->addRow(QString(), played_);
     form_->addRow(note_);
 
     board::GeneratorCore& core = main_.Core();
@@ -64,20 +78,18 @@ SweepBurstWindow::SweepBurstWindow(TForm1& main) : QWidget(nullptr, Qt::Tool), m
     connect(mode_, &QComboBox::activated, this, [this](int index) { entry_->SetMode(index); });
     connect(spacing_, &QComboBox::activated, this,
             [this](int index) { entry_->SetSpacing(index); });
-    connect(stop_, &QDoubleSpinBox::valueChanged, this,
-            [this](double value) { entry_->SetStopFrequency(value); });
-    connect(time_, &QDoubleSpinBox::valueChanged, this,
-            [this](double value) { entry_->SetSweepTime(value); });
-    connect(cycles_, &QSpinBox::valueChanged, this,
-            [this](int value) { entry_->SetCycles(value); });
-    connect(period_, &QDoubleSpinBox::valueChanged, this,
-            [this](double value) { entry_->SetBurstPeriod(value); });
 
+    // Beside the main window and the windows shown, the first time.
+    PlaceOnFirstShow(*this, main_, false);
     SetTexts();
     entry_->ShowAgain();
 }
 
 SweepBurstWindow::~SweepBurstWindow() = default;
+
+QLabel* SweepBurstWindow::LabelOf(QWidget* field) const {
+    return qobject_cast<QLabel*>(form_->labelForField(field));
+}
 
 void SweepBurstWindow::SetTexts() {
     board::GeneratorCore& core = main_.Core();
@@ -90,15 +102,15 @@ void SweepBurstWindow::SetTexts() {
     spacing_->setItemText(1, text(sweep_text::Logarithmic));
     startNote_->setText(text(sweep_text::StartIsMain));
     const auto label = [this, &text](QWidget* field, int id) {
-        if (auto* caption = qobject_cast<QLabel*>(form_->labelForField(field))) {
-            caption->setText(text(id));
+        if (QLabel* caption = LabelOf(field)) {
+            caption->setText(text(id) + QStringLiteral(":"));
         }
     };
-    label(stop_, sweep_text::StopFrequency);
-    label(time_, sweep_text::SweepTime);
+    label(mode_, sweep_text::Mode);
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        label(fields_[i], kFieldLabels[i]);
+    }
     label(spacing_, sweep_text::Spacing);
-    label(cycles_, sweep_text::Cycles);
-    label(period_, sweep_text::BurstPeriod);
     label(played_, sweep_text::Realised);
     entry_->ShowAgain();
 }
@@ -108,60 +120,82 @@ void SweepBurstWindow::ToggleVisible() {
         hide();
         return;
     }
-    if (!placed_) {
-        // Beside the main window, on its screen when there is room.
-        placed_ = true;
-        adjustSize();
-        const QRect mainFrame = main_.frameGeometry();
-        QPoint at(mainFrame.right() + 8, mainFrame.top());
-        if (const QScreen* screen = main_.screen()) {
-            const QRect room = screen->availableGeometry();
-            if (at.x() + width() > room.right()) {
-                at.setX(std::max(room.left(), mainFrame.left() - width() - 8));
-            }
-        }
-        move(at);
-    }
     entry_->ShowAgain();
     show();
     raise();
+}
+
+void SweepBurstWindow::Commit(SweepField field) {
+    QLineEdit* box = Field(field);
+    if (!box->isModified()) {
+        return; // the focus left a field the operator did not change
+    }
+    const SweepBurstEntry::FieldResult result =
+        entry_->SetFieldText(field, box->text().toStdString());
+    if (!result.accepted) {
+        // The text stays for the operator to mend, with what was expected.
+        ShowNote(QString::fromStdString(result.refused));
+        return;
+    }
+    box->setModified(false);
+    box->setText(QString::fromStdString(entry_->FieldText(field)));
+    ShowNote(typeNote_);
 }
 
 void SweepBurstWindow::SetRowVisible(QWidget* field, bool visible) {
     form_->setRowVisible(field, visible);
 }
 
+void SweepBurstWindow::ShowNote(const QString& text) {
+    note_->setText(text);
+    form_->setRowVisible(note_, !text.isEmpty());
+    FitContents();
+}
+
+void SweepBurstWindow::FitContents() {
+    if (layout() != nullptr) {
+        layout()->activate();
+    }
+    adjustSize();
+}
+
 void SweepBurstWindow::ShowEntered(const SweepBurst& entered, bool playsWithType) {
     {
-        const QSignalBlocker blockers[] = {QSignalBlocker(mode_),   QSignalBlocker(stop_),
-                                           QSignalBlocker(time_),   QSignalBlocker(spacing_),
-                                           QSignalBlocker(cycles_), QSignalBlocker(period_)};
+        const QSignalBlocker blockers[] = {QSignalBlocker(mode_), QSignalBlocker(spacing_)};
         mode_->setCurrentIndex(entered.mode);
-        stop_->setValue(entered.stopFrequency);
-        time_->setValue(entered.sweepTime);
         spacing_->setCurrentIndex(entered.spacing);
-        cycles_->setValue(entered.cycles);
-        period_->setValue(entered.burstPeriod);
+    }
+    for (const SweepField field : kFields) {
+        QLineEdit* box = Field(field);
+        // A text the operator is still typing stays.
+        if (!box->hasFocus() || !box->isModified()) {
+            box->setText(QString::fromStdString(entry_->FieldText(field)));
+            box->setModified(false);
+        }
     }
     const bool sweep = entered.mode == sweep_mode::Sweep;
     const bool burst = entered.mode == sweep_mode::Burst;
     form_->setRowVisible(startNote_, sweep);
-    SetRowVisible(stop_, sweep);
-    SetRowVisible(time_, sweep);
+    SetRowVisible(StopBox(), sweep);
+    SetRowVisible(TimeBox(), sweep);
     SetRowVisible(spacing_, sweep);
-    SetRowVisible(cycles_, burst);
-    SetRowVisible(period_, burst);
+    SetRowVisible(CyclesBox(), burst);
+    SetRowVisible(PeriodBox(), burst);
     SetRowVisible(played_, entered.mode != sweep_mode::Off && playsWithType);
-    note_->setText(playsWithType
-                       ? QString()
-                       : QString::fromStdString(main_.Core().Text(sweep_text::NotForType)));
-    form_->setRowVisible(note_, !playsWithType);
+    typeNote_ = playsWithType ? QString()
+                              : QString::fromStdString(main_.Core().Text(sweep_text::NotForType));
+    ShowNote(typeNote_);
 }
 
 void SweepBurstWindow::ShowPlayed(const std::string& played, const std::string& fit) {
-    played_->setText(QString::fromStdString(played));
+    // Nothing fits: the row says nothing plays, the note what would fit.
+    played_->setText(!played.empty() || fit.empty()
+                         ? QString::fromStdString(played)
+                         : QString::fromStdString(main_.Core().Text(sweep_text::NothingPlays)));
     if (!fit.empty()) {
-        note_->setText(QString::fromStdString(fit));
-        form_->setRowVisible(note_, true);
+        typeNote_ = QString::fromStdString(fit);
+        ShowNote(typeNote_);
+    } else {
+        FitContents();
     }
 }

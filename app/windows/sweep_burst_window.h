@@ -2,8 +2,11 @@
 // SweepBurstWindow: the sweep-and-burst window, a tool window opened from the
 // windows menu. A thin view over SweepBurstEntry (app/params/sweep_burst_entry.h):
 // the mode (off, sweep, burst), the sweep's stop frequency, time and spacing, the
-// burst's periods and period, and what the board plays of them. A number is taken
-// when Enter is pressed or the box loses the focus; a choice at once.
+// burst's periods and period, and what the board plays of them. Every field has a
+// label; the value fields show their values with prefix and unit and take typed
+// values as F2 does ("20k", "100m", "2,5 ms"): Enter or leaving the field applies
+// the text, a text that cannot be read stays with a note of what was expected. A
+// choice applies at once. The window grows so that its notes show whole.
 //
 // Main thread only.
 
@@ -11,13 +14,13 @@
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 class QComboBox;
-class QDoubleSpinBox;
 class QFormLayout;
 class QLabel;
-class QSpinBox;
+class QLineEdit;
 class TForm1;
 
 class SweepBurstWindow final : public QWidget, public SweepBurstView {
@@ -30,38 +33,44 @@ public:
     SweepBurstEntry& Entry() { return *entry_; }
     // Captions and choices in the current language.
     void SetTexts();
-    // Hides the window when it is visible, else shows it (beside the main window the
-    // first time).
+    // Hides the window when it is visible, else shows it (beside the main window
+    // and the other windows shown, the first time).
     void ToggleVisible();
 
     // The widgets, for tests that drive them as an operator does.
     QComboBox* ModeBox() const { return mode_; }
-    QDoubleSpinBox* StopBox() const { return stop_; }
-    QDoubleSpinBox* TimeBox() const { return time_; }
+    QLineEdit* StopBox() const { return Field(SweepField::StopFrequency); }
+    QLineEdit* TimeBox() const { return Field(SweepField::SweepTime); }
     QComboBox* SpacingBox() const { return spacing_; }
-    QSpinBox* CyclesBox() const { return cycles_; }
-    QDoubleSpinBox* PeriodBox() const { return period_; }
+    QLineEdit* CyclesBox() const { return Field(SweepField::Cycles); }
+    QLineEdit* PeriodBox() const { return Field(SweepField::BurstPeriod); }
     QLabel* PlayedLabel() const { return played_; }
     QLabel* NoteLabel() const { return note_; }
+    // The label of a field (a row of the form).
+    QLabel* LabelOf(QWidget* field) const;
 
     // --- SweepBurstView ---
     void ShowEntered(const SweepBurst& entered, bool playsWithType) override;
     void ShowPlayed(const std::string& played, const std::string& fit) override;
 
 private:
+    QLineEdit* Field(SweepField field) const { return fields_[static_cast<std::size_t>(field)]; }
+    // Applies the text of `field` (Enter, or the focus left it).
+    void Commit(SweepField field);
     void SetRowVisible(QWidget* field, bool visible);
+    // The note under the fields: a refusal, the type's note or what would fit.
+    void ShowNote(const QString& text);
+    // Grows (or shrinks) to what the rows and notes need now.
+    void FitContents();
 
     TForm1& main_;
     std::unique_ptr<SweepBurstEntry> entry_;
     QFormLayout* form_ = nullptr;
     QComboBox* mode_ = nullptr;
     QLabel* startNote_ = nullptr;
-    QDoubleSpinBox* stop_ = nullptr;
-    QDoubleSpinBox* time_ = nullptr;
+    std::array<QLineEdit*, 4> fields_{};
     QComboBox* spacing_ = nullptr;
-    QSpinBox* cycles_ = nullptr;
-    QDoubleSpinBox* period_ = nullptr;
     QLabel* played_ = nullptr;
     QLabel* note_ = nullptr;
-    bool placed_ = false;
+    QString typeNote_; // the note of the type, or what would fit
 };

@@ -20,6 +20,17 @@ namespace {
 constexpr int kDotSpacing = 4;   // pixels between samples before dots are drawn
 constexpr int kXGridPixels = 90; // about one vertical grid line per this many pixels
 constexpr int kYGridPixels = 40;
+// With labels: vertical grid lines as close as their labels allow, at least this
+// far apart, with this much room between two labels.
+constexpr int kXLabelPixels = 40;
+constexpr int kLabelGap = 12;
+
+// The next coarser step of 1, 2 or 5 times a power of ten.
+double Coarser(double step) {
+    const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    const double m = step / power;
+    return m < 1.5 ? 2 * power : (m < 3.5 ? 5 * power : 10 * power);
+}
 constexpr int kLabelPixelSize = 11;
 constexpr int kHandleSize = 4; // marker handle at the top of the plot
 
@@ -56,6 +67,15 @@ QColor ColourOf(int32_t bgr) {
 int32_t LupexView::SetOption(int32_t code, const void* data) {
     if (data != nullptr && code == kLupexOptionAxes) {
         return SetAxes(data);
+    }
+    if (data != nullptr && code == kLupexOptionView) {
+        return SetView(data);
+    }
+    if (data != nullptr && code == kLupexOptionReadout) {
+        LupexReadoutOption option{};
+        std::memcpy(&option, data, sizeof option);
+        readoutShown_ = option.shown != 0;
+        return 1;
     }
     if (data == nullptr || code != kLupexOptionTrace) {
         return -1;
@@ -101,6 +121,16 @@ int32_t LupexView::SetAxes(const void* data) {
     return 1;
 }
 
+int32_t LupexView::SetView(const void* data) {
+    LupexViewOption option{};
+    std::memcpy(&option, data, sizeof option);
+    if (!Finite(option.firstX) || !Finite(option.lastX) || option.lastX < option.firstX) {
+        return -1;
+    }
+    requestedView_ = XView{option.firstX, option.lastX};
+    return 1;
+}
+
 double LupexView::StepOf(const AxisUnit& axis, double span, int divisions) {
     if (!(axis.scale > 0)) {
         return GridStep(span, divisions);
@@ -141,6 +171,14 @@ int32_t LupexView::BeginDraw(QPainter* painter, const LupexRect* rect, const Lup
         view_ = {full.firstX, full.lastX};
     }
     full_ = full;
+    if (requestedView_) {
+        // The program's view, within the range and no narrower than a zoom goes.
+        const double whole = full.lastX - full.firstX;
+        const double span = std::clamp(requestedView_->Span(), std::min(kMinSpan, whole), whole);
+        const double first = std::clamp(requestedView_->first, full.firstX, full.lastX - span);
+        view_ = {first, first + span};
+        requestedView_.reset();
+    }
 
     // Without a mouse position yet: the first sample on screen.
     cursorSample_ = SampleUnder(layout, mouse_ ? mouse_->x() : INT_MIN);
@@ -164,17 +202,35 @@ int32_t LupexView::BeginDraw(QPainter* painter, const LupexRect* rect, const Lup
 void LupexView::DrawGrid(const Mapping& map, const Layout& layout) {
     const PixelRect& plot = layout.plot;
     QPainter& p = *painter_;
-    const double xStep = StepOf(xAxis_, view_.Span(), std::max(1, plot.width / kXGridPixels));
-    const double yStep =
-        StepOf(yAxis_, full_->highY - full_->lowY, std::max(1, plot.height / kYGridPixels));
-    xStep_ = xStep;
-    yStep_ = yStep;
     const bool text = layout.scales && CanDrawText();
     if (text) {
         QFont font = p.font();
         font.setPixelSize(kLabelPixelSize);
         p.setFont(font);
     }
+    double xStep = StepOf(xAxis_, view_.Span(), std::max(1, plot.width / kXGridPixels));
+    if (text) {
+        // As many time labels as fit side by side: from a fine grid, coarser until
+        // the widest label (the ends of the view have the longest) has its room.
+        const double scale = xAxis_.scale > 0 ? xAxis_.scale : 1;
+        double units = GridStep(view_.Span() * scale, std::max(1, plot.width / kXLabelPixels));
+        const double largest = std::max(std::fabs(view_.first), std::fabs(view_.last)) * scale;
+        for (int tries = 0; tries < 24; ++tries) {
+            const AxisFormat format = FormatFor(xAxis_, largest, units);
+            const int widest =
+                std::max(p.fontMetrics().horizontalAdvance(Label(xAxis_, format, view_.first)),
+                         p.fontMetrics().horizontalAdvance(Label(xAxis_, format, view_.last)));
+            if (units / scale * map.Scale() >= widest + kLabelGap) {
+                break;
+            }
+            units = Coarser(units);
+        }
+        xStep = units / scale;
+    }
+    const double yStep =
+        StepOf(yAxis_, full_->highY - full_->lowY, std::max(1, plot.height / kYGridPixels));
+    xStep_ = xStep;
+    yStep_ = yStep;
 
     p.setPen(QPen(QColor::fromRgb(kGrid), 0));
     std::vector<std::pair<int, double>> xLines;
@@ -206,7 +262,7 @@ void LupexView::DrawGrid(const Mapping& map, const Layout& layout) {
                   xStep * xAxis_.scale);
     for (const auto& [column, x] : xLines) {
         p.drawText(
-            QRect(column - kXGridPixels / 2, plot.Bottom() + 2, kXGridPixels, kAxisHeight - 2),
+            QRect(column - kXGridPixels, plot.Bottom() + 2, 2 * kXGridPixels, kAxisHeight - 2),
             Qt::AlignHCenter | Qt::AlignTop, Label(xAxis_, xFormat, x));
     }
 }
@@ -320,7 +376,7 @@ void LupexView::DrawCursor(const Mapping& map, const Layout& layout, const Sampl
         painter_->setBrush(Qt::NoBrush);
         painter_->drawRect(x - 2, y - 2, 4, 4);
     }
-    if (layout.scales && CanDrawText()) {
+    if (layout.scales && readoutShown_ && CanDrawText()) {
         QFont font = painter_->font();
         font.setPixelSize(kLabelPixelSize);
         painter_->setFont(font);

@@ -68,6 +68,7 @@ private:
     void DrawCursor(const Mapping& map, const Layout& layout, const SampleRow& row);
 
     int32_t SetAxes(const void* data);
+    int32_t SetView(const void* data);
     // The grid step of an axis over `span` data units into about `divisions` parts:
     // a round step in the axis's units.
     static double StepOf(const AxisUnit& axis, double span, int divisions);
@@ -82,6 +83,9 @@ private:
 
     std::optional<FullRange> full_;
     XView view_;
+    // The view the program asked for (code 14), taken at the next BeginDraw.
+    std::optional<XView> requestedView_;
+    bool readoutShown_ = true;
     std::optional<QPoint> mouse_;
     int32_t cursorSample_ = 0;
 

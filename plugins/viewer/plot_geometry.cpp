@@ -54,12 +54,15 @@ double GridStep(double span, int divisions) {
     }
     const double raw = span / divisions;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double m : {1.0, 2.0, 5.0}) {
-        if (m * power >= raw) {
-            return m * power;
+    // The nearest in ratio: never more than 1.6 times the raw step, so that a span
+    // divided into d parts gets at least d / 1.6 of them.
+    double best = power;
+    for (const double m : {2.0, 5.0, 10.0}) {
+        if (std::fabs(std::log(m * power / raw)) < std::fabs(std::log(best / raw))) {
+            best = m * power;
         }
     }
-    return 10 * power;
+    return best;
 }
 
 XView Zoomed(const XView& view, double centre, double factor, double fullFirst, double fullLast) {

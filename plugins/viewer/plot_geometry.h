@@ -74,7 +74,8 @@ private:
 };
 
 // A grid step of 1, 2 or 5 times a power of ten that divides `span` into about
-// `divisions` parts (at least 1 for span > 0).
+// `divisions` parts: the one nearest span / divisions in ratio (at most 1.6 times
+// it, so a span gets at least divisions / 1.6 parts).
 double GridStep(double span, int divisions);
 
 // Zoom operations on a view within [fullFirst, fullLast]: the span changes by

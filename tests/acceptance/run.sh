@@ -636,7 +636,7 @@ step4() {
   wait_settled "$saving"
   local sum
   sum=$(store_sum)
-  click "$saving" 186 216 # Save
+  click "$saving" 186 250 # Save
   wait_for "$limit" store_changed "$sum" || note "4: the store $store did not change"
   wait_settled "$saving"
   shot signal-saved
@@ -679,7 +679,7 @@ step4() {
   fi
   wait_settled "$saving"
   shot saved-set-after-restart
-  click "$saving" 278 216 # Apply
+  click "$saving" 278 250 # Apply
   # The window covers the values; it closes after the program took the click.
   keys "$saving" alt+F4
   wait_gone "$saving"

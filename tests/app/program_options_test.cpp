@@ -80,7 +80,8 @@ TEST(ProgramOptions, WrongArgumentsAreRefused) {
 TEST(ProgramOptions, UsageNamesEveryOptionAndTheRemoteCommands) {
     const std::string usage = UsageText("/etc/quorvel/registry.reg");
     for (const char* word : {"--help", "--version", "--headless", "--remote [ADDRESS:]PORT",
-                             "/etc/quorvel/registry.reg", "*IDN", "FREQuency", "DATA:DAC"}) {
+                             "/etc/quorvel/registry.reg", "*IDN", "FREQuency", "DATA:DAC",
+                             "KORD77_SIM_CONFIG", "KORD77_SIM_OUT", "XDG_CONFIG_HOME"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
 }

@@ -124,10 +124,16 @@ TEST(Zoom, KeepsTheViewInsideTheRangeAndAboveTheSmallestSpan) {
     EXPECT_DOUBLE_EQ(single.Span(), 0) << "one sample: nothing to zoom";
 }
 
-TEST(Grid, StepsAreOneTwoOrFiveTimesAPowerOfTen) {
-    EXPECT_DOUBLE_EQ(lupex::GridStep(18383, 6), 5000);
-    EXPECT_DOUBLE_EQ(lupex::GridStep(524287, 10), 100000);
+TEST(Grid, StepsAreOneTwoOrFiveTimesAPowerOfTenNearestTheRawStep) {
+    EXPECT_DOUBLE_EQ(lupex::GridStep(18383, 6), 2000);    // raw 3064: 2000 is nearer than 5000
+    EXPECT_DOUBLE_EQ(lupex::GridStep(524287, 10), 50000); // raw 52429
     EXPECT_DOUBLE_EQ(lupex::GridStep(8, 4), 2);
+    EXPECT_DOUBLE_EQ(lupex::GridStep(1.2e-7, 6), 2e-8); // raw a hair above 2e-8
+    EXPECT_DOUBLE_EQ(lupex::GridStep(2.1e-7, 10), 2e-8);
+    // Never so coarse that a span gets fewer than divisions / 1.6 parts.
+    for (double span = 1; span < 1000; span *= 1.07) {
+        EXPECT_GE(span / lupex::GridStep(span, 7), 7 / 1.6) << span;
+    }
     EXPECT_DOUBLE_EQ(lupex::GridStep(0, 4), 1);
     EXPECT_DOUBLE_EQ(lupex::GridStep(std::nan(""), 4), 1);
 }

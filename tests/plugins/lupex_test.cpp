@@ -424,6 +424,66 @@ TEST_F(LupexTest, AxesOptionRefusesWhatItCannotUse) {
     EXPECT_EQ(viewer_->SetOption(kLupexOptionAxes, nullptr), -1);
 }
 
+// The program's view of the time axis (SetOption 14): the step's edge at sample
+// 500 of 1000 lies at the left edge of the view 500 .. 999, the view is kept within
+// the range and at least eight samples wide; nonsense is refused.
+TEST_F(LupexTest, TheProgramsViewOfTheTimeAxisIsTaken) {
+    ASSERT_NE(viewer_, nullptr) << library_.Reason();
+    constexpr int n = 1000;
+    const LupexViewOption secondHalf{500, 999};
+    ASSERT_EQ(viewer_->SetOption(kLupexOptionView, &secondHalf), 1);
+    Paint(Step(n), n);
+    // Every column shows the low half: the high half lies left of the view.
+    const int low = RowOf(-8000);
+    for (int x = kPlotLeft + 2; x < kPlotLeft + kPlotWidth; x += 17) {
+        EXPECT_EQ(RowsWith(image_, x, kTrace), std::vector<int>{low}) << x;
+    }
+    // Past the end of the range: moved inside it.
+    const LupexViewOption beyond{995, 1005};
+    ASSERT_EQ(viewer_->SetOption(kLupexOptionView, &beyond), 1);
+    image_.fill(Qt::black);
+    Paint(Step(n), n);
+    // The view ends at the last sample: 989 .. 999.
+    for (int x = kPlotLeft + 2; x < kPlotLeft + kPlotWidth; x += 17) {
+        EXPECT_EQ(RowsWith(image_, x, kTrace), std::vector<int>{low}) << x;
+    }
+    const LupexViewOption backwards{10, 5};
+    EXPECT_EQ(viewer_->SetOption(kLupexOptionView, &backwards), -1);
+    const LupexViewOption notFinite{0, std::numeric_limits<double>::infinity()};
+    EXPECT_EQ(viewer_->SetOption(kLupexOptionView, &notFinite), -1);
+    EXPECT_EQ(viewer_->SetOption(kLupexOptionView, nullptr), -1);
+    // Without a new view, the next painting keeps the one it has.
+    const LupexViewOption whole{0, 999};
+    ASSERT_EQ(viewer_->SetOption(kLupexOptionView, &whole), 1);
+    image_.fill(Qt::black);
+    Paint(Step(n), n);
+    EXPECT_EQ(RowsWith(image_, kPlotLeft + 2, kTrace), std::vector<int>{RowOf(8000)});
+}
+
+// The readout above the plot (SetOption 15) may be left to the program.
+TEST_F(LupexTest, TheReadoutCanBeLeftToTheProgram) {
+    ASSERT_NE(viewer_, nullptr) << library_.Reason();
+    constexpr int n = 100;
+    const QRect readout(kPlotLeft, 0, kPlotWidth, kPlotTop - 1);
+    const LupexRect rect = kRect;
+    viewer_->MouseMove(&rect, 0, LupexPosition(kPlotLeft + 100, kPlotTop + 50));
+    Paint(Step(n), n);
+    const QImage withReadout = image_.copy(readout);
+    const LupexReadoutOption hidden{0, {0, 0, 0}};
+    ASSERT_EQ(viewer_->SetOption(kLupexOptionReadout, &hidden), 1);
+    image_.fill(Qt::black);
+    Paint(Step(n), n);
+    const QImage without = image_.copy(readout);
+    EXPECT_NE(without, withReadout);
+    // Nothing but the background where the readout was.
+    const QRgb background = without.pixel(0, 0);
+    for (int y = 0; y < without.height(); ++y) {
+        for (int x = 0; x < without.width(); ++x) {
+            ASSERT_EQ(without.pixel(x, y), background) << x << "," << y;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -305,7 +305,9 @@ TEST(FileQuestion, LoadedAtOnceStartsAtOnce) {
     EXPECT_EQ(rig.RecordCount(), 1u);
 }
 
-// The failure table: what each failure shows, and that the button stays pressed.
+// The failure table: what each failure shows, and that the button stays pressed;
+// only a start the library refuses (nothing of it fits the board) releases it, since
+// the board was stopped and plays nothing.
 struct FailureCase {
     const char* name;
     std::string state;  // the simulated board's state file
@@ -317,6 +319,7 @@ struct FailureCase {
     std::string caption;
     int reportCode = 0;    // error report code, 0 when the reporter is not used
     bool computed = false; // the samples were computed before the failure
+    bool released = false; // the button shows Start again: nothing plays
 };
 
 class FailureTable : public testing::TestWithParam<FailureCase> {};
@@ -343,11 +346,20 @@ TEST_P(FailureTable, ShowsItsMessageAndKeepsRunning) {
         EXPECT_EQ(rig.report.SourceFile(), "Gen");
         EXPECT_NE(shown[0].text.find("Gen"), std::string::npos);
     }
-    EXPECT_TRUE(rig.control->Running());
+    EXPECT_EQ(rig.control->Running(), !c.released);
     EXPECT_EQ(rig.RecordCount(), 0u);
     // Samples that never reached the board are computed and loaded again.
     EXPECT_EQ(rig.model.Params().recomputeNeeded, !c.computed);
     EXPECT_EQ(rig.signal->prepares, c.found && c.opened ? 1 : 0);
+    if (c.released) {
+        EXPECT_EQ(rig.view.face, StartFace::Start);
+        for (const ParameterLabel label :
+             {ParameterLabel::FreqRez, ParameterLabel::PerRez, ParameterLabel::DurRez}) {
+            EXPECT_EQ(rig.labels.Label(label), "not playable");
+            EXPECT_FALSE(rig.labels.Deviation(label).empty());
+        }
+        return;
+    }
     rig.control->StartStop();
     EXPECT_FALSE(rig.control->Running());
 }
@@ -359,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"NoBoardFound", "", 0, false, true, DialogKind::Warn,
                                 "Board not tuned or not found", "Error"},
                     FailureCase{"PrepareFailed", "", 1, true, true, DialogKind::Warn,
-                                "Error when generating a signal", "Error"},
+                                "Error when generating a signal", "Error", 0, false, true},
                     FailureCase{"ApplySettingsFailed", "fail.ApplySettings = 0\n", 0, true, true,
                                 DialogKind::Warn, "Unknown error", "Error", 48},
                     FailureCase{"LoadFailed", "fail.LoadSamples = -2\n", 0, true, true,

@@ -109,10 +109,11 @@ TEST_P(SynthesisedOutput, RecordedOutputHasTheShownRealisedValues) {
         const double recorded = record.clock * periods / static_cast<double>(record.codes.size());
         EXPECT_NEAR(recorded, p.realisedFrequency, p.realisedFrequency * 1e-6);
         EXPECT_NEAR(p.realisedFrequency, c.frequency, c.frequency * 0.02);
+        // Realised values are rounded to the digits shown.
         EXPECT_EQ(rig.labels.Label(ParameterLabel::FreqRez),
-                  rig.model.Format(p.realisedFrequency, "Hz"));
+                  FormatRealised(p.realisedFrequency, "Hz", EnglishTexts));
         EXPECT_EQ(rig.labels.Label(ParameterLabel::PerRez),
-                  rig.model.Format(1 / p.realisedFrequency, "s"));
+                  FormatRealised(1 / p.realisedFrequency, "s", EnglishTexts));
     }
     if (c.type == signal_type::Pulse) {
         // Samples at the pulse level in one period of the record.

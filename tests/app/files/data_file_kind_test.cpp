@@ -30,9 +30,18 @@ TEST(DataFileKind, TheExtensionChoosesTheReader) {
     }
 }
 
-TEST(DataFileKind, TheDialogOffersRawSoundTextAndAllFiles) {
-    const std::string filter = DataFileFilter("Sound files", "CSV and text files");
-    EXPECT_TRUE(filter.starts_with("Dat(*.dat);;Sound files (")) << filter;
+TEST(DataFileKind, TheDialogOffersEverySupportedFileFirstThenEachKind) {
+    const std::string filter =
+        DataFileFilter("All supported files", "Sound files", "CSV and text files");
+    // The first group, the one the dialog opens with, lists every kind: a folder of
+    // sound and CSV files does not look empty.
+    const std::string first = filter.substr(0, filter.find(";;"));
+    EXPECT_TRUE(first.starts_with("All supported files (*.dat ")) << first;
+    for (const char* pattern :
+         {"*.dat", "*.wav", "*.flac", "*.aiff", "*.aif", "*.ogg", "*.au", "*.csv", "*.txt"}) {
+        EXPECT_NE(first.find(pattern), std::string::npos) << pattern;
+    }
+    EXPECT_NE(filter.find(";;Dat(*.dat);;Sound files ("), std::string::npos) << filter;
     EXPECT_TRUE(filter.ends_with(";;CSV and text files (*.csv *.txt);;All files (*)")) << filter;
     for (const char* pattern : {"*.wav", "*.flac", "*.aiff", "*.aif", "*.ogg", "*.au"}) {
         EXPECT_NE(filter.find(pattern), std::string::npos) << pattern;

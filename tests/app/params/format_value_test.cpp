@@ -86,6 +86,50 @@ TEST(FormatValue, WritesADecimalPointInACommaLocale) {
     EXPECT_EQ(text, "25.0000 mHz");
 }
 
+// Realised values are rounded to the digits shown before the prefix is chosen: a
+// value a hair below a unit boundary reads as the boundary, not cut below it.
+TEST(FormatRealised, RoundsToTheShownDigitsThenChoosesThePrefix) {
+    const FormatCase cases[] = {
+        {999.9995e-6, "s", "1.00000 ms"}, // cut, it would read 999.999 µs
+        {999.9994e-6, "s", "999.999 µs"}, {1000.0005, "Hz", "1.00000 kHz"},
+        {999999.6, "Hz", "1.00000 MHz"},  {6103.515625, "Hz", "6.10352 kHz"}, // rounded, not cut
+        {-0.99975591, "V", "-999.76 mV"}, // the sign leaves five digits
+        {-0.9999996, "V", "-1.0000 V"},   {0, "V", "0.00000 V"},
+        {47973.6, "Hz", "47.9736 kHz"},
+    };
+    for (const FormatCase& c : cases) {
+        EXPECT_EQ(FormatRealised(c.value, c.unit, EnglishText), c.expected) << c.value;
+    }
+    bool failed = false;
+    EXPECT_EQ(FormatRealised(std::numeric_limits<double>::infinity(), "V", EnglishText, &failed),
+              "");
+    EXPECT_TRUE(failed);
+}
+
+TEST(DeviationAmount, PercentFromAHundredthOfAPercentPpmBelowNeverAnExponent) {
+    struct Case {
+        double entered;
+        double realised;
+        bool ppm;
+        const char* amount;
+    };
+    const Case cases[] = {
+        {1000, 1000.0009, true, "+0.900"},  // 0.9 ppm, not "+9e-05"
+        {1000, 999.99105, true, "-8.95"},   // the note once read "-8.95e-05 %"
+        {1, 0.999999, true, "-1.00"},       //
+        {48000, 47973.6, false, "-0.0550"}, // a file clock
+        {1, 1.5, false, "+50.0"},           //
+        {-2, -2.002, false, "-0.100"},      // relative to the magnitude entered
+        {1000, 1000.1, false, "+0.0100"},   // 0.01 % is percent
+        {1, 123.45, false, "+12245"},       // large: whole numbers, no exponent
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DeviationInPpm(c.entered, c.realised), c.ppm) << c.entered << " " << c.realised;
+        EXPECT_EQ(DeviationAmount(c.entered, c.realised), c.amount)
+            << c.entered << " " << c.realised;
+    }
+}
+
 TEST(FillText, PutsTheValuesInPlaceOfTheirNumbers) {
     struct Case {
         const char* pattern;
@@ -94,8 +138,7 @@ TEST(FillText, PutsTheValuesInPlaceOfTheirNumbers) {
     };
     for (const Case& c : {
              Case{"%1 is beyond: %2 applied", {"15 V", "5 V"}, "15 V is beyond: 5 V applied"},
-             Case{"%2 before %1", {"a", "b"}, "b before a"},
-             Case{"%1%1", {"x"}, "xx"},
+             Case{"%2 before %1", {"a", "b"}, "b before a"}, Case{"%1%1", {"x"}, "xx"},
              Case{"%3 has no value, 100% stays", {"a"}, "%3 has no value, 100% stays"},
              Case{"ends with %", {"a"}, "ends with %"},
              Case{"%1", {"%2"}, "%2"}, // a value is not read as a pattern again

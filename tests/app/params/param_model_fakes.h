@@ -16,8 +16,19 @@
 
 inline std::string EnglishText(int id) {
     static const std::map<int, std::string> texts = {
-        {161, "n"}, {162, "µ"}, {163, "m"}, {164, "k"},  {165, "M"},
-        {166, "G"}, {168, "V"}, {169, "s"}, {170, "Hz"},
+        {161, "n"},
+        {162, "µ"},
+        {163, "m"},
+        {164, "k"},
+        {165, "M"},
+        {166, "G"},
+        {168, "V"},
+        {169, "s"},
+        {170, "Hz"},
+        {245, "The board plays %1: %2 % from the entered value"},
+        {312, "The board plays %1: %2 ppm from the entered value"},
+        {313, "not playable"},
+        {314, "The board cannot play these parameters"},
     };
     const auto it = texts.find(id);
     return it == texts.end() ? std::string() : it->second;

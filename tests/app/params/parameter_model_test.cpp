@@ -476,6 +476,89 @@ TEST_F(ModelTest, ShowRealisedWritesTheRealisedLabels) {
     EXPECT_EQ(view.Label(L::PerRez), "0.00000 s");
 }
 
+// One rule for the marks: a realised value is marked when its text (rounded to the
+// digits shown) differs from the entered value's; the hint says how far, in ppm
+// below 0.01 %.
+struct MarkCase {
+    const char* name;
+    double realisedFrequency;
+    const char* freqRez;
+    const char* perRez;
+    const char* freqHint; // "" unmarked; else a piece of the hint
+    const char* perHint;
+};
+
+class DeviationMarks : public ModelTest, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(DeviationMarks, MarkWhatReadsDifferently) {
+    const MarkCase& c = GetParam();
+    OpenBoard();
+    model.SelectType(signal_type::Sine);
+    model.SetFrequency(1000);
+    model.Params().realisedFrequency = c.realisedFrequency;
+    model.ShowRealised(kind::Frequency);
+    model.ShowRealised(kind::Period);
+    EXPECT_EQ(view.Label(L::FreqRez), c.freqRez);
+    EXPECT_EQ(view.Label(L::PerRez), c.perRez);
+    const auto check = [](const std::string& hint, const char* expected) {
+        if (*expected == '\0') {
+            EXPECT_EQ(hint, "");
+        } else {
+            EXPECT_NE(hint.find(expected), std::string::npos) << hint;
+        }
+    };
+    check(view.Deviation(L::FreqRez), c.freqHint);
+    check(view.Deviation(L::PerRez), c.perHint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneKilohertz, DeviationMarks,
+    ::testing::Values(
+        // Both off by less than a ppm: both read as entered (the period rounds up to
+        // the next unit instead of reading 999.999 µs).
+        MarkCase{"BelowTheShownDigits", 1000.0005, "1.00000 kHz", "1.00000 ms", "", ""},
+        MarkCase{"Exact", 1000, "1.00000 kHz", "1.00000 ms", "", ""},
+        MarkCase{"TwentyPpm", 1000.02, "1.00002 kHz", "999.980 µs", ": +20.0 ppm from",
+                 ": -20.0 ppm from"},
+        MarkCase{"FifteenHundredthsOfAPercent", 1001.5, "1.00150 kHz", "998.502 µs",
+                 "The board plays 1.00150 kHz: +0.150 % from", "-0.150 % from"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(ModelTest, AFileClockTheBoardCannotMakeIsMarked) {
+    FakeClockDevice device;
+    device.answers = {{65, 47973.6}};
+    OpenBoard({1}, 16, &device);
+    model.SelectType(signal_type::File);
+    model.SetSampleClock(48000);
+    EXPECT_EQ(view.Label(L::FreqRez), "47.9736 kHz");
+    EXPECT_NE(view.Deviation(L::FreqRez).find("47.9736 kHz: -0.0550 % from"), std::string::npos)
+        << view.Deviation(L::FreqRez);
+    // After a language change (labels shown again) it is still the clock, marked.
+    model.ShowLabelsAgain();
+    EXPECT_EQ(view.Label(L::FreqRez), "47.9736 kHz");
+    EXPECT_FALSE(view.Deviation(L::FreqRez).empty());
+
+    device.answers = {{65, 48000}};
+    model.SetSampleClock(48000.0001); // reads as 48.0000 kHz
+    EXPECT_EQ(view.Deviation(L::FreqRez), "");
+}
+
+TEST_F(ModelTest, NotPlayableReplacesStaleRealisedValuesUntilTheNextPlan) {
+    OpenBoard();
+    model.SelectType(signal_type::Sine);
+    model.Params().realisedFrequency = 1000.08;
+    model.ShowRealised(kind::Frequency);
+    model.ShowNotPlayable();
+    for (const L label : {L::FreqRez, L::PerRez, L::DurRez}) {
+        EXPECT_EQ(view.Label(label), "not playable");
+        EXPECT_FALSE(view.Deviation(label).empty());
+    }
+    model.ShowLabelsAgain(); // a language change keeps it
+    EXPECT_EQ(view.Label(L::FreqRez), "not playable");
+    model.ShowRealised(kind::Frequency);
+    EXPECT_EQ(view.Label(L::FreqRez), "1.00008 kHz");
+}
+
 TEST_F(ModelTest, LoadImpedanceChangeBringsAmplitudeAndOffsetInside) {
     OpenBoard({1, 0.5}, 10); // 5 V
     FakeAdditional offset(5);

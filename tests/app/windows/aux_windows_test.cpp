@@ -462,7 +462,7 @@ void AuxWindowsTest::acceptSetsUpTheBlock_data() {
     QTest::addColumn<int>("current"); // the entry's parameter at the load
     QTest::addColumn<int>("words");   // W, the file's 16-bit words
     QTest::addColumn<int>("blockSize");
-    QTest::addColumn<bool>("barAtMaximum");
+    QTest::addColumn<bool>("barShown");
     QTest::newRow("amplitude current: the whole file")
         << static_cast<int>(kind::Amplitude) << 1000 << 1000 << false;
     QTest::newRow("block size current: the whole file")
@@ -475,7 +475,7 @@ void AuxWindowsTest::acceptSetsUpTheBlock() {
     QFETCH(int, current);
     QFETCH(int, words);
     QFETCH(int, blockSize);
-    QFETCH(bool, barAtMaximum);
+    QFETCH(bool, barShown);
     Run run;
     run.env.Config("memory = 4096\n");
     run.Settings("SignalType = 7\nBlockStart = 0\nBlockSize = 2\nAutoView = 1\n");
@@ -490,8 +490,12 @@ void AuxWindowsTest::acceptSetsUpTheBlock() {
     QVERIFY(p.fileLoaded);
     QCOMPARE(p.blockSize, blockSize);
     QCOMPARE(p.blockStart, 0);
-    if (barAtMaximum) {
-        QCOMPARE(run.Form().Bar->value(), run.Form().Bar->maximum());
+    if (barShown) {
+        // The bar shows the size the model kept: the whole file at its end, a size
+        // limited to the board memory where that lies on it (as the boxes do).
+        const EntryController& entry = *run.Main().Core().Entry();
+        QCOMPARE(run.Form().Bar->value(), entry.Bar().PositionOf(blockSize));
+        QCOMPARE(entry.BoxValue(), static_cast<double>(blockSize));
     }
     // The viewer exists and AutoView is on: the preview shows the file.
     QVERIFY(windows.Preview()->isVisible());

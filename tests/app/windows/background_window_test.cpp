@@ -119,7 +119,11 @@ void BackgroundWindowTest::realisedValuesBeforeStartAreWhatPlays() {
              qPrintable(planned + QStringLiteral(" for ") + QString::number(entered)));
     QCOMPARE(run.Form().FreqRez->styleSheet().isEmpty(), !deviates);
     if (deviates) {
-        QVERIFY(run.Form().FreqRez->toolTip().contains(QStringLiteral("% from the entered value")));
+        // How far, in % from a hundredth of a percent, in ppm below.
+        const QString hint = run.Form().FreqRez->toolTip();
+        QVERIFY2(hint.contains(QStringLiteral(" % from the entered value")) ||
+                     hint.contains(QStringLiteral(" ppm from the entered value")),
+                 qPrintable(hint));
     }
 
     QVERIFY(ClickStart(run));

@@ -253,14 +253,15 @@ void MainCommandsTest::readingDataFiles() {
             QCOMPARE(data[i], uint8_t{0});
         }
     }
-    // The dialog was asked for raw data files first, then sound files, CSV and text
-    // files, and any file.
+    // The dialog was asked for every supported file first, then raw data files,
+    // sound files, CSV and text files, and any file.
     const std::vector<params::ShownDialog> dialogs = run.Shown();
     QCOMPARE(dialogs.size(), size_t{1});
     QCOMPARE(dialogs[0].kind, params::DialogKind::OpenFile);
     QCOMPARE(QString::fromStdString(dialogs[0].text),
-             QString::fromStdString(DataFileFilter("Sound files", "CSV and text files")));
-    QVERIFY(dialogs[0].text.starts_with("Dat(*.dat);;Sound files ("));
+             QString::fromStdString(
+                 DataFileFilter("All supported files", "Sound files", "CSV and text files")));
+    QVERIFY(dialogs[0].text.starts_with("All supported files (*.dat *."));
 }
 
 void MainCommandsTest::loadHidesAndRestoresTheVisibleWindows_data() {

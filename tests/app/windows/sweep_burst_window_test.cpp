@@ -3,7 +3,10 @@
 // typed into, Start clicked; what the board plays is read from its play record.
 // A sweep follows its linear or logarithmic law from its start to its stop
 // frequency; a burst holds its periods and then rests at the base level; a saved
-// signal set brings its sweep back with Apply, a plain one turns it off.
+// signal set brings its sweep back with Apply, a plain one turns it off. Every field
+// is labelled and takes typed values as F2 does; the window grows to show its notes
+// whole; the main window shows the mode that plays, and a refused Start leaves it
+// as the board is.
 
 #include "app/windows/Savewindow.h"
 #include "app/windows/sweep_burst_window.h"
@@ -14,9 +17,8 @@
 #include "ui_Savewindow.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
-#include <QSpinBox>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <algorithm>
@@ -52,8 +54,8 @@ void Pick(QComboBox* box, int index) {
     }
 }
 
-// Replaces a spin box's text and presses Enter.
-void Type(QAbstractSpinBox* box, const QString& text) {
+// Replaces a field's text and presses Enter.
+void Type(QLineEdit* box, const QString& text) {
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, text);
@@ -100,6 +102,12 @@ private slots:
     void aModeTheTypeDoesNotPlayIsSaidAndNotPlayed();
     void savedSetsKeepTheirSweep();
     void textsFollowTheLanguage();
+    void fieldsAreLabelledAndTakeTypedValues_data();
+    void fieldsAreLabelledAndTakeTypedValues();
+    void anUnreadableTextStaysWithWhatWasExpected();
+    void notesShowWhole();
+    void theMainWindowShowsTheSweepAfterARestart();
+    void aRefusedStartLeavesTheFaceAsTheBoardIs();
 };
 
 void SweepBurstWindowTest::sweepFollowsItsLaw_data() {
@@ -209,12 +217,18 @@ void SweepBurstWindowTest::aValueBeyondItsLimitIsAppliedAtItWithANotice() {
              qPrintable(run.Main().StatusPanelText(1)));
     // A sweep time the memory cannot hold: what would fit is said, nothing is started.
     Type(window.TimeBox(), QStringLiteral("900"));
-    QVERIFY2(Waited([&] { return window.NoteLabel()->text().contains(QStringLiteral("At most")); }),
+    QVERIFY2(Waited([&] {
+                 return window.NoteLabel()->text().startsWith(
+                     QStringLiteral("The sweep does not fit this board. It fits with a sweep "
+                                    "time up to "));
+             }),
              qPrintable(window.NoteLabel()->text()));
-    QVERIFY(window.PlayedLabel()->text().isEmpty());
+    // No "periods 0": a sweep has no periods to name.
+    QVERIFY(!window.NoteLabel()->text().contains(QStringLiteral("period")));
+    QCOMPARE(window.PlayedLabel()->text(), QStringLiteral("does not fit, nothing plays"));
     QTest::mouseClick(run.Form().StartButton, Qt::LeftButton);
     QVERIFY(Waited([&] { return run.Shown().size() == 1; }));
-    QVERIFY(run.Shown()[0].text.find("Nothing fits the board memory") != std::string::npos);
+    QVERIFY(run.Shown()[0].text.find("The sweep does not fit this board") != std::string::npos);
     QVERIFY(run.env.Calls("StartOutput").empty());
 }
 
@@ -251,6 +265,12 @@ void SweepBurstWindowTest::savedSetsKeepTheirSweep() {
     QCOMPARE(std::filesystem::file_size(store), std::uintmax_t{2 * 88});
     QVERIFY(ReadFile(params::SavedSweepsPath(store)).find(" 1 5000 1 1 ") != std::string::npos);
 
+    // The details of a record say its sweep; a plain record says none.
+    saving.Signals().ListClick(0);
+    QCOMPARE(saving.Form().SweepText->text(),
+             QStringLiteral("Sweep: 1.00000 kHz to 5.00000 kHz in 1.00000 s"));
+    saving.Signals().ListClick(1);
+    QCOMPARE(saving.Form().SweepText->text(), QString());
     saving.Signals().ListClick(0);
     QVERIFY(saving.Signals().ApplyClick());
     SweepBurst applied = Model(run).Params().sweepBurst;
@@ -287,6 +307,181 @@ void SweepBurstWindowTest::textsFollowTheLanguage() {
         found = found || action->text() == QStringLiteral("Качание и пачки");
     }
     QVERIFY(found);
+}
+
+void SweepBurstWindowTest::fieldsAreLabelledAndTakeTypedValues_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("label");
+    const auto row = [](const char* name, int mode, SweepField field, const char* typed,
+                        double stored, const char* shown, const char* label) {
+        QTest::newRow(name) << mode << static_cast<int>(field) << QString::fromUtf8(typed) << stored
+                            << QString::fromUtf8(shown) << QString::fromUtf8(label);
+    };
+    // The prefix is never dropped: 20k is 20 kHz, not 20 Hz; 100m is 100 ms, not 100 s.
+    row("stop 20k", sweep_mode::Sweep, SweepField::StopFrequency, "20k", 20000, "20.0000 kHz",
+        "Stop frequency:");
+    row("stop 2,5 kHz", sweep_mode::Sweep, SweepField::StopFrequency, "2,5 kHz", 2500,
+        "2.50000 kHz", "Stop frequency:");
+    row("time 100m", sweep_mode::Sweep, SweepField::SweepTime, "100m", 0.1, "100.000 ms",
+        "Sweep time:");
+    row("time 250 us", sweep_mode::Sweep, SweepField::SweepTime, "250 us", 250e-6, "250.000 µs",
+        "Sweep time:");
+    row("periods 1k", sweep_mode::Burst, SweepField::Cycles, "1k", 1000, "1000",
+        "Periods per burst:");
+    row("burst period 20m", sweep_mode::Burst, SweepField::BurstPeriod, "20m", 0.02, "20.0000 ms",
+        "Burst period:");
+}
+
+namespace {
+
+QLineEdit* FieldOf(SweepBurstWindow& window, SweepField field) {
+    switch (field) {
+    case SweepField::StopFrequency:
+        return window.StopBox();
+    case SweepField::SweepTime:
+        return window.TimeBox();
+    case SweepField::Cycles:
+        return window.CyclesBox();
+    case SweepField::BurstPeriod:
+        return window.PeriodBox();
+    }
+    return nullptr;
+}
+
+double StoredOf(const SweepBurst& entered, SweepField field) {
+    switch (field) {
+    case SweepField::StopFrequency:
+        return entered.stopFrequency;
+    case SweepField::SweepTime:
+        return entered.sweepTime;
+    case SweepField::Cycles:
+        return entered.cycles;
+    case SweepField::BurstPeriod:
+        return entered.burstPeriod;
+    }
+    return 0;
+}
+
+} // namespace
+
+void SweepBurstWindowTest::fieldsAreLabelledAndTakeTypedValues() {
+    QFETCH(int, mode);
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, label);
+    Run run;
+    SweepBurstWindow& window = StartWithSine(run);
+    Pick(window.ModeBox(), mode);
+    const auto which = static_cast<SweepField>(field);
+    QLineEdit* box = FieldOf(window, which);
+    QVERIFY(box->isVisible());
+    QLabel* caption = window.LabelOf(box);
+    QVERIFY(caption != nullptr);
+    QVERIFY(caption->isVisible());
+    QCOMPARE(caption->text(), label);
+    // Every value field shows its unit (counts have none).
+    QVERIFY(box->text() == QStringLiteral("5") || box->text().endsWith(QStringLiteral("Hz")) ||
+            box->text().endsWith(QStringLiteral("s")));
+    Type(box, typed);
+    QCOMPARE(StoredOf(Model(run).Params().sweepBurst, which), stored);
+    QCOMPARE(box->text(), shown);
+    // Enter on the value as shown keeps it exactly.
+    Type(box, shown);
+    QCOMPARE(StoredOf(Model(run).Params().sweepBurst, which), stored);
+}
+
+void SweepBurstWindowTest::anUnreadableTextStaysWithWhatWasExpected() {
+    Run run;
+    SweepBurstWindow& window = StartWithSine(run);
+    Pick(window.ModeBox(), sweep_mode::Sweep);
+    const double before = Model(run).Params().sweepBurst.stopFrequency;
+    Type(window.StopBox(), QStringLiteral("20 kV"));
+    QCOMPARE(Model(run).Params().sweepBurst.stopFrequency, before);
+    QCOMPARE(window.StopBox()->text(), QStringLiteral("20 kV"));
+    QVERIFY2(window.NoteLabel()->text().startsWith(QStringLiteral("Expected a number")),
+             qPrintable(window.NoteLabel()->text()));
+    QVERIFY(window.NoteLabel()->isVisible());
+    QCOMPARE(run.Main().StatusPanelText(1), window.NoteLabel()->text());
+    // Mended, it applies and the note goes.
+    Type(window.StopBox(), QStringLiteral("20 kHz"));
+    QCOMPARE(Model(run).Params().sweepBurst.stopFrequency, 20000.0);
+    QVERIFY(!window.NoteLabel()->isVisible());
+}
+
+void SweepBurstWindowTest::notesShowWhole() {
+    Run run;
+    run.Settings("Language = \"English\"\n");
+    run.Start();
+    ChooseSignal(run, signal_type::Pulse, 1000, 1, 0, polarity::Bipolar);
+    SweepBurstWindow& window = OpenSweepWindow(run);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Pick(window.ModeBox(), sweep_mode::Sweep); // the long note of the types
+    QLabel* note = window.NoteLabel();
+    QVERIFY(note->isVisible());
+    QVERIFY(note->text().size() > 80);
+    // The window grew so that every line of the note shows inside it.
+    QVERIFY2(note->height() >= note->heightForWidth(note->width()),
+             qPrintable(QStringLiteral("%1 < %2")
+                            .arg(note->height())
+                            .arg(note->heightForWidth(note->width()))));
+    QVERIFY(window.rect().contains(note->geometry()));
+    // In Russian too (longer words).
+    run.Main().Core().Settings().english = false;
+    run.Main().ApplyLanguage();
+    QVERIFY(note->height() >= note->heightForWidth(note->width()));
+    QVERIFY(window.rect().contains(note->geometry()));
+    QCOMPARE(window.LabelOf(window.ModeBox())->text(), QStringLiteral("Режим:"));
+    QCOMPARE(window.LabelOf(window.StopBox())->text(), QStringLiteral("Конечная частота:"));
+}
+
+void SweepBurstWindowTest::theMainWindowShowsTheSweepAfterARestart() {
+    Run run;
+    run.Settings("Language = \"English\"\nSignalType = 1\nFrequency = 1000\nAmplitude = 1\n"
+                 "SweepBurstMode = 1\nSweepStop = 10000\nSweepTime = 1\n");
+    run.Start();
+    QLabel* indicator = run.Main().SweepIndicator();
+    QVERIFY2(Waited([&] { return indicator->isVisible(); }), qPrintable(indicator->text()));
+    QCOMPARE(indicator->text(), QStringLiteral("Sweep: 1.00000 kHz to 10.0000 kHz in 1.00000 s"));
+    QVERIFY(run.Main().rect().contains(indicator->mapTo(&run.Main(), QPoint(0, 0))));
+    // The mode off: no indicator.
+    SweepBurstWindow& window = OpenSweepWindow(run);
+    Pick(window.ModeBox(), sweep_mode::Off);
+    QVERIFY(Waited([&] { return !indicator->isVisible(); }));
+    // A burst says so.
+    Pick(window.ModeBox(), sweep_mode::Burst);
+    QVERIFY(Waited([&] { return indicator->isVisible(); }));
+    QVERIFY2(indicator->text().startsWith(QStringLiteral("Burst: 5 periods of 1.00000 kHz every ")),
+             qPrintable(indicator->text()));
+}
+
+void SweepBurstWindowTest::aRefusedStartLeavesTheFaceAsTheBoardIs() {
+    Run run;
+    run.Settings("Language = \"English\"\n");
+    run.Start();
+    ChooseSine(run);
+    SweepBurstWindow& window = OpenSweepWindow(run);
+    Pick(window.ModeBox(), sweep_mode::Sweep);
+    // Before the sweep, 1 kHz plays as planned.
+    QVERIFY(Waited([&] { return run.Form().FreqRez->text().endsWith(QStringLiteral("kHz")); }));
+    // A sweep from 10 MHz has too few points per period: nothing fits.
+    Model(run).SetFrequency(1e7);
+    QVERIFY2(Waited([&] { return run.Form().FreqRez->text() == QStringLiteral("not playable"); }),
+             qPrintable(run.Form().FreqRez->text()));
+    QVERIFY(!run.Main().DeviationOf(ParameterLabel::FreqRez).isEmpty());
+    QTest::mouseClick(run.Form().StartButton, Qt::LeftButton);
+    QVERIFY(Waited([&] { return run.Shown().size() == 1; }));
+    // The board plays nothing: the button offers Start again, the values stay marked.
+    QCOMPARE(run.Form().StartButton->text(), QStringLiteral("Start"));
+    QVERIFY(!run.Main().Generation()->Running());
+    QVERIFY(run.env.Calls("StartOutput").empty());
+    QCOMPARE(run.Form().FreqRez->text(), QStringLiteral("not playable"));
+    QVERIFY(run.Main().SweepIndicator()->text().startsWith(QStringLiteral("Sweep: does not fit")));
 }
 
 QTEST_MAIN(SweepBurstWindowTest)

@@ -2,6 +2,12 @@
 // it when they fit on the screen, else left, below or above), on the offscreen
 // platform, which reports the geometry of windows and of its screen; a saved
 // position is kept.
+//
+// Under a window manager (under_window_manager.sh: Xvfb and openbox; the ctest
+// window_placement_wm_test) the frames are the window manager's: every window of
+// the program shown one after another lies wholly on the screen, title bar
+// included, and covers no other; a position saved off the screen comes back onto
+// it, and none is saved off it.
 
 #include "app/windows/Extendedparamwindow.h"
 #include "app/windows/Fileconfig.h"
@@ -9,19 +15,32 @@
 #include "app/windows/Optionswindow.h"
 #include "app/windows/Preview.h"
 #include "app/windows/Savewindow.h"
+#include "app/windows/message_log_window.h"
+#include "app/windows/sweep_burst_window.h"
 #include "app/windows/window_placement.h"
 #include "tests/app/windows/program_run.h"
 #include "ui_Gen.h"
 
 #include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 #include <string>
 #include <vector>
 
+using windowtest::ReadFile;
 using windowtest::Run;
 
 namespace {
+
+// The longest wait for a window manager's frame or move, milliseconds.
+constexpr int kWaitMs = 30000;
+
+// The frame as the window system has it now (the widget's own may lag behind).
+QRect FrameOf(const QWidget& window) {
+    return window.windowHandle() != nullptr ? window.windowHandle()->frameGeometry()
+                                            : window.frameGeometry();
+}
 
 QRect ScreenArea(const QWidget& main) {
     return main.screen()->availableGeometry();
@@ -35,8 +54,8 @@ std::vector<QWidget*> Secondary(ProgramWindows& windows) {
 
 // `window` lies on the screen, off the main window, against one of its sides.
 bool Beside(const QWidget& window, const QWidget& main) {
-    const QRect w = window.frameGeometry();
-    const QRect m = main.frameGeometry();
+    const QRect w = FrameOf(window);
+    const QRect m = FrameOf(main);
     if (!ScreenArea(main).contains(w) || w.intersects(m)) {
         return false;
     }
@@ -48,9 +67,24 @@ QString Where(const QWidget& window, const QWidget& main) {
     const auto text = [](const QRect& r) {
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
-    return window.objectName() + QStringLiteral(" at ") + text(window.frameGeometry()) +
-           QStringLiteral(", main at ") + text(main.frameGeometry()) + QStringLiteral(", screen ") +
+    return window.objectName() + QStringLiteral(" at ") + text(FrameOf(window)) +
+           QStringLiteral(", main at ") + text(FrameOf(main)) + QStringLiteral(", screen ") +
            text(ScreenArea(main));
+}
+
+// The frames of `windows`, for a failure's message.
+QString Others(const std::vector<QWidget*>& windows) {
+    QString text;
+    for (const QWidget* other : windows) {
+        const QRect r = FrameOf(*other);
+        text += QStringLiteral("; %1 at %2,%3 %4x%5")
+                    .arg(other->objectName())
+                    .arg(r.x())
+                    .arg(r.y())
+                    .arg(r.width())
+                    .arg(r.height());
+    }
+    return text;
 }
 
 } // namespace
@@ -64,7 +98,44 @@ private slots:
     void unsavedWindowsOpenBesideTheMainWindow_data();
     void unsavedWindowsOpenBesideTheMainWindow();
     void savedPositionsAreKept();
+    void windowsShownTogetherLieOnTheScreenAndCoverNoOther();
+    void aPositionOffTheScreenComesBackOntoIt();
 };
+
+namespace {
+
+// The frame once the window manager has drawn it (the offscreen platform has none).
+bool Framed(const QWidget& window) {
+    return FrameOf(window) != window.geometry() && FrameOf(window).contains(window.geometry());
+}
+
+bool UnderAWindowManager() {
+    return qEnvironmentVariable("GENERATOR_WINDOW_MANAGER") == QStringLiteral("openbox");
+}
+
+// Every window of the program a window manager frames.
+std::vector<QWidget*> AllSecondary(ProgramWindows& windows) {
+    std::vector<QWidget*> all = Secondary(windows);
+    all.push_back(windows.SweepBurst());
+    return all;
+}
+
+// `window` lies wholly on the screen and covers neither the main window nor any of
+// `others`.
+bool Free(const QWidget& window, const QWidget& main, const std::vector<QWidget*>& others) {
+    const QRect frame = FrameOf(window);
+    if (!ScreenArea(main).contains(frame) || frame.intersects(FrameOf(main))) {
+        return false;
+    }
+    for (const QWidget* other : others) {
+        if (frame.intersects(FrameOf(*other))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 void WindowPlacementTest::theRuleOfBeside_data() {
     QTest::addColumn<QRect>("main");
@@ -106,7 +177,9 @@ void WindowPlacementTest::unsavedWindowsOpenBesideTheMainWindow_data() {
 void WindowPlacementTest::unsavedWindowsOpenBesideTheMainWindow() {
     QFETCH(QString, settings);
     Run run;
-    run.Settings("Language = \"English\"\n" + settings.toStdString());
+    // A preview of a size of its own that fits beside the main window on the
+    // offscreen platform's screen of 800 x 800 (its default is wider).
+    run.Settings("Language = \"English\"\nView_DX = 400\nView_DY = 300\n" + settings.toStdString());
     ProgramWindows& windows = run.Start();
     const TForm1& main = run.Main();
     for (QWidget* window : Secondary(windows)) {
@@ -135,6 +208,65 @@ void WindowPlacementTest::savedPositionsAreKept() {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->pos(), at);
+    }
+}
+
+void WindowPlacementTest::windowsShownTogetherLieOnTheScreenAndCoverNoOther() {
+    if (!UnderAWindowManager()) {
+        QSKIP("needs a window manager: the ctest window_placement_wm_test runs it");
+    }
+    Run run;
+    run.Settings("Language = \"English\"\n");
+    ProgramWindows& windows = run.Start();
+    TForm1& main = run.Main();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitFor([&] { return Framed(main); }, kWaitMs));
+    std::vector<QWidget*> shown;
+    std::vector<QWidget*> all = AllSecondary(windows);
+    main.MessagesClick();
+    all.push_back(main.MessagesWindow());
+    for (QWidget* window : all) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // Placed by the frame the window manager drew, on the screen, over no other.
+        QVERIFY2(
+            QTest::qWaitFor([&] { return Framed(*window) && Free(*window, main, shown); }, kWaitMs),
+            qPrintable(Where(*window, main) + Others(shown)));
+        shown.push_back(window);
+    }
+    for (QWidget* window : shown) {
+        window->hide();
+    }
+    run.End();
+    // Every position kept lies on the screen: no title bar above it.
+    const std::string saved = ReadFile(run.env.SettingsFile());
+    for (const char* key : {"Keyboard_Y", "Options_Y", "Additional_Y", "Save_Y", "View_Y"}) {
+        const std::size_t line = saved.find(std::string(key) + " ");
+        QVERIFY2(line != std::string::npos, key);
+        QVERIFY2(std::stoi(saved.substr(saved.find('=', line) + 1)) >= 0, key);
+    }
+}
+
+void WindowPlacementTest::aPositionOffTheScreenComesBackOntoIt() {
+    if (!UnderAWindowManager()) {
+        QSKIP("needs a window manager: the ctest window_placement_wm_test runs it");
+    }
+    Run run;
+    // What a program that placed windows before their frame was known once saved.
+    run.Settings("Language = \"English\"\nOptions_X = 400\nOptions_Y = -20\nView_X = -30\n"
+                 "View_Y = -20\n");
+    ProgramWindows& windows = run.Start();
+    QVERIFY(QTest::qWaitForWindowExposed(&run.Main()));
+    for (QWidget* window : std::vector<QWidget*>{windows.Options(), windows.Preview()}) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return Framed(*window) &&
+                                ScreenArea(run.Main()).contains(FrameOf(*window));
+                     },
+                     kWaitMs),
+                 qPrintable(Where(*window, run.Main())));
     }
 }
 

@@ -64,15 +64,16 @@ int32_t Undula::Prepare(UndulaRequest* request, float minClock, float maxClock,
         return extended ? result : -1;
     // Room for the plan and for the two lead points of a single play.
     const size_t needed = static_cast<size_t>(std::max(capacity, *count)) + 2;
-    if (work_.size() < needed) {
-        try {
-            work_.assign(needed, 0);
-        } catch (const std::bad_alloc&) {
-            work_.clear();
-            work_.shrink_to_fit();
+    if (workSize_ < needed) {
+        work_.reset();
+        workSize_ = 0;
+        // Not value-initialised: nothing reads a code before the generation wrote it.
+        work_.reset(new (std::nothrow) int16_t[needed]);
+        if (!work_) {
             points_ = 0;
             return -1;
         }
+        workSize_ = needed;
     }
     points_ = *count;
     report_.points = points_;
@@ -152,12 +153,12 @@ void Undula::Run(Computation& job) {
         }
     } else {
         std::lock_guard waveLock(waveLock_);
-        result = job.wave->Generate(work_.data(), job.base, job.bits, job.phase);
+        result = job.wave->Generate(work_.get(), job.base, job.bits, job.phase);
         std::lock_guard lock(lock_);
         if (job.cancel.load() == 0) {
             result_ = result;
             if (result == 1) {
-                std::copy_n(work_.data(), job.count, job.destination);
+                std::copy_n(work_.get(), job.count, job.destination);
                 complete();
             }
         }

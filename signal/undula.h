@@ -62,7 +62,7 @@ public:
     int32_t Cancel() override;
 
     // Codes the work buffer can hold (points + 2 of the largest plan so far at least).
-    size_t WorkCapacity() const { return work_.size(); }
+    size_t WorkCapacity() const { return workSize_; }
 
 private:
     struct Computation {
@@ -100,7 +100,11 @@ private:
     std::array<std::unique_ptr<__MSignal>, WaveformKindCount> waves_;
     SweepSignal sweep_;
     BurstSignal burst_;
-    std::vector<int16_t> work_;
+    // The work buffer. Prepare allocates it without writing it: a plan needs no
+    // codes, so an object that only plans (the program's planner of realised values)
+    // never makes its pages resident; the first generation does.
+    std::unique_ptr<int16_t[]> work_;
+    size_t workSize_ = 0;
     int32_t points_ = 0;
 
     // Guarded by lock_ (the critical section): the request address, the Start

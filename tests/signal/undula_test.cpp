@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -173,6 +176,40 @@ TEST(Undula, WorkBufferGrowsAndNeverShrinks) {
     board.capacity = 3000;
     ASSERT_GE(Prepare(u, r, board), 1);
     EXPECT_EQ(u.WorkCapacity(), second);
+}
+
+// Bytes of this process's memory that are resident (pages written or read).
+int64_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    int64_t size = 0;
+    int64_t resident = 0;
+    statm >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// The program's planner of realised values only ever prepares: its board-sized work
+// buffer must not take memory until a computation writes it.
+TEST(Undula, PlanningMakesNoBoardSizedBufferResident) {
+    Board board;
+    board.capacity = 1 << 24; // 32 MiB of codes
+    constexpr int64_t Board32MiB = int64_t{2} << 24;
+    Undula u;
+    std::vector<int16_t> buffer(static_cast<size_t>(board.capacity) + 2);
+    std::fill(buffer.begin(), buffer.end(), Untouched); // resident before the measure
+    UndulaRequest r = Sine(1000, 4000, buffer);
+    int32_t mode = ModeWholeMemoryAlways;
+    ASSERT_EQ(u.Query(QuerySetRequest, &r), 1);
+    ASSERT_EQ(u.Query(QuerySetMode, &mode), 1);
+
+    const int64_t before = ResidentBytes();
+    ASSERT_EQ(Prepare(u, r, board), 1);
+    ASSERT_GE(u.WorkCapacity(), static_cast<size_t>(board.capacity));
+    EXPECT_LT(ResidentBytes() - before, Board32MiB / 4) << "the plan wrote its work buffer";
+
+    // The measure sees the buffer once the generation has written it.
+    ASSERT_EQ(u.Start(&r, 0, 14, 0.0, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(u.Query(QueryWait, nullptr), 1);
+    EXPECT_GT(ResidentBytes() - before, Board32MiB * 3 / 4);
 }
 
 struct CompletionLog {

@@ -38,6 +38,7 @@
 #include "app/board/completion_copy.h"
 #include "app/board/generation_host.h"
 #include "app/board/plan_preview.h"
+#include "app/board/sample_buffer.h"
 #include "app/board/signal_plan.h"
 #include "app/board/transfer_thread.h"
 #include "app/params/convert_samples.h"
@@ -174,7 +175,7 @@ public:
     bool TransferDone() const { return transfer_.Done(); }
     TransferJob TransferKind() const { return transfer_.Job(); }
 
-    const std::vector<int16_t>& Buffer() const { return buffer_; }
+    const board::SampleBuffer& Buffer() const { return buffer_; }
     int32_t PointCount() const { return pointCount_; }
     const UndulaRequest& Request() const { return request_.request; }
     const BoardSettings& LastSettings() const { return boardSettings_; }
@@ -228,7 +229,7 @@ private:
     PreviewState previewState_ = PreviewState::Off;
     bool previewWanted_ = false;
     float startClock_ = 0; // the board's clock of the computation under way
-    std::vector<int16_t> buffer_;
+    board::SampleBuffer buffer_;
     int32_t pointCount_ = 0;
     BoardSettings boardSettings_{BoardSettingsType, sizeof(BoardSettings), 1, 0, 0, 0};
     int32_t offsetCode_ = 0;

@@ -58,6 +58,30 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"Aiff16", "pcm16.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}),
     [](const auto& c) { return std::string(c.param.name); });
 
+// 16-bit files are read as they are stored, not as normalised doubles: every value
+// must give the word of its normalised value x = s / 32768, in every channel.
+TEST(SoundFile, EverySixteenBitValueGivesTheWordOfItsNormalisedValue) {
+    TempFolder folder;
+    const std::string path = folder.File("all.wav");
+    std::vector<int16_t> frames; // channel 1 rises through every value, channel 2 falls
+    for (int32_t s = -32768; s <= 32767; ++s) {
+        frames.push_back(static_cast<int16_t>(s));
+        frames.push_back(static_cast<int16_t>(-1 - s));
+    }
+    ASSERT_TRUE(soundtest::WriteShorts(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, frames));
+    for (const int channel : {1, 2}) {
+        const SoundRead read = ReadSoundFile(path, channel, 1 << 20);
+        ASSERT_TRUE(read.Read()) << read.error;
+        ASSERT_EQ(read.words.size(), 65536u);
+        EXPECT_EQ(read.limited, 0);
+        for (std::size_t i = 0; i < read.words.size(); ++i) {
+            const int16_t sample = frames[i * 2 + static_cast<std::size_t>(channel - 1)];
+            bool limited = false;
+            ASSERT_EQ(read.words[i], SoundWord(sample / 32768.0, limited)) << "sample " << sample;
+        }
+    }
+}
+
 TEST(SoundFile, FloatSamplesMapOntoTheCodeRangeAndWhatLiesBeyondIsLimited) {
     TempFolder folder;
     const std::string path = folder.File("float.wav");

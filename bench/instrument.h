@@ -4,6 +4,7 @@
 // with SIGTERM as a lab server is. The including target defines GENERATOR_PROGRAM
 // and the component paths (program_folder.h).
 
+#include "bench/line_socket.h"
 #include "bench/program_folder.h"
 
 #include <arpa/inet.h>
@@ -68,14 +69,15 @@ public:
             Stop();
             throw std::runtime_error("no listening line: " + line);
         }
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
         const int on = 1;
-        ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(std::stoi(found[2])));
         ::inet_pton(AF_INET, found[1].str().c_str(), &address.sin_addr);
-        if (::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        socket_.Reset(client);
+        if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             Stop();
             throw std::runtime_error("no connection to " + line);
         }
@@ -88,37 +90,9 @@ public:
     double SecondsToListening() const { return toListening_; }
     pid_t Pid() const { return child_; }
 
-    void Send(const std::string& bytes) {
-        std::size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(socket_, bytes.data() + sent, bytes.size() - sent, 0);
-            if (n <= 0)
-                throw std::runtime_error("send failed");
-            sent += static_cast<std::size_t>(n);
-        }
-    }
-
-    // One reply line without its line feed.
-    std::string Line() {
-        for (;;) {
-            const auto end = pending_.find('\n');
-            if (end != std::string::npos) {
-                std::string line = pending_.substr(0, end);
-                pending_.erase(0, end + 1);
-                return line;
-            }
-            char chunk[4096];
-            const ssize_t n = ::recv(socket_, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                throw std::runtime_error("the program closed the connection");
-            pending_.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-
-    std::string Query(const std::string& command) {
-        Send(command + "\n");
-        return Line();
-    }
+    void Send(const std::string& bytes) { socket_.Send(bytes); }
+    std::string Line() { return socket_.Line(); }
+    std::string Query(const std::string& command) { return socket_.Query(command); }
 
     // Resident memory of the program, bytes (VmRSS).
     int64_t ResidentBytes() const {
@@ -151,9 +125,7 @@ public:
 
 private:
     void Stop() {
-        if (socket_ >= 0)
-            ::close(socket_);
-        socket_ = -1;
+        socket_.Close();
         if (child_ > 0) {
             ::kill(child_, SIGTERM);
             int status = 0;
@@ -164,8 +136,7 @@ private:
 
     ProgramFolder folder_;
     pid_t child_ = 0;
-    int socket_ = -1;
-    std::string pending_;
+    LineSocket socket_;
     double toListening_ = 0;
 };
 

@@ -193,6 +193,8 @@ void UploadThenChanges(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1); // the bare program, as the headless one
+    ::unsetenv("DISPLAY");
     benchmark::RegisterBenchmark("program/start_and_idle", StartAndIdle)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace scpi {
@@ -627,8 +628,13 @@ private:
                 return {error::InvalidBlockData, "an odd number of bytes for 16-bit codes"};
             }
             codes.resize(token.text.size() / 2);
-            for (std::size_t i = 0; i < codes.size(); ++i) {
-                codes[i] = Int16At(token.text, i);
+            if constexpr (std::endian::native == std::endian::little) {
+                // The block's little-endian words are the host's: one copy.
+                std::memcpy(codes.data(), token.text.data(), codes.size() * sizeof(int16_t));
+            } else {
+                for (std::size_t i = 0; i < codes.size(); ++i) {
+                    codes[i] = Int16At(token.text, i);
+                }
             }
             return {};
         }

@@ -8,6 +8,7 @@
 #include "app/remote/bindings/binding.h"
 #include "app/remote/remote_instrument.h"
 #include "app/remote/scpi/errors.h"
+#include "app/remote/scpi/large_block.h"
 
 #include <bit>
 #include <cmath>
@@ -56,6 +57,8 @@ void Upload(RemoteInstrument& r, const std::vector<int16_t>& words, scpi::Reply&
     std::vector<uint8_t> bytes;
     if constexpr (std::endian::native == std::endian::little) {
         const auto* first = reinterpret_cast<const uint8_t*>(words.data());
+        bytes.reserve(words.size() * 2);
+        scpi::AdviseLargeBlock(bytes.data(), bytes.capacity());
         bytes.assign(first, first + words.size() * 2);
     } else {
         bytes.resize(words.size() * 2);

@@ -1,5 +1,7 @@
 #include "app/remote/scpi/framer.h"
 
+#include "app/remote/scpi/large_block.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -133,7 +135,9 @@ void Framer::BeginBlock(std::optional<Framed>& out) {
     if (!discarding_) {
         // Room for the text after the block too ("...;*OPC?"): a character stored
         // beyond the reserve would copy the whole block into a larger buffer.
-        buffer_.reserve(buffer_.size() + static_cast<std::size_t>(blockLength_) + kTextAfterBlock);
+        const std::size_t held = buffer_.size();
+        buffer_.reserve(held + static_cast<std::size_t>(blockLength_) + kTextAfterBlock);
+        AdviseLargeBlock(buffer_.data() + held, buffer_.capacity() - held);
     }
     blockLeft_ = blockLength_;
     state_ = State::BlockData;

@@ -51,9 +51,10 @@ int64_t SamplesPerWords(int32_t format, int64_t count);
 
 // Writes the codes of `count` words to codes[0 .. SamplesPerWords(format, count));
 // adds the clipped ones to `clipped`. `format` must be one of 1, 2, 4, 8 and bits
-// 8..16.
+// 8..16. With `copy`, the words are also stored to copy[0 .. count) in the same
+// pass (the board keeps them as received).
 void DecodeSamplesInto(int32_t format, const int16_t* words, int32_t count, int32_t bits,
-                       int16_t* codes, int64_t& clipped);
+                       int16_t* codes, int64_t& clipped, int16_t* copy = nullptr);
 
 // Appends the codes of `count` words to `codes`; adds the clipped ones to `clipped`.
 // `format` must be one of 1, 2, 4, 8 and bits 8..16.

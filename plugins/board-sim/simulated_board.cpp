@@ -382,13 +382,13 @@ int32_t SimulatedBoard::LoadSamples(int32_t format, const int16_t* samples, int3
         block_.format = format;
     else if (format != block_.format)
         block_.mixed = true;
+    // The words kept as received and their codes, in one pass over the chunk.
     const size_t words = block_.words.size();
     block_.words.resize(words + static_cast<size_t>(count));
-    std::copy_n(samples, count, block_.words.data() + words);
     const size_t codes = block_.codes.size();
     block_.codes.resize(codes + static_cast<size_t>(SamplesPerWords(format, count)));
     DecodeSamplesInto(format, samples, count, config_.bits, block_.codes.data() + codes,
-                      block_.clipped);
+                      block_.clipped, block_.words.data() + words);
     return Finish(call, 1);
 }
 

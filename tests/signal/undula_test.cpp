@@ -388,14 +388,17 @@ TEST(Undula, DestructionDuringComputationWaitsForWorkers) {
 }
 
 // The fill kinds are written straight into the client's buffer when it takes every
-// planned point; with fewer codes asked they go through the work buffer. Either way
-// the client gets the waveform's first codes and nothing past them, and a cancelled
-// computation writes nothing after Cancel returns.
+// planned point; with fewer codes asked they go through the work buffer. Either way,
+// in continuous and in single play, the client gets the waveform's first codes and
+// nothing past them, and a cancelled computation writes nothing after Cancel
+// returns.
 TEST(Undula, FillKindsWriteTheCodesAskedAndNothingAfterCancel) {
     Board board;
     board.capacity = 1 << 20;
     for (const int32_t kind : {KindMeander, KindPulse, KindConstant}) {
-        for (const bool fewer : {false, true}) {
+        for (const auto& [fewer, single] :
+             {std::pair{false, uint8_t{0}}, std::pair{true, uint8_t{0}},
+              std::pair{false, uint8_t{1}}}) {
             Undula u;
             std::vector<int16_t> buffer(static_cast<size_t>(board.capacity) + 2, Untouched);
             UndulaRequest r{};
@@ -408,7 +411,7 @@ TEST(Undula, FillKindsWriteTheCodesAskedAndNothingAfterCancel) {
             int32_t mode = ModeWholeMemory;
             ASSERT_EQ(u.Query(QuerySetRequest, &r), 1);
             ASSERT_EQ(u.Query(QuerySetMode, &mode), 1);
-            ASSERT_GE(Prepare(u, r, board), 1);
+            ASSERT_GE(Prepare(u, r, board, single), 1);
             const int32_t points = r.sampleCount;
             ASSERT_GE(points, 3); // the constant level's plan holds 4 points
             auto reference = MakeWaveform(kind);
@@ -417,7 +420,7 @@ TEST(Undula, FillKindsWriteTheCodesAskedAndNothingAfterCancel) {
             int32_t referencePoints = 0;
             ASSERT_GE(reference->Prepare(&again, StandardMinClock, StandardMaxClock,
                                          board.clocks.data(), 15, board.capacity, 0,
-                                         &referencePoints, 0),
+                                         &referencePoints, single),
                       1);
             ASSERT_EQ(referencePoints, points);
             std::vector<int16_t> expected(static_cast<size_t>(points) + 2, Untouched);
@@ -430,10 +433,10 @@ TEST(Undula, FillKindsWriteTheCodesAskedAndNothingAfterCancel) {
             const auto count = static_cast<size_t>(r.sampleCount);
             EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + static_cast<long>(count),
                                    expected.begin()))
-                << "kind " << kind << " fewer " << fewer;
+                << "kind " << kind << " fewer " << fewer << " single " << int{single};
             EXPECT_TRUE(std::all_of(buffer.begin() + static_cast<long>(count), buffer.end(),
                                     [](int16_t code) { return code == Untouched; }))
-                << "kind " << kind << " fewer " << fewer;
+                << "kind " << kind << " fewer " << fewer << " single " << int{single};
 
             // Started again into a fresh buffer and cancelled at once.
             std::vector<int16_t> cancelled(buffer.size(), Untouched);

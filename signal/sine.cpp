@@ -235,11 +235,11 @@ void WriteLanes(const Rotation& rotation, const Levels& levels, double* s, doubl
     }
 }
 
-// Chain points [from, to) into out[t], restarted every Block points. Returns false
-// when stopped.
-template <class Stopped>
+// Chain points [from, to) into out[t], restarted every Block points; `written` is
+// told of each block done. Returns false when stopped.
+template <class Stopped, class Written>
 bool WriteSegments(const Rotation& rotation, const Levels& levels, int16_t* out, int64_t from,
-                   int64_t to, codes::Extremes& extremes, Stopped stopped) {
+                   int64_t to, codes::Extremes& extremes, Stopped stopped, Written written) {
     for (int64_t b = from; b < to; b += Block) {
         const int64_t n = std::min(Block, to - b);
         const int64_t groups = n / Lanes;
@@ -257,6 +257,7 @@ bool WriteSegments(const Rotation& rotation, const Levels& levels, int16_t* out,
         }
         if (stopped())
             return false;
+        written(b, n);
     }
     return true;
 }
@@ -411,6 +412,7 @@ int32_t __MAnySine::Generate(int16_t* buffer, int32_t base, int32_t bits, double
     const bool finite =
         std::isfinite(s) && std::isfinite(k) && std::isfinite(scale) && std::isfinite(offset);
     const int64_t chainPoints = int64_t{periodPoints} - 1;
+    bool told = false; // the points written so far were told (the long chains)
     if (finite && PreciseLongDouble && chainPoints >= SegmentedFrom &&
         std::fabs(scale) <= SegmentedScaleLimit && std::fabs(offset) <= SegmentedScaleLimit &&
         std::abs(int64_t{base}) <= (int64_t{1} << 30)) {
@@ -419,6 +421,13 @@ int32_t __MAnySine::Generate(int16_t* buffer, int32_t base, int32_t bits, double
                             codes::LevelCoder(base, lowestAllowed_, highestAllowed_)};
         int16_t* const chain = out + 1; // chain point t is out[1 + t]
         auto stopped = [this] { return Stopped(); };
+        // The blocks are told as they are done, the points before the chain first.
+        const int64_t chainStart = lead + 1;
+        auto written = [this, chainStart](int64_t from, int64_t count) {
+            Written(chainStart + from, count);
+        };
+        Written(0, chainStart);
+        told = true;
         codes::Extremes extremes{first, first};
         bool done = false;
         if (chainPoints >= TwoThreadsFrom && generation::SecondThread()) {
@@ -429,24 +438,25 @@ int32_t __MAnySine::Generate(int16_t* buffer, int32_t base, int32_t bits, double
             std::optional<std::thread> helper;
             try {
                 helper.emplace([&] {
-                    secondDone =
-                        WriteSegments(rotation, levels, chain, half, chainPoints, second, stopped);
+                    secondDone = WriteSegments(rotation, levels, chain, half, chainPoints, second,
+                                               stopped, written);
                 });
             } catch (const std::system_error&) {
                 helper.reset();
             }
-            done = WriteSegments(rotation, levels, chain, 0, half, extremes, stopped);
+            done = WriteSegments(rotation, levels, chain, 0, half, extremes, stopped, written);
             if (helper) {
                 helper->join();
             } else {
                 secondDone = done && WriteSegments(rotation, levels, chain, half, chainPoints,
-                                                   second, stopped);
+                                                   second, stopped, written);
             }
             done = done && secondDone;
             extremes.Add(second.lowest);
             extremes.Add(second.highest);
         } else {
-            done = WriteSegments(rotation, levels, chain, 0, chainPoints, extremes, stopped);
+            done =
+                WriteSegments(rotation, levels, chain, 0, chainPoints, extremes, stopped, written);
         }
         StartWritten(extremes.lowest, extremes.highest);
         if (!done)
@@ -487,6 +497,8 @@ int32_t __MAnySine::Generate(int16_t* buffer, int32_t base, int32_t bits, double
         // The pad after the period holds the start level, where the period ends.
         for (int16_t* pad = out + periodPoints; pad < buffer + points_; ++pad)
             Put(pad, first);
+        if (told)
+            Written(lead + periodPoints, points_ - (lead + periodPoints));
     }
     return 1;
 }

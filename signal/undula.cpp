@@ -153,12 +153,29 @@ void Undula::Run(Computation& job) {
         }
     } else {
         std::lock_guard waveLock(waveLock_);
-        result = job.wave->Generate(work_.get(), job.base, job.bits, job.phase);
+        int16_t* const work = work_.get();
+        // A kind that tells of the stretches it has written (the long sine) has them
+        // copied at once, while they are still in the cache, each under `lock_` like
+        // the whole copy it replaces. `copied` counts the client's codes copied so.
+        std::atomic<int64_t> copied{0};
+        job.wave->SetWrittenHook([this, &job, work, &copied](int64_t from, int64_t count) {
+            const int64_t end = std::min<int64_t>(from + count, job.count);
+            if (from >= end)
+                return;
+            std::lock_guard lock(lock_);
+            if (job.cancel.load() != 0)
+                return;
+            std::copy(work + from, work + end, job.destination + from);
+            copied += end - from;
+        });
+        result = job.wave->Generate(work, job.base, job.bits, job.phase);
+        job.wave->SetWrittenHook({});
         std::lock_guard lock(lock_);
         if (job.cancel.load() == 0) {
             result_ = result;
             if (result == 1) {
-                std::copy_n(work_.get(), job.count, job.destination);
+                if (copied.load() != job.count)
+                    std::copy_n(work, job.count, job.destination);
                 complete();
             }
         }

@@ -20,6 +20,12 @@
 //   are generated straight into its buffer, under `lock_` like the copy they
 //   replace, so Cancel still waits for at most one pass over the buffer and nothing
 //   is written after it returns.
+// - A long sine tells of each block of its chains as it is done (on both of its
+//   threads); the block is copied into the client's buffer at once, while it is
+//   still in the cache, under `lock_`, unless the computation was cancelled. So the
+//   copy costs no second pass over the memory, Cancel waits for at most one block's
+//   copy, and nothing is written after it returns; a computation cancelled half
+//   way leaves the blocks copied before.
 //
 // Prepare returns what the waveform returned (1, or 2 when the request was moved),
 // not always 1: callers test for less than 1, and 2 tells them the realised values

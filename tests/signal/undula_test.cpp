@@ -455,4 +455,56 @@ TEST(Undula, FillKindsWriteTheCodesAskedAndNothingAfterCancel) {
     }
 }
 
+// A long sine's blocks reach the client's buffer as they are computed (on both
+// threads): whatever the count asked, in continuous and in single play, the client
+// gets the waveform's first codes, all of them, and nothing past them.
+TEST(Undula, LongSineArrivesWholeWhateverTheCountAsked) {
+    Board board;
+    board.capacity = 1 << 20;
+    struct Case {
+        const char* name;
+        int32_t mode;
+        uint8_t single;
+        int32_t divisor; // the client asks points / divisor codes
+    };
+    const Case cases[] = {
+        {"whole memory, every point", ModeWholeMemoryAlways, 0, 1},
+        {"whole memory, a third", ModeWholeMemoryAlways, 0, 3},
+        {"single play, every point", ModeMostPoints, 1, 1},
+        {"single play, a half", ModeMostPoints, 1, 2},
+    };
+    for (const Case& c : cases) {
+        Undula u;
+        std::vector<int16_t> buffer(static_cast<size_t>(board.capacity) + 2, Untouched);
+        UndulaRequest r = Sine(997, 6000, buffer);
+        ASSERT_EQ(u.Query(QuerySetRequest, &r), 1);
+        int32_t mode = c.mode;
+        ASSERT_EQ(u.Query(QuerySetMode, &mode), 1);
+        ASSERT_GE(Prepare(u, r, board, c.single), 1) << c.name;
+        const int32_t points = r.sampleCount;
+        ASSERT_GT(points, 1 << 16) << c.name; // long enough for the chains in blocks
+
+        __MSine2 reference;
+        reference.SetMode(c.mode);
+        UndulaRequest again = r;
+        again.frequency = 997;
+        int32_t referencePoints = 0;
+        ASSERT_GE(reference.Prepare(&again, StandardMinClock, StandardMaxClock, board.clocks.data(),
+                                    15, board.capacity, 0, &referencePoints, c.single),
+                  1);
+        ASSERT_EQ(referencePoints, points) << c.name;
+        std::vector<int16_t> expected(static_cast<size_t>(points) + 2);
+        ASSERT_EQ(reference.Generate(expected.data(), -3, 14, 0.0), 1);
+
+        r.sampleCount = points / c.divisor;
+        ASSERT_EQ(u.Start(&r, -3, 14, 0.0, nullptr, nullptr, 0), 1);
+        ASSERT_EQ(u.Query(QueryWait, nullptr), 1);
+        const auto count = static_cast<long>(r.sampleCount);
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + count, expected.begin())) << c.name;
+        EXPECT_TRUE(std::all_of(buffer.begin() + count, buffer.end(), [](int16_t code) {
+            return code == Untouched;
+        })) << c.name;
+    }
+}
+
 } // namespace

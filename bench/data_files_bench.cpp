@@ -4,7 +4,8 @@
 //   data_files/wav_16M       a 16-bit mono WAV of 16,777,216 samples read as a data
 //                            block (ReadSoundFile keeps the first 524,288 samples),
 //                            against libsndfile opening the file and reading the
-//                            same frames as 16-bit samples
+//                            same frames as 16-bit samples into a new buffer (as
+//                            the block is one)
 //   data_files/csv_1M_rows   the numbers of the second column of a CSV text of
 //                            1,048,576 rows (ParseCsv keeps the first 524,288 and
 //                            checks the rest), against a plain strtod pass over the
@@ -94,14 +95,17 @@ bool WriteWav(const std::string& path) {
     return sf_close(file) == 0 && ok;
 }
 
-// libsndfile alone: open, read the frames the program keeps as 16-bit samples, close.
-int64_t LibsndfileRead(const std::string& path, std::vector<short>& frames) {
+// libsndfile alone: open, read the frames the program keeps as 16-bit samples into
+// a new buffer, close.
+int64_t LibsndfileRead(const std::string& path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr)
         return -1;
+    std::vector<short> frames(static_cast<size_t>(kMaxDataSamples));
     const sf_count_t got =
         sf_readf_short(file, frames.data(), static_cast<sf_count_t>(frames.size()));
+    benchmark::DoNotOptimize(frames.data());
     sf_close(file);
     return got;
 }
@@ -113,9 +117,8 @@ void Wav16M(benchmark::State& state) {
         state.SkipWithError("the WAV file was not written");
         return;
     }
-    std::vector<short> frames(static_cast<size_t>(kMaxDataSamples));
     // Once each, so that both find the file in the page cache.
-    if (LibsndfileRead(path, frames) != kMaxDataSamples ||
+    if (LibsndfileRead(path) != kMaxDataSamples ||
         ReadSoundFile(path, 1).words.size() != static_cast<size_t>(kMaxDataSamples)) {
         state.SkipWithError("the WAV file was not read");
         return;
@@ -125,7 +128,7 @@ void Wav16M(benchmark::State& state) {
     std::vector<double> anchorMs;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(LibsndfileRead(path, frames));
+        benchmark::DoNotOptimize(LibsndfileRead(path));
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
         const SoundRead read = ReadSoundFile(path, 1);

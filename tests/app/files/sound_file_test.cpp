@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -78,6 +79,29 @@ TEST(SoundFile, EverySixteenBitValueGivesTheWordOfItsNormalisedValue) {
             const int16_t sample = frames[i * 2 + static_cast<std::size_t>(channel - 1)];
             bool limited = false;
             ASSERT_EQ(read.words[i], SoundWord(sample / 32768.0, limited)) << "sample " << sample;
+        }
+    }
+}
+
+// The conversion of 16-bit samples, on the widest vectors and on the portable path,
+// over every value and lengths that leave every kind of tail.
+TEST(SoundFile, SixteenBitWordsAreTheSameOnEveryPath) {
+    std::vector<int16_t> every;
+    for (int32_t s = -32768; s <= 32767; ++s) {
+        every.push_back(static_cast<int16_t>(s));
+    }
+    std::vector<int16_t> expected;
+    for (const int16_t s : every) {
+        bool limited = false;
+        expected.push_back(SoundWord(s / 32768.0, limited));
+    }
+    for (const bool portable : {false, true}) {
+        for (const std::size_t length : {every.size(), every.size() - 1, std::size_t{23}}) {
+            std::vector<int16_t> words(every.end() - static_cast<long>(length), every.end());
+            SixteenBitWords(words.data(), words.size(), portable);
+            EXPECT_TRUE(
+                std::equal(words.begin(), words.end(), expected.end() - static_cast<long>(length)))
+                << "portable " << portable << " length " << length;
         }
     }
 }

@@ -18,6 +18,10 @@
 //   completion_ms  of which the completion's copy
 //   load_ms        LoadSamples of the buffer into the board
 //   start_ms       StartOutput
+//   floor_ms       the floor of click to StartOutput: the generation alone and one
+//                  copy of the codes (memcpy into memory already written), timed in
+//                  the same iteration
+//   x_floor        to_start_ms / floor_ms of the same iteration (target: at most 2)
 // realised_values/sine_16M: a parameter changed and the realised values planned
 //   and shown (latency_ms, the whole on the main thread).
 // typing/sine_16M_autostart: 20 digits typed with auto start while the board
@@ -37,6 +41,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -194,8 +199,9 @@ void ComputedPath(benchmark::State& state) {
     gentest::Rig& rig = board.rig;
 
     std::vector<double> stall, action, collect, toStart, generation, copies, completion, load,
-        start;
+        start, floor, xFloor;
     std::vector<int16_t> generated;
+    std::vector<int16_t> copied;
     int32_t loaded = 0;
     for (auto _ : state) {
         rig.model.Params().recomputeNeeded = true;
@@ -228,6 +234,11 @@ void ComputedPath(benchmark::State& state) {
         const auto generateBegin = Clock::now();
         sine.Generate(generated.data(), control.OffsetCode(), rig.model.Scale().codeBits, 0.0);
         const double generateMs = Ms(Clock::now() - generateBegin);
+        copied.resize(generated.size(), 1); // written: no page is faulted in below
+        const auto copyBegin = Clock::now();
+        std::memcpy(copied.data(), generated.data(), static_cast<size_t>(points) * 2);
+        benchmark::ClobberMemory();
+        const double floorMs = generateMs + Ms(Clock::now() - copyBegin);
 
         stall.push_back(std::max(actionMs, collectMs));
         action.push_back(actionMs);
@@ -238,6 +249,8 @@ void ComputedPath(benchmark::State& state) {
         completion.push_back(Ms(signal.completionEnded - signal.completionBegun));
         load.push_back(Ms(device.loadEnded - device.loadBegun));
         start.push_back(Ms(device.startEnded - device.startBegun));
+        floor.push_back(floorMs);
+        xFloor.push_back(Ms(device.startBegun - begin) / floorMs);
         state.SetIterationTime(std::max(actionMs, collectMs) / 1000);
         control.StartStop(); // Stop
         board.Collect();
@@ -252,6 +265,8 @@ void ComputedPath(benchmark::State& state) {
     state.counters["completion_ms"] = Median(completion);
     state.counters["load_ms"] = Median(load);
     state.counters["start_ms"] = Median(start);
+    state.counters["floor_ms"] = Median(floor);
+    state.counters["x_floor"] = Median(xFloor);
 }
 
 void RealisedValues(benchmark::State& state) {
@@ -414,7 +429,11 @@ int main(int argc, char** argv) {
          {"longest_ms", "realised max", 3},
          {"longest_stall_ms", "typing stall ms", 1},
          {"preview_ms", "preview ms", 1},
-         {"preview_stall_ms", "preview stall ms", 1}});
+         {"preview_stall_ms", "preview stall ms", 1},
+         {"floor_ms", "floor ms", 1},
+         {"x_floor", "x floor", 2}},
+        {{"click to StartOutput, 16M board, time over the floor (generation + one 32 MB copy)",
+          "computed_path/sine_16M", "x_floor", 2, true}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -18,7 +19,9 @@ public:
     // Without the tuner the program restarts the output without the tuner's pause.
     enum class Tuner { Registered, LeftOut };
 
-    explicit ProgramFolder(const char* prefix, Tuner tuner = Tuner::Registered) {
+    // `memory`: the simulated boards' memory in samples (0: their default).
+    explicit ProgramFolder(const char* prefix, Tuner tuner = Tuner::Registered,
+                           int64_t memory = 0) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr)
@@ -48,7 +51,12 @@ public:
         std::ofstream(folder_ / "generator.cfg") << "DeviceName = \"KORD77PCI\"\n";
         ::setenv("QUORVEL_REGISTRY", (folder_ / "registry.reg").c_str(), 1);
         ::setenv("KORD77_SIM_OUT", (folder_ / "sim").c_str(), 1);
-        ::unsetenv("KORD77_SIM_CONFIG");
+        if (memory > 0) {
+            std::ofstream(folder_ / "board.cfg") << "memory = " << memory << "\n";
+            ::setenv("KORD77_SIM_CONFIG", (folder_ / "board.cfg").c_str(), 1);
+        } else {
+            ::unsetenv("KORD77_SIM_CONFIG");
+        }
         ::unsetenv("KORD77_SIM_STATE");
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }

@@ -1,146 +1,71 @@
 // Remote control over the loopback: the built program started as a network
 // instrument (--headless --remote 0) on the simulated PCI board, driven by one
-// client socket. The tuner is left out of the registry: with it every restart of
-// the output waits for the tuner's pause (510 ms), which would hide the rest.
+// client socket, each figure against a plain peer on the loopback driven the same
+// way in the same iteration (bench/loopback_peers.h). The tuner is left out of the
+// registry: with it every restart of the output waits for the tuner's pause
+// (510 ms), which would hide the rest.
 //
 // Benchmarks and counters (medians and 99th percentiles over the iterations):
-//   remote/idn              "*IDN?" round trip
-//   remote/freq_pair        "FREQ <f>;:FREQ?" round trip, f alternating 1000 and
-//                           1001 Hz so that every set is a real change that is planned
-//   remote/dac_1M_accepted  a 1M-sample DATA:DAC block answered by "*OPC?" with the
-//                           output off: the server's share (receive, parse, take)
-//   remote/dac_1M_playing   the same block, then "OUTP OFF;:OUTP ON;*OPC?": upload to
-//                           playing, the simulated board's load and record included
-//   median_us, p99_us       round-trip time
-//   per_s                   round trips per second (1 / mean)
-//   MiB_s                   block bytes per second of the upload
+//   remote/idn               "*IDN?" round trip; anchor: the same line to an echo server
+//   remote/freq_pair         "FREQ <f>;:FREQ?" round trip, f alternating 1000 and
+//                            1001 Hz so that every set is a real change that is
+//                            planned; anchor: the echo server
+//   remote/dac_1M_accepted   a 1M-sample DATA:DAC block answered by "*OPC?" with the
+//                            output off: the server's share (receive, parse, take);
+//                            anchor: the same bytes sent to a socket sink that
+//                            answers once it has them all
+//   remote/dac_16M_accepted  the same with 16M samples, on a board of 16M samples
+//   remote/dac_1M_playing    the 1M block, then "OUTP OFF;:OUTP ON;*OPC?": upload to
+//                            playing, the simulated board's load and record included
+//   median_us, p99_us        round-trip time
+//   per_s                    round trips per second (1 / mean)
+//   MiB_s                    block bytes per second of the upload
+//   x_anchor                 program time / anchor time of the same iteration
 
-#include "bench/program_folder.h"
+#include "bench/instrument.h"
+#include "bench/line_socket.h"
+#include "bench/loopback_peers.h"
 #include "bench/summary_reporter.h"
 
 #include <benchmark/benchmark.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <map>
 #include <memory>
 #include <numeric>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Instrument;
 
-// The program listening on a port of its own, ended with SIGTERM as a lab server is.
-class Instrument {
-public:
-    Instrument() : folder_("remote-bench", bench::ProgramFolder::Tuner::LeftOut) {
-        std::filesystem::copy_file(GENERATOR_PROGRAM, folder_.ProgramPath());
-        int out[2];
-        if (::pipe(out) != 0)
-            throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string program = folder_.ProgramPath();
-        std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("--headless"),
-                                const_cast<char*>("--remote"), const_cast<char*>("0"), nullptr};
-        ::unsetenv("DISPLAY");
-        const int spawned = posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        if (spawned != 0) {
-            ::close(out[0]);
-            throw std::runtime_error("the program did not start");
-        }
-        std::string line;
-        char c = 0;
-        while (::read(out[0], &c, 1) == 1 && c != '\n')
-            line.push_back(c);
-        ::close(out[0]);
-        std::smatch found;
-        const std::regex listening("remote: listening on ([0-9.]+):([0-9]+)");
-        if (!std::regex_search(line, found, listening))
-            throw std::runtime_error("no listening line: " + line);
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int on = 1;
-        ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(std::stoi(found[2])));
-        ::inet_pton(AF_INET, found[1].str().c_str(), &address.sin_addr);
-        if (::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            throw std::runtime_error("no connection to " + line);
-    }
-    ~Instrument() {
-        if (socket_ >= 0)
-            ::close(socket_);
-        ::kill(child_, SIGTERM);
-        int status = 0;
-        ::waitpid(child_, &status, 0);
-    }
-    Instrument(const Instrument&) = delete;
-    Instrument& operator=(const Instrument&) = delete;
+constexpr int64_t kLargeBoard = int64_t{1} << 24;
 
-    void Send(const std::string& bytes) {
-        std::size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(socket_, bytes.data() + sent, bytes.size() - sent, 0);
-            if (n <= 0)
-                throw std::runtime_error("send failed");
-            sent += static_cast<std::size_t>(n);
-        }
-    }
+// One program per board memory, kept for the whole run (0: the default board).
+Instrument& TheInstrument(int64_t memory = 0) {
+    static std::map<int64_t, std::unique_ptr<Instrument>> instruments;
+    auto& instrument = instruments[memory];
+    if (!instrument)
+        instrument = std::make_unique<Instrument>(memory);
+    return *instrument;
+}
 
-    // One reply line without its line feed.
-    std::string Line() {
-        for (;;) {
-            const auto end = pending_.find('\n');
-            if (end != std::string::npos) {
-                std::string line = pending_.substr(0, end);
-                pending_.erase(0, end + 1);
-                return line;
-            }
-            char chunk[4096];
-            const ssize_t n = ::recv(socket_, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                throw std::runtime_error("the program closed the connection");
-            pending_.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
 
-    std::string Query(const std::string& command) {
-        Send(command + "\n");
-        return Line();
-    }
-
-private:
-    bench::ProgramFolder folder_;
-    pid_t child_ = 0;
-    int socket_ = -1;
-    std::string pending_;
-};
-
-Instrument& TheInstrument() {
-    static Instrument instrument;
-    return instrument;
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
 
 void Report(benchmark::State& state, std::vector<double> seconds) {
@@ -155,7 +80,8 @@ void Report(benchmark::State& state, std::vector<double> seconds) {
     state.counters["per_s"] = 1 / mean;
 }
 
-// Round trips of query lines in turn, each reply checked once so that a refusal is not timed.
+// Round trips of query lines in turn, each reply checked once so that a refusal is
+// not timed; every one after the same line's round trip to the echo server.
 void RoundTrips(benchmark::State& state, const std::vector<std::string>& lines,
                 const std::string& replyHolds) {
     Instrument& instrument = TheInstrument();
@@ -166,26 +92,33 @@ void RoundTrips(benchmark::State& state, const std::vector<std::string>& lines,
             return;
         }
     }
+    const bench::EchoServer echo;
+    bench::LineSocket anchor(echo.Connect());
     std::vector<double> seconds;
+    std::vector<double> ratios;
     std::size_t next = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(anchor.Query(lines[next]));
+        const auto t1 = Clock::now();
         benchmark::DoNotOptimize(instrument.Query(lines[next]));
-        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        const auto t2 = Clock::now();
+        seconds.push_back(Seconds(t1, t2));
+        ratios.push_back(Seconds(t1, t2) / Seconds(t0, t1));
         next = (next + 1) % lines.size();
     }
     if (instrument.Query("SYST:ERR?").rfind("0,", 0) != 0)
         state.SkipWithError("the program queued an error");
     Report(state, std::move(seconds));
+    state.counters["x_anchor"] = Median(ratios);
 }
 
-// A DATA:DAC block of 1M 16-bit samples (a ramp that moves with `shift`).
-std::string DacBlock(int shift) {
-    constexpr std::size_t kSamples = 1 << 20;
-    const std::string length = std::to_string(kSamples * 2);
+// A DATA:DAC block of `samples` 16-bit samples (a ramp that moves with `shift`).
+std::string DacBlock(std::size_t samples, int shift) {
+    const std::string length = std::to_string(samples * 2);
     std::string block = "DATA:DAC #" + std::to_string(length.size()) + length;
-    block.reserve(block.size() + kSamples * 2 + 64);
-    for (std::size_t i = 0; i < kSamples; ++i) {
+    block.reserve(block.size() + samples * 2 + 64);
+    for (std::size_t i = 0; i < samples; ++i) {
         const auto word =
             static_cast<uint16_t>(static_cast<int16_t>(((i + shift) % 16384) * 4 - 32768));
         block.push_back(static_cast<char>(word & 0xFF));
@@ -194,21 +127,34 @@ std::string DacBlock(int shift) {
     return block;
 }
 
-void Upload(benchmark::State& state, bool playing) {
-    Instrument& instrument = TheInstrument();
+// Uploads of `samples` samples answered by "*OPC?"; with `playing` the output is
+// restarted with each. The anchor is the same bytes sent to the sink.
+void Upload(benchmark::State& state, std::size_t samples, int64_t memory, bool playing) {
+    Instrument& instrument = TheInstrument(memory);
     instrument.Query("*RST;*CLS;FUNC:ARB:SRAT 10 MHZ;*OPC?");
-    const std::string blocks[] = {DacBlock(0), DacBlock(1)};
     const std::string tail = playing ? ";:OUTP OFF;:OUTP ON;*OPC?\n" : ";*OPC?\n";
+    const std::string messages[] = {DacBlock(samples, 0) + tail, DacBlock(samples, 1) + tail};
+    bench::Sink sink;
+    bench::LineSocket anchor(sink.Connect());
     std::vector<double> seconds;
+    std::vector<double> ratios;
     int next = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        instrument.Send(blocks[next] + tail);
-        if (instrument.Line() != "1") {
+        const std::string& message = messages[next];
+        sink.Expect(message.size());
+        const auto t0 = Clock::now();
+        anchor.Send(message);
+        const std::string sunk = anchor.Line();
+        const auto t1 = Clock::now();
+        instrument.Send(message);
+        const std::string answer = instrument.Line();
+        const auto t2 = Clock::now();
+        if (sunk != "1" || answer != "1") {
             state.SkipWithError("*OPC? did not answer 1");
             return;
         }
-        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        seconds.push_back(Seconds(t1, t2));
+        ratios.push_back(Seconds(t1, t2) / Seconds(t0, t1));
         next = 1 - next;
     }
     if (instrument.Query("SYST:ERR?").rfind("0,", 0) != 0)
@@ -217,8 +163,10 @@ void Upload(benchmark::State& state, bool playing) {
         state.SkipWithError("the output is not on");
     instrument.Query("OUTP OFF;*OPC?");
     Report(state, seconds);
-    state.counters["MiB_s"] = 2.0 * static_cast<double>(seconds.size()) /
+    state.counters["MiB_s"] = 2.0 * static_cast<double>(samples) / (1 << 20) *
+                              static_cast<double>(seconds.size()) /
                               std::accumulate(seconds.begin(), seconds.end(), 0.0);
+    state.counters["x_anchor"] = Median(ratios);
 }
 
 } // namespace
@@ -238,13 +186,21 @@ int main(int argc, char** argv) {
         ->UseRealTime()
         ->Iterations(5000)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("remote/dac_1M_accepted",
-                                 [](benchmark::State& state) { Upload(state, false); })
+    benchmark::RegisterBenchmark(
+        "remote/dac_1M_accepted",
+        [](benchmark::State& state) { Upload(state, std::size_t{1} << 20, 0, false); })
         ->UseRealTime()
         ->Iterations(20)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("remote/dac_1M_playing",
-                                 [](benchmark::State& state) { Upload(state, true); })
+    benchmark::RegisterBenchmark(
+        "remote/dac_16M_accepted",
+        [](benchmark::State& state) { Upload(state, std::size_t{1} << 24, kLargeBoard, false); })
+        ->UseRealTime()
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        "remote/dac_1M_playing",
+        [](benchmark::State& state) { Upload(state, std::size_t{1} << 20, 0, true); })
         ->UseRealTime()
         ->Iterations(20)
         ->Unit(benchmark::kMillisecond);
@@ -252,11 +208,18 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     bench::SummaryReporter reporter(
-        "Remote control over the loopback (headless program, simulated PCI board)",
+        "Remote control over the loopback (headless program, simulated PCI board) against plain "
+        "loopback peers",
         {{"median_us", "median us", 1},
          {"p99_us", "p99 us", 1},
          {"per_s", "per s", 0},
-         {"MiB_s", "MiB/s", 1}});
+         {"MiB_s", "MiB/s", 1},
+         {"x_anchor", "x anchor", 2}},
+        {{"remote *IDN? round trip, time over an echo server", "remote/idn", "x_anchor", 2.5, true},
+         {"DATA:DAC upload of 1M samples accepted, time over a plain socket sink",
+          "remote/dac_1M_accepted", "x_anchor", 3, true},
+         {"DATA:DAC upload of 16M samples accepted (16M board), time over a plain socket sink",
+          "remote/dac_16M_accepted", "x_anchor", 3, true}});
     try {
         benchmark::RunSpecifiedBenchmarks(&reporter);
     } catch (const std::exception& e) {

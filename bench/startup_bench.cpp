@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
     bench::SummaryReporter reporter(
         "Start-up to the main window shown (offscreen, simulated PCI board) against a bare "
         "Qt Widgets window",
-        {{"generator_ms", "program ms", 1}, {"bare_ms", "bare Qt ms", 1}, {"x_bare", "x bare", 2}});
+        {{"generator_ms", "program ms", 1}, {"bare_ms", "bare Qt ms", 1}, {"x_bare", "x bare", 2}},
+        {{"start to the main window shown, time over a bare Qt Widgets window",
+          "startup/generator_vs_bare_qt", "x_bare", 2, true}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -2,12 +2,17 @@
 // A console reporter that also prints, once every benchmark has run, a summary
 // table with one row per benchmark and one column per chosen counter. Each bench
 // program names the counters that make its table (ratios measured side by side in
-// the same iterations).
+// the same iterations), and the goals its ratios are held to: one line each,
+//
+//   goal: <figure> | <ratio to its anchor> | <goal> | met
+//
+// which scripts/bench.sh gathers from every program into one table.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,10 +25,22 @@ struct SummaryColumn {
     int decimals = 2;
 };
 
+// A ratio held to a goal: counter `counter` of benchmark `benchmark` (its name as
+// registered), at most (or at least) `goal`.
+struct SummaryGoal {
+    std::string figure; // what the ratio measures, against what anchor
+    std::string benchmark;
+    std::string counter;
+    double goal = 1;
+    bool atMost = true;
+};
+
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
-    SummaryReporter(std::string heading, std::vector<SummaryColumn> columns)
-        : ConsoleReporter(OO_Tabular), heading_(std::move(heading)), columns_(std::move(columns)) {}
+    SummaryReporter(std::string heading, std::vector<SummaryColumn> columns,
+                    std::vector<SummaryGoal> goals = {})
+        : ConsoleReporter(OO_Tabular), heading_(std::move(heading)), columns_(std::move(columns)),
+          goals_(std::move(goals)) {}
 
     bool ReportContext(const Context& context) override {
         cpus_ = context.cpu_info.num_cpus;
@@ -39,6 +56,10 @@ public:
             std::string name = run.benchmark_name();
             name = name.substr(0, name.find("/iterations:"));
             Row row{name, {}};
+            for (const auto& [counter, value] : run.counters) {
+                if (!run.error_occurred)
+                    values_[name + "\n" + counter] = value.value;
+            }
             for (const SummaryColumn& column : columns_) {
                 const auto found = run.counters.find(column.counter);
                 row.cells.push_back(run.error_occurred || found == run.counters.end()
@@ -66,6 +87,18 @@ public:
                 std::printf("  %*s", Width(columns_[i]), row.cells[i].c_str());
             std::printf("\n");
         }
+        for (const SummaryGoal& goal : goals_) {
+            const auto found = values_.find(goal.benchmark + "\n" + goal.counter);
+            const bool measured = found != values_.end();
+            const double ratio = measured ? found->second : 0;
+            const bool met = measured && (goal.atMost ? ratio <= goal.goal : ratio >= goal.goal);
+            std::printf("goal: %s | %s | %s %.2f | %s\n", goal.figure.c_str(),
+                        measured ? Format(ratio, 2).c_str() : "-",
+                        goal.atMost ? "<=" : ">=", goal.goal,
+                        !measured ? "not measured"
+                        : met     ? "met"
+                                  : "NOT met");
+        }
         std::fflush(stdout);
     }
 
@@ -86,7 +119,9 @@ private:
 
     std::string heading_;
     std::vector<SummaryColumn> columns_;
+    std::vector<SummaryGoal> goals_;
     std::vector<Row> rows_;
+    std::map<std::string, double> values_; // "benchmark\ncounter" -> value
     int cpus_ = 0;
     double mhz_ = 0;
 };

@@ -21,9 +21,19 @@
 //   x_sine         sine time / sweep time through Undula (above 1: the sweep is faster)
 //   gen_x_sine     the same for the generation alone
 //   sweep_ms, sine_ms  median times through Undula
+//
+// Floors (lower is better: the library's time over the anchor's, medians):
+//   sine_lanes/N          the library's sine generated on one thread (its second
+//                         thread turned off) against eight interleaved AVX2 rotation
+//                         chains that are never restarted (x_lanes), and the same
+//                         with the portable SSE2 path (x_lanes_sse2)
+//   gaussian_tables/N     Gaussian noise through Undula against a loop over exact
+//                         lookup tables of the same codes (x_tables); table_mismatches
+//                         checks the anchor against the plain loop once
 
 #include "bench/summary_reporter.h"
 #include "bench/synthesis_reference.h"
+#include "signal/generation_options.h"
 #include "signal/iundula_ext.h"
 #include "signal/noise.h"
 #include "signal/sweep.h"
@@ -385,6 +395,119 @@ void SweepVsSine(benchmark::State& state, const SweepCase& c, int64_t size) {
     state.counters["sine_ms"] = Median(sineTimes) * 1e3;
 }
 
+// The whole-memory sine of `size` points generated on one thread by the library
+// against the eight-lane AVX2 recurrence.
+void SineLanes(benchmark::State& state, int64_t size) {
+    const std::vector<double> clocks = BoardClocks();
+    std::vector<int16_t> client(static_cast<size_t>(size) + 2);
+    const UndulaRequest pattern = CaseRequest(kCases[0], size, client.data());
+    std::unique_ptr<__MSignal> wave = MakeWaveform(KindSine);
+    wave->SetMode(ModeWholeMemoryAlways);
+    UndulaRequest request = pattern;
+    int32_t points = 0;
+    if (wave->Prepare(&request, MinClock, MaxClock, clocks.data(),
+                      static_cast<int32_t>(clocks.size()), static_cast<int32_t>(size), 0, &points,
+                      0) < 1) {
+        state.SkipWithError("the sine was not planned");
+        return;
+    }
+    ReferencePlan plan;
+    plan.points = points;
+    plan.periods = wave->Periods();
+    plan.amplitude = Amplitude;
+    std::vector<int16_t> anchor(static_cast<size_t>(points));
+    if (!bench::ReferenceSineLanesAvx2(plan, anchor)) {
+        state.SkipWithError("the processor lacks AVX2: no anchor");
+        return;
+    }
+    generation::SetSecondThread(false);
+    std::vector<double> xLanes;
+    std::vector<double> xSse2;
+    std::vector<double> libraryMs;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        bench::ReferenceSineLanesAvx2(plan, anchor);
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        wave->Generate(client.data(), 0, bench::Bits, 0.0);
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        generation::SetVectors(generation::Vectors::Portable);
+        wave->Generate(client.data(), 0, bench::Bits, 0.0);
+        benchmark::ClobberMemory();
+        generation::SetVectors(generation::Vectors::Best);
+        const auto t3 = Clock::now();
+        xLanes.push_back(Seconds(t1, t2) / Seconds(t0, t1));
+        xSse2.push_back(Seconds(t2, t3) / Seconds(t0, t1));
+        libraryMs.push_back(Seconds(t1, t2) * 1e3);
+        state.SetIterationTime(Seconds(t1, t2));
+    }
+    generation::SetSecondThread(true);
+    state.counters["points"] = points;
+    state.counters["x_lanes"] = Median(xLanes);
+    state.counters["x_lanes_sse2"] = Median(xSse2);
+    state.counters["library_ms"] = Median(libraryMs);
+}
+
+// Gaussian noise of `size` points through Undula against the table loop.
+void GaussianTables(benchmark::State& state, int64_t size) {
+    const KindCase& c = kCases[9];
+    const std::vector<double> clocks = BoardClocks();
+    std::vector<int16_t> client(static_cast<size_t>(size));
+    const UndulaRequest pattern = CaseRequest(c, size, client.data());
+    int32_t mode = CaseMode(c);
+    Undula undula;
+    UndulaRequest request = pattern;
+    undula.Query(QuerySetRequest, &request);
+    undula.Query(QuerySetMode, &mode);
+    const auto runUndula = [&] {
+        return ThroughUndula(undula, pattern, request, clocks, static_cast<int32_t>(size));
+    };
+    const int32_t points = runUndula();
+    if (points < 1) {
+        state.SkipWithError("Undula did not generate the noise");
+        return;
+    }
+    ReferencePlan plan;
+    plan.points = points;
+    plan.amplitude = Amplitude;
+    std::vector<int16_t> anchor(static_cast<size_t>(points));
+    // The anchor writes the plain loop's codes.
+    {
+        ReferencePlan small = plan;
+        small.points = std::min<int64_t>(points, 1 << 16);
+        std::vector<int16_t> plain(static_cast<size_t>(small.points));
+        int64_t mismatches = 0;
+        for (const uint32_t seed : {7u, 8u}) {
+            bench::ReferenceGaussianNoise(small, seed, plain);
+            bench::ReferenceGaussianTables(small, seed, anchor);
+            for (size_t i = 0; i < plain.size(); ++i)
+                mismatches += plain[i] != anchor[i] ? 1 : 0;
+        }
+        state.counters["table_mismatches"] = static_cast<double>(mismatches);
+    }
+    std::vector<double> xTables;
+    std::vector<double> undulaMs;
+    uint32_t seed = 1;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        bench::ReferenceGaussianTables(plan, ++seed, anchor);
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        if (runUndula() != points) {
+            state.SkipWithError("Undula failed during the run");
+            return;
+        }
+        const auto t2 = Clock::now();
+        xTables.push_back(Seconds(t1, t2) / Seconds(t0, t1));
+        undulaMs.push_back(Seconds(t1, t2) * 1e3);
+        state.SetIterationTime(Seconds(t1, t2));
+    }
+    state.counters["points"] = points;
+    state.counters["x_tables"] = Median(xTables);
+    state.counters["undula_ms"] = Median(undulaMs);
+}
+
 int64_t IterationsFor(int64_t size) {
     if (size <= 65536)
         return 200;
@@ -418,6 +541,19 @@ int main(int argc, char** argv) {
                 ->Iterations(size > 1048576 ? 7 : 30);
         }
     }
+    for (const int64_t size : {int64_t{1048576}, int64_t{16777216}}) {
+        benchmark::RegisterBenchmark(("sine_lanes/" + std::to_string(size)).c_str(),
+                                     [size](benchmark::State& state) { SineLanes(state, size); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(size > 1048576 ? 7 : 30);
+        benchmark::RegisterBenchmark(
+            ("gaussian_tables/" + std::to_string(size)).c_str(),
+            [size](benchmark::State& state) { GaussianTables(state, size); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(size > 1048576 ? 5 : 20);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -433,7 +569,23 @@ int main(int argc, char** argv) {
          {"x_sine", "x sine", 2},
          {"gen_x_sine", "gen x sine", 2},
          {"sweep_ms", "sweep ms", 1},
-         {"sine_ms", "sine ms", 1}});
+         {"sine_ms", "sine ms", 1},
+         {"x_lanes", "x lanes", 2},
+         {"x_lanes_sse2", "x lanes sse2", 2},
+         {"x_tables", "x tables", 2},
+         {"table_mismatches", "tbl mismatch", 0}},
+        {{"sine through the library, 1M points, speed-up over the single-chain reference",
+          "synthesis/sine/1048576", "x_reference", 4, false},
+         {"sine through the library, 16M points, speed-up over the single-chain reference",
+          "synthesis/sine/16777216", "x_reference", 4, false},
+         {"sine generated on one thread, 1M, time over the 8-chain AVX2 recurrence",
+          "sine_lanes/1048576", "x_lanes", 1.5, true},
+         {"sine generated on one thread, 16M, time over the 8-chain AVX2 recurrence",
+          "sine_lanes/16777216", "x_lanes", 1.5, true},
+         {"uniform noise through the library, 16M, speed-up over the plain loop",
+          "synthesis/noise_uniform/16777216", "x_reference", 1, false},
+         {"Gaussian noise through the library, 16M, time over exact lookup tables",
+          "gaussian_tables/16777216", "x_tables", 1.5, true}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

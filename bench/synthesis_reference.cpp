@@ -2,9 +2,12 @@
 
 #include "signal/noise_random.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace bench {
 namespace {
@@ -119,6 +122,87 @@ void ReferenceSampleBlock(const ReferencePlan& plan, std::span<const int16_t> da
                           std::span<int16_t> out) {
     for (int64_t i = 0; i < plan.points; ++i)
         out[static_cast<size_t>(i)] = ClampCode(int64_t{plan.base} + data[static_cast<size_t>(i)]);
+}
+
+__attribute__((target("avx2"))) static void SineLanes(const ReferencePlan& plan, int16_t* out) {
+    const double step =
+        static_cast<double>(plan.periods) * TwoPi / static_cast<double>(plan.points);
+    const __m256d cs = _mm256_set1_pd(std::cos(8 * step));
+    const __m256d ss = _mm256_set1_pd(std::sin(8 * step));
+    const __m256d scale = _mm256_set1_pd(plan.amplitude);
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d low = _mm256_set1_pd(LowestCode - plan.base);
+    const __m256d high = _mm256_set1_pd(HighestCode - plan.base);
+    const __m128i base = _mm_set1_epi32(plan.base);
+    __m256d s[2];
+    __m256d k[2];
+    for (int r = 0; r < 2; ++r) {
+        alignas(32) double sv[4];
+        alignas(32) double kv[4];
+        for (int j = 0; j < 4; ++j) {
+            sv[j] = std::sin((4 * r + j) * step);
+            kv[j] = std::cos((4 * r + j) * step);
+        }
+        s[r] = _mm256_load_pd(sv);
+        k[r] = _mm256_load_pd(kv);
+    }
+    int64_t i = 0;
+    for (; i + 8 <= plan.points; i += 8) {
+        __m128i four[2];
+        for (int r = 0; r < 2; ++r) {
+            const __m256d level = _mm256_mul_pd(scale, s[r]);
+            const __m256d y = _mm256_add_pd(level, _mm256_or_pd(half, _mm256_and_pd(level, sign)));
+            four[r] = _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_max_pd(_mm256_min_pd(y, high), low)),
+                                    base);
+            const __m256d nextS = _mm256_add_pd(_mm256_mul_pd(s[r], cs), _mm256_mul_pd(k[r], ss));
+            k[r] = _mm256_sub_pd(_mm256_mul_pd(k[r], cs), _mm256_mul_pd(s[r], ss));
+            s[r] = nextS;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(four[0], four[1]));
+    }
+    for (; i < plan.points; ++i)
+        out[i] = ToCode(plan.base, plan.amplitude * std::sin(static_cast<double>(i) * step));
+}
+
+bool ReferenceSineLanesAvx2(const ReferencePlan& plan, std::span<int16_t> out) {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2"))
+        return false;
+    SineLanes(plan, out.data());
+    return true;
+}
+
+void ReferenceGaussianTables(const ReferencePlan& plan, uint32_t seed, std::span<int16_t> out) {
+    struct Tables {
+        std::vector<double> radius = std::vector<double>(32768);
+        std::vector<double> sine = std::vector<double>(32768);
+        std::vector<double> cosine = std::vector<double>(32768);
+    };
+    static const Tables tables = [] {
+        Tables made;
+        for (int r = 1; r < 32768; ++r)
+            made.radius[static_cast<size_t>(r)] = std::sqrt(-2 * std::log(r / 32767.0));
+        for (int r = 0; r < 32768; ++r) {
+            made.sine[static_cast<size_t>(r)] = std::sin(TwoPi * (r / 32767.0));
+            made.cosine[static_cast<size_t>(r)] = std::cos(TwoPi * (r / 32767.0));
+        }
+        return made;
+    }();
+    NoiseRandom random;
+    random.Seed(seed);
+    bool sine = (seed & 1u) != 0;
+    const double a = plan.amplitude;
+    for (int64_t i = 0; i < plan.points; ++i) {
+        int32_t r1 = random.Next();
+        while (r1 == 0)
+            r1 = random.Next();
+        const auto r2 = static_cast<size_t>(random.Next());
+        const double g =
+            tables.radius[static_cast<size_t>(r1)] * (sine ? tables.sine[r2] : tables.cosine[r2]);
+        sine = !sine;
+        out[static_cast<size_t>(i)] = ClampCode(plan.base + static_cast<int64_t>(a * g));
+    }
 }
 
 } // namespace bench

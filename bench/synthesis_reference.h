@@ -35,4 +35,15 @@ void ReferenceGaussianNoise(const ReferencePlan& plan, uint32_t seed, std::span<
 void ReferenceSampleBlock(const ReferencePlan& plan, std::span<const int16_t> data,
                           std::span<int16_t> out);
 
+// The floor of a sine by recurrence on one thread: eight interleaved rotation chains
+// (lane j takes points j, j + 8, ...) in two AVX2 registers, started from the closed
+// form and never restarted, rounded half away from zero and clamped as the library
+// does. False (and nothing written) when the processor lacks AVX2.
+bool ReferenceSineLanesAvx2(const ReferencePlan& plan, std::span<int16_t> out);
+
+// Gaussian noise from lookup tables of every factor a draw gives (the radius of the
+// first draw, the sine and cosine of the second), the same codes as
+// ReferenceGaussianNoise. The tables are made once, at the first call.
+void ReferenceGaussianTables(const ReferencePlan& plan, uint32_t seed, std::span<int16_t> out);
+
 } // namespace bench

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,13 @@ public:
     // with the burst). `owner` must outlive this object's generation.
     void FollowStop(const __MSignal* owner) { stopOwner_ = owner; }
 
+    // Told of each stretch [from, from + count) of the buffer that Generate has
+    // finished writing, on the thread that wrote it (a long sine writes on two at
+    // once); the stretches never overlap. A kind that tells nothing leaves the
+    // whole buffer to be taken once Generate returns. Not copied by a clone.
+    using WrittenHook = std::function<void(int64_t from, int64_t count)>;
+    void SetWrittenHook(WrittenHook hook) { written_ = std::move(hook); }
+
     // The periods of a burst: a plan of `periods` periods of `perPeriod` points at
     // `clock`, no leading points, repeated play, prepared. `span` is twice the
     // amplitude; the two kind fields hold what this kind's Prepare would put there
@@ -106,6 +114,10 @@ public:
     static double LookupClock(const double* clocks, int32_t clockCount, double rate);
 
 protected:
+    void Written(int64_t from, int64_t count) const {
+        if (written_ && count > 0)
+            written_(from, count);
+    }
     bool Stopped() const {
         return stop_.load(std::memory_order_relaxed) != 0 ||
                (stopOwner_ != nullptr && stopOwner_->stop_.load(std::memory_order_relaxed) != 0);
@@ -229,4 +241,5 @@ protected:
     int32_t field2_ = 0;
     uint8_t singlePlay_ = 0;
     const __MSignal* stopOwner_ = nullptr; // not copied by a clone
+    WrittenHook written_;                  // not copied by a clone
 };

@@ -68,21 +68,27 @@ int32_t __MNoise::Generate(int16_t* buffer, int32_t base, int32_t bits, double /
         return true;
     };
     bool done = true;
+    const bool tabled = points_ >= noisefill::TablesFrom;
     if (field1_ == NoiseGaussian) {
         random_.Seed(TickCount());
         selector_ = static_cast<uint8_t>(TickCount() & 1u);
+        const noisefill::GaussianTables* tables =
+            tabled ? &noisefill::SharedGaussianTables() : nullptr;
         done = fill([&](int16_t* out, int64_t count) {
             noisefill::Gaussian(random_, selector_, out, count, base, amplitude, lowestAllowed_,
-                                highestAllowed_, extremes);
+                                highestAllowed_, extremes, tables);
         });
     } else if (field1_ == NoiseUniform) {
         random_.Seed(TickCount());
         // 2a is at least 2 (the amplitude is at least 1); one draw covers at most
         // 32768 values.
         const bool wide = 2 * a > NoiseRandom::Max + 1;
+        const std::vector<int16_t> codes =
+            tabled && !wide ? noisefill::UniformCodes(base, a, lowestAllowed_, highestAllowed_)
+                            : std::vector<int16_t>();
         done = fill([&](int16_t* out, int64_t count) {
             noisefill::Uniform(random_, out, count, base, a, wide, lowestAllowed_, highestAllowed_,
-                               extremes);
+                               extremes, codes.empty() ? nullptr : codes.data());
         });
     } else {
         const int32_t below = Clamp(b - amplitude);

@@ -1,6 +1,7 @@
 #include "signal/sine.h"
 
 #include "signal/code_kernels.h"
+#include "signal/generation_options.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -29,10 +33,16 @@ constexpr double TwoPi = 2 * std::numbers::pi;
 // 16-bit range, so a code differs from the single chain's only where the level
 // lies that close to a rounding boundary. Larger amplitudes, bases far outside the
 // code range and short buffers keep the single chain.
+//
+// The lanes are stepped with plain multiplications and additions in the same
+// order on every path (SSE2, AVX2 and the scalar rest; never fused), so each path
+// writes the same codes.
 constexpr int Lanes = 8;
-constexpr int64_t Block = 16384;                     // points between restarts
-constexpr int64_t SegmentedFrom = Block;             // shorter: one chain
-constexpr int64_t TwoThreadsFrom = int64_t{1} << 20; // longer: both halves at once
+constexpr int64_t Block = 16384;         // points between restarts
+constexpr int64_t SegmentedFrom = Block; // shorter: one chain
+// Longer: both halves at once. A second thread costs some 0.1 ms to start, the
+// time of about 100,000 points on one.
+constexpr int64_t TwoThreadsFrom = int64_t{1} << 18;
 constexpr double SegmentedScaleLimit = 65536;
 constexpr bool PreciseLongDouble = std::numeric_limits<long double>::digits >= 64;
 
@@ -87,9 +97,82 @@ void WriteChain(const Rotation& rotation, const Levels& levels, double s, double
     }
 }
 
+#if defined(__x86_64__)
+// The constants of the AVX2 lanes' codes.
+struct Avx2Coder {
+    __m256d scale;
+    __m256d offset;
+    __m256d half;
+    __m256d sign;
+    __m256d low;
+    __m256d high;
+    __m128i base;
+};
+
+// Four codes: the level rounded half away from zero (0.5 with the level's sign
+// added), clamped, truncated, the base added; as codesOf in WriteLanes.
+__attribute__((target("avx2"), always_inline)) inline __m128i CodesAvx2(const Avx2Coder& c,
+                                                                        __m256d s) {
+    const __m256d level = _mm256_add_pd(_mm256_mul_pd(c.scale, s), c.offset);
+    const __m256d y = _mm256_add_pd(level, _mm256_or_pd(c.half, _mm256_and_pd(level, c.sign)));
+    return _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_max_pd(_mm256_min_pd(y, c.high), c.low)),
+                         c.base);
+}
+
+// WriteLanes with AVX2: the eight lanes in two registers of four, the same
+// operations as the SSE2 loop lane for lane, so the same codes.
+__attribute__((target("avx2"))) void WriteLanesAvx2(const Rotation& rotation, const Levels& levels,
+                                                    double* s, double* k, int16_t* out,
+                                                    int64_t groups, codes::Extremes& extremes) {
+    const __m256d cs = _mm256_set1_pd(rotation.laneCs);
+    const __m256d ss = _mm256_set1_pd(rotation.laneSs);
+    const Avx2Coder coder{_mm256_set1_pd(levels.scale),
+                          _mm256_set1_pd(levels.offset),
+                          _mm256_set1_pd(0.5),
+                          _mm256_set1_pd(-0.0),
+                          _mm256_set1_pd(levels.coder.LowRel()),
+                          _mm256_set1_pd(levels.coder.HighRel()),
+                          _mm_set1_epi32(levels.coder.Base())};
+    __m256d s0 = _mm256_loadu_pd(s);
+    __m256d s1 = _mm256_loadu_pd(s + 4);
+    __m256d k0 = _mm256_loadu_pd(k);
+    __m256d k1 = _mm256_loadu_pd(k + 4);
+    __m128i lowest = _mm_set1_epi16(static_cast<int16_t>(extremes.lowest));
+    __m128i highest = _mm_set1_epi16(static_cast<int16_t>(extremes.highest));
+    for (int64_t g = 0; g < groups; ++g) {
+        const __m128i eight = _mm_packs_epi32(CodesAvx2(coder, s0), CodesAvx2(coder, s1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * Lanes), eight);
+        lowest = _mm_min_epi16(lowest, eight);
+        highest = _mm_max_epi16(highest, eight);
+        const __m256d nextS0 = _mm256_add_pd(_mm256_mul_pd(s0, cs), _mm256_mul_pd(k0, ss));
+        const __m256d nextK0 = _mm256_sub_pd(_mm256_mul_pd(k0, cs), _mm256_mul_pd(s0, ss));
+        const __m256d nextS1 = _mm256_add_pd(_mm256_mul_pd(s1, cs), _mm256_mul_pd(k1, ss));
+        const __m256d nextK1 = _mm256_sub_pd(_mm256_mul_pd(k1, cs), _mm256_mul_pd(s1, ss));
+        s0 = nextS0;
+        k0 = nextK0;
+        s1 = nextS1;
+        k1 = nextK1;
+    }
+    alignas(16) int16_t low8[Lanes];
+    alignas(16) int16_t high8[Lanes];
+    _mm_store_si128(reinterpret_cast<__m128i*>(low8), lowest);
+    _mm_store_si128(reinterpret_cast<__m128i*>(high8), highest);
+    for (int j = 0; j < Lanes; ++j) {
+        extremes.Add(low8[j]);
+        extremes.Add(high8[j]);
+    }
+}
+#endif
+
 // `groups` x Lanes points from out[0], lane j from (s[j], k[j]).
 void WriteLanes(const Rotation& rotation, const Levels& levels, double* s, double* k, int16_t* out,
                 int64_t groups, codes::Extremes& extremes) {
+#if defined(__x86_64__)
+    if (generation::UseAvx2()) {
+        WriteLanesAvx2(rotation, levels, s, k, out, groups, extremes);
+        return;
+    }
+#endif
     int64_t g = 0;
 #if defined(__SSE2__)
     const __m128d cs = _mm_set1_pd(rotation.laneCs);
@@ -152,11 +235,11 @@ void WriteLanes(const Rotation& rotation, const Levels& levels, double* s, doubl
     }
 }
 
-// Chain points [from, to) into out[t], restarted every Block points. Returns false
-// when stopped.
-template <class Stopped>
+// Chain points [from, to) into out[t], restarted every Block points; `written` is
+// told of each block done. Returns false when stopped.
+template <class Stopped, class Written>
 bool WriteSegments(const Rotation& rotation, const Levels& levels, int16_t* out, int64_t from,
-                   int64_t to, codes::Extremes& extremes, Stopped stopped) {
+                   int64_t to, codes::Extremes& extremes, Stopped stopped, Written written) {
     for (int64_t b = from; b < to; b += Block) {
         const int64_t n = std::min(Block, to - b);
         const int64_t groups = n / Lanes;
@@ -174,6 +257,7 @@ bool WriteSegments(const Rotation& rotation, const Levels& levels, int16_t* out,
         }
         if (stopped())
             return false;
+        written(b, n);
     }
     return true;
 }
@@ -328,6 +412,7 @@ int32_t __MAnySine::Generate(int16_t* buffer, int32_t base, int32_t bits, double
     const bool finite =
         std::isfinite(s) && std::isfinite(k) && std::isfinite(scale) && std::isfinite(offset);
     const int64_t chainPoints = int64_t{periodPoints} - 1;
+    bool told = false; // the points written so far were told (the long chains)
     if (finite && PreciseLongDouble && chainPoints >= SegmentedFrom &&
         std::fabs(scale) <= SegmentedScaleLimit && std::fabs(offset) <= SegmentedScaleLimit &&
         std::abs(int64_t{base}) <= (int64_t{1} << 30)) {
@@ -336,9 +421,16 @@ int32_t __MAnySine::Generate(int16_t* buffer, int32_t base, int32_t bits, double
                             codes::LevelCoder(base, lowestAllowed_, highestAllowed_)};
         int16_t* const chain = out + 1; // chain point t is out[1 + t]
         auto stopped = [this] { return Stopped(); };
+        // The blocks are told as they are done, the points before the chain first.
+        const int64_t chainStart = lead + 1;
+        auto written = [this, chainStart](int64_t from, int64_t count) {
+            Written(chainStart + from, count);
+        };
+        Written(0, chainStart);
+        told = true;
         codes::Extremes extremes{first, first};
         bool done = false;
-        if (chainPoints >= TwoThreadsFrom) {
+        if (chainPoints >= TwoThreadsFrom && generation::SecondThread()) {
             // The second half on a thread of its own, block-aligned.
             const int64_t half = (chainPoints / 2 + Block - 1) / Block * Block;
             codes::Extremes second{first, first};
@@ -346,24 +438,25 @@ int32_t __MAnySine::Generate(int16_t* buffer, int32_t base, int32_t bits, double
             std::optional<std::thread> helper;
             try {
                 helper.emplace([&] {
-                    secondDone =
-                        WriteSegments(rotation, levels, chain, half, chainPoints, second, stopped);
+                    secondDone = WriteSegments(rotation, levels, chain, half, chainPoints, second,
+                                               stopped, written);
                 });
             } catch (const std::system_error&) {
                 helper.reset();
             }
-            done = WriteSegments(rotation, levels, chain, 0, half, extremes, stopped);
+            done = WriteSegments(rotation, levels, chain, 0, half, extremes, stopped, written);
             if (helper) {
                 helper->join();
             } else {
                 secondDone = done && WriteSegments(rotation, levels, chain, half, chainPoints,
-                                                   second, stopped);
+                                                   second, stopped, written);
             }
             done = done && secondDone;
             extremes.Add(second.lowest);
             extremes.Add(second.highest);
         } else {
-            done = WriteSegments(rotation, levels, chain, 0, chainPoints, extremes, stopped);
+            done =
+                WriteSegments(rotation, levels, chain, 0, chainPoints, extremes, stopped, written);
         }
         StartWritten(extremes.lowest, extremes.highest);
         if (!done)
@@ -404,6 +497,8 @@ int32_t __MAnySine::Generate(int16_t* buffer, int32_t base, int32_t bits, double
         // The pad after the period holds the start level, where the period ends.
         for (int16_t* pad = out + periodPoints; pad < buffer + points_; ++pad)
             Put(pad, first);
+        if (told)
+            Written(lead + periodPoints, points_ - (lead + periodPoints));
     }
     return 1;
 }

@@ -64,15 +64,16 @@ int32_t Undula::Prepare(UndulaRequest* request, float minClock, float maxClock,
         return extended ? result : -1;
     // Room for the plan and for the two lead points of a single play.
     const size_t needed = static_cast<size_t>(std::max(capacity, *count)) + 2;
-    if (work_.size() < needed) {
-        try {
-            work_.assign(needed, 0);
-        } catch (const std::bad_alloc&) {
-            work_.clear();
-            work_.shrink_to_fit();
+    if (workSize_ < needed) {
+        work_.reset();
+        workSize_ = 0;
+        // Not value-initialised: nothing reads a code before the generation wrote it.
+        work_.reset(new (std::nothrow) int16_t[needed]);
+        if (!work_) {
             points_ = 0;
             return -1;
         }
+        workSize_ = needed;
     }
     points_ = *count;
     report_.points = points_;
@@ -152,12 +153,29 @@ void Undula::Run(Computation& job) {
         }
     } else {
         std::lock_guard waveLock(waveLock_);
-        result = job.wave->Generate(work_.data(), job.base, job.bits, job.phase);
+        int16_t* const work = work_.get();
+        // A kind that tells of the stretches it has written (the long sine) has them
+        // copied at once, while they are still in the cache, each under `lock_` like
+        // the whole copy it replaces. `copied` counts the client's codes copied so.
+        std::atomic<int64_t> copied{0};
+        job.wave->SetWrittenHook([this, &job, work, &copied](int64_t from, int64_t count) {
+            const int64_t end = std::min<int64_t>(from + count, job.count);
+            if (from >= end)
+                return;
+            std::lock_guard lock(lock_);
+            if (job.cancel.load() != 0)
+                return;
+            std::copy(work + from, work + end, job.destination + from);
+            copied += end - from;
+        });
+        result = job.wave->Generate(work, job.base, job.bits, job.phase);
+        job.wave->SetWrittenHook({});
         std::lock_guard lock(lock_);
         if (job.cancel.load() == 0) {
             result_ = result;
             if (result == 1) {
-                std::copy_n(work_.data(), job.count, job.destination);
+                if (copied.load() != job.count)
+                    std::copy_n(work, job.count, job.destination);
                 complete();
             }
         }

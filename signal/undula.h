@@ -20,6 +20,12 @@
 //   are generated straight into its buffer, under `lock_` like the copy they
 //   replace, so Cancel still waits for at most one pass over the buffer and nothing
 //   is written after it returns.
+// - A long sine tells of each block of its chains as it is done (on both of its
+//   threads); the block is copied into the client's buffer at once, while it is
+//   still in the cache, under `lock_`, unless the computation was cancelled. So the
+//   copy costs no second pass over the memory, Cancel waits for at most one block's
+//   copy, and nothing is written after it returns; a computation cancelled half
+//   way leaves the blocks copied before.
 //
 // Prepare returns what the waveform returned (1, or 2 when the request was moved),
 // not always 1: callers test for less than 1, and 2 tells them the realised values
@@ -62,7 +68,7 @@ public:
     int32_t Cancel() override;
 
     // Codes the work buffer can hold (points + 2 of the largest plan so far at least).
-    size_t WorkCapacity() const { return work_.size(); }
+    size_t WorkCapacity() const { return workSize_; }
 
 private:
     struct Computation {
@@ -100,7 +106,11 @@ private:
     std::array<std::unique_ptr<__MSignal>, WaveformKindCount> waves_;
     SweepSignal sweep_;
     BurstSignal burst_;
-    std::vector<int16_t> work_;
+    // The work buffer. Prepare allocates it without writing it: a plan needs no
+    // codes, so an object that only plans (the program's planner of realised values)
+    // never makes its pages resident; the first generation does.
+    std::unique_ptr<int16_t[]> work_;
+    size_t workSize_ = 0;
     int32_t points_ = 0;
 
     // Guarded by lock_ (the critical section): the request address, the Start

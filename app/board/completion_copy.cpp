@@ -10,15 +10,24 @@ int32_t CompletionCopy::Completion(void* context, int16_t* samples, int32_t coun
     }
     std::lock_guard lock(self->mutex_);
     ++self->completions_;
-    self->samples_.clear();
-    self->samples_.shrink_to_fit();
-    if (samples == nullptr || count < 1) {
+    std::vector<int16_t>& copy = self->samples_;
+    const auto wanted =
+        samples == nullptr || count < 1 ? std::size_t{0} : static_cast<std::size_t>(count);
+    // The previous copy's block takes the new one when it is large enough and not
+    // more than twice as large: a Start after a Start copies into memory already
+    // mapped instead of faulting in a fresh block of the same size. Otherwise it is
+    // freed before the new one is allocated.
+    copy.clear();
+    if (wanted == 0 || copy.capacity() < wanted || copy.capacity() / 2 > wanted) {
+        copy.shrink_to_fit();
+    }
+    if (wanted == 0) {
         return 1;
     }
     try {
-        self->samples_.assign(samples, samples + count);
+        copy.assign(samples, samples + count);
     } catch (const std::bad_alloc&) {
-        self->samples_.clear();
+        copy.clear();
     }
     return 1;
 }
@@ -32,6 +41,11 @@ void CompletionCopy::Clear() {
 std::size_t CompletionCopy::Size() const {
     std::lock_guard lock(mutex_);
     return samples_.size();
+}
+
+std::size_t CompletionCopy::Capacity() const {
+    std::lock_guard lock(mutex_);
+    return samples_.capacity();
 }
 
 int CompletionCopy::Completions() const {

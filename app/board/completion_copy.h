@@ -2,9 +2,9 @@
 // The completion function handed to IUndula::Start, and the copy of the samples it
 // keeps. The signal library calls the function on its worker thread after it copied
 // the computed samples into the client's buffer; the function replaces its previous
-// copy by a copy of those samples. Nothing reads the copy: it is freed by the next
-// computation, by the transfer thread and by the owner. A lock guards it, since the
-// worker thread writes it while the transfer thread may free it.
+// copy by a copy of those samples (into the previous copy's memory when that fits). Nothing reads
+// the copy: it is freed by the next computation, by the transfer thread and by the owner. A lock
+// guards it, since the worker thread writes it while the transfer thread may free it.
 
 #include "signal/iundula.h"
 
@@ -21,8 +21,9 @@ public:
                               const std::atomic<uint8_t>* cancel);
 
     void Clear();
-    // Samples in the copy, and how many completions ran.
+    // Samples in the copy, the samples its memory holds, and how many completions ran.
     std::size_t Size() const;
+    std::size_t Capacity() const;
     int Completions() const;
 
 private:

@@ -118,14 +118,7 @@ bool GenerationControl::AllocateBuffer(int32_t memory) {
         context_.signal->Cancel(); // no computation may copy into the old buffer
     }
     pointCount_ = 0;
-    try {
-        buffer_.assign(static_cast<std::size_t>(std::max(memory, 0)) + kTransferChunk, 0);
-        return true;
-    } catch (const std::bad_alloc&) {
-        buffer_.clear();
-        buffer_.shrink_to_fit();
-        return false;
-    }
+    return buffer_.Allocate(static_cast<std::size_t>(std::max(memory, 0)) + kTransferChunk);
 }
 
 void GenerationControl::SetFace(bool running) {
@@ -381,8 +374,9 @@ void GenerationControl::ComputedPath(IADCDevice& device) {
         realisedOffset_, model.DeviationHint(model.Offset(), realisedOffset_, Text(text_id::Volt)));
 
     const std::size_t wanted = static_cast<std::size_t>(std::max(board.memory, 0)) + kTransferChunk;
-    if (buffer_.size() < wanted) {
-        buffer_.assign(wanted, 0);
+    if (buffer_.size() < wanted && !buffer_.Allocate(wanted)) {
+        ReportFailure(__LINE__, gen_code::Output, gen_text::UnknownError);
+        return;
     }
     request_.request.samples = buffer_.data();
 

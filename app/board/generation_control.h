@@ -65,6 +65,7 @@
 
 #include "app/board/completion_copy.h"
 #include "app/board/generation_host.h"
+#include "app/board/sample_buffer.h"
 #include "app/board/signal_plan.h"
 #include "app/board/transfer_thread.h"
 #include "app/board/value_planner.h"
@@ -210,7 +211,7 @@ public:
     ValuePlanner& Planner() { return planner_; }
     const ValuePlanner& Planner() const { return planner_; }
 
-    const std::vector<int16_t>& Buffer() const { return buffer_; }
+    const board::SampleBuffer& Buffer() const { return buffer_; }
     int32_t PointCount() const { return pointCount_; }
     const UndulaRequest& Request() const { return request_.request; }
     const BoardSettings& LastSettings() const { return boardSettings_; }
@@ -265,7 +266,7 @@ private:
     SignalRequest request_; // the generating object keeps its address
     SignalPlan startPlan_;  // the plan of the last computed start
     float startClock_ = 0;  // the board's clock of the computation under way
-    std::vector<int16_t> buffer_;
+    board::SampleBuffer buffer_;
     int32_t pointCount_ = 0;
     BoardSettings boardSettings_{BoardSettingsType, sizeof(BoardSettings), 1, 0, 0, 0};
     int32_t offsetCode_ = 0;

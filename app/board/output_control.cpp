@@ -22,15 +22,7 @@ void IdleOutput::StopBoard() {
 }
 
 bool IdleOutput::AllocateBuffer(int32_t memory) {
-    try {
-        std::vector<int16_t>().swap(buffer_);
-        buffer_.assign(static_cast<size_t>(memory > 0 ? memory : 0) + kSampleBufferReserve, 0);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
+    return buffer_.Allocate(static_cast<size_t>(memory > 0 ? memory : 0) + kSampleBufferReserve);
 }
 
 } // namespace board

@@ -4,6 +4,7 @@
 // and the sample buffer. Generation control implements it; until it is attached,
 // GeneratorCore uses IdleOutput, whose state tests set directly.
 
+#include "app/board/sample_buffer.h"
 #include "app/device/iadc_device.h"
 
 #include <cstdint>
@@ -58,11 +59,11 @@ public:
     void CompleteStart() override {}
     bool AllocateBuffer(int32_t memory) override;
 
-    void FreeBuffer() { std::vector<int16_t>().swap(buffer_); }
-    const std::vector<int16_t>& Buffer() const { return buffer_; }
+    void FreeBuffer() { buffer_.Free(); }
+    const SampleBuffer& Buffer() const { return buffer_; }
 
 private:
-    std::vector<int16_t> buffer_;
+    SampleBuffer buffer_;
 };
 
 } // namespace board

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -26,9 +27,15 @@ std::string_view Trim(std::string_view text) {
 // The next line of `text` from `at` (without its line end); `at` moves past it.
 std::string_view NextLine(std::string_view text, std::size_t& at) {
     const std::size_t start = at;
-    while (at < text.size() && text[at] != '\n' && text[at] != '\r') {
-        ++at;
-    }
+    // The line feed by memchr; a carriage return before it ends the line there.
+    const void* feed = std::memchr(text.data() + start, '\n', text.size() - start);
+    const std::size_t lineFeed =
+        feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(feed) - text.data())
+                        : text.size();
+    const void* carriage = std::memchr(text.data() + start, '\r', lineFeed - start);
+    at = carriage != nullptr
+             ? static_cast<std::size_t>(static_cast<const char*>(carriage) - text.data())
+             : lineFeed;
     const std::string_view line = text.substr(start, at - start);
     if (at < text.size()) {
         if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
@@ -171,6 +178,27 @@ template <typename Take> void ForEachField(std::string_view row, char separator,
     take(Trim(field));
 }
 
+// Field `wanted` (1 = the first) of a row without quotes, trimmed, as ForEachField
+// gives it; false when the row has fewer fields.
+bool PlainField(std::string_view row, char separator, std::size_t wanted, std::string_view& field) {
+    if (separator == 0) {
+        field = Trim(row);
+        return wanted == 1;
+    }
+    std::size_t start = 0;
+    for (std::size_t index = 1; index < wanted; ++index) {
+        const std::size_t next = row.find(separator, start);
+        if (next == std::string_view::npos) {
+            return false;
+        }
+        start = next + 1;
+    }
+    const std::size_t end = row.find(separator, start);
+    field =
+        Trim(row.substr(start, end == std::string_view::npos ? row.size() - start : end - start));
+    return true;
+}
+
 // The fields of a row, unquoted; `limit` fields at most (the rest are not needed).
 std::vector<std::string> SplitRow(std::string_view row, char separator, std::size_t limit) {
     std::vector<std::string> fields;
@@ -195,18 +223,19 @@ int CountFields(std::string_view row, char separator) {
 
 bool ParseCsvNumber(std::string_view field, bool decimalComma, double& value) {
     field = Trim(field);
-    std::string text(field);
-    if (decimalComma) {
-        const std::size_t comma = text.find(',');
-        if (comma != std::string::npos) {
-            if (text.find(',', comma + 1) != std::string::npos ||
-                text.find('.') != std::string::npos) {
-                return false;
-            }
-            text[comma] = '.';
+    // A decimal comma is read as a point in a copy; every other field as it is.
+    std::string withPoint;
+    std::string_view digits = field;
+    const std::size_t comma = decimalComma ? field.find(',') : std::string_view::npos;
+    if (comma != std::string_view::npos) {
+        if (field.find(',', comma + 1) != std::string_view::npos ||
+            field.find('.') != std::string_view::npos) {
+            return false;
         }
+        withPoint.assign(field);
+        withPoint[comma] = '.';
+        digits = withPoint;
     }
-    std::string_view digits = text;
     if (!digits.empty() && digits.front() == '+') {
         digits.remove_prefix(1);
         if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
@@ -258,13 +287,20 @@ CsvRead ParseCsv(std::string_view text, int column, std::size_t maxValues, Comma
             decimalComma = result.separator != ',';
             result.columns = CountFields(row, result.separator);
         }
-        const std::vector<std::string> fields = SplitRow(row, result.separator, wanted);
-        if (fields.size() < wanted) {
+        // A row without quotes gives its field as a view (the common case); a row
+        // with quotes is unquoted field by field.
+        std::string_view field;
+        std::vector<std::string> fields;
+        const bool plain = row.find('"') == std::string_view::npos;
+        if (plain ? !PlainField(row, result.separator, wanted, field)
+                  : (fields = SplitRow(row, result.separator, wanted)).size() < wanted) {
             result.problem = CsvProblem::NoColumn;
             result.line = line;
             return result;
         }
-        const std::string& field = fields[wanted - 1];
+        if (!plain) {
+            field = fields[wanted - 1];
+        }
         double value = 0;
         if (!ParseCsvNumber(field, decimalComma, value)) {
             if (first) {
@@ -274,7 +310,7 @@ CsvRead ParseCsv(std::string_view text, int column, std::size_t maxValues, Comma
             }
             result.problem = CsvProblem::NotANumber;
             result.line = line;
-            result.field = field.substr(0, kFieldShown);
+            result.field = std::string(field.substr(0, kFieldShown));
             return result;
         }
         first = false;

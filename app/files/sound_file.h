@@ -15,6 +15,7 @@
 // 0). The words are what a signed 16-bit raw data file with synchronisation bits
 // clear would hold, so every consumer of data files takes them unchanged.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,11 @@ inline constexpr int64_t kMaxDataSamples = 0x100000 / 2;
 // The word of a normalised sample (see above). `limited` is set when x lay beyond
 // -1 .. 1 or was not a number.
 int16_t SoundWord(double x, bool& limited);
+
+// The words of 16-bit samples s, in place: SoundWord(s / 32768.0) of each. With
+// the processor's widest vectors (AVX2 where it has it) or, with `portable`, the
+// SSE2 path every x86-64 processor runs; both give the same words.
+void SixteenBitWords(int16_t* samples, std::size_t count, bool portable = false);
 
 struct SoundRead {
     std::string error;          // libsndfile's reason when the file cannot be read

@@ -818,7 +818,9 @@ bool TForm1::PreviewVisible() const {
 }
 
 void TForm1::ShowPreview() {
-    if (windows_.preview != nullptr) {
+    // Without a screen no window is shown: an offscreen preview would only be
+    // painted (its codes drawn at every change) for nobody.
+    if (windows_.preview != nullptr && !core_->Headless()) {
         windows_.preview->show();
     }
 }

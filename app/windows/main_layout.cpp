@@ -77,9 +77,8 @@ void TForm1::SelectSignalType(int type) {
         const bool viewer = core_->ViewingAvailable();
         ui_->N18->setEnabled(viewer);
         if (viewer && model != nullptr && model->Params().fileLoaded &&
-            core_->Settings().autoView && windows_.preview != nullptr &&
-            !windows_.preview->isVisible()) {
-            windows_.preview->show();
+            core_->Settings().autoView && !PreviewVisible()) {
+            ShowPreview();
         }
     } else {
         // The preview shows every type: an open one stays and shows the new type.

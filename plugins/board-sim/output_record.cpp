@@ -35,7 +35,7 @@ int WavRate(double clock) {
     return static_cast<int>(std::clamp(std::lround(clock), 1l, long{INT_MAX}));
 }
 
-bool WriteWav(const fs::path& file, double clock, const std::vector<int16_t>& codes,
+bool WriteWav(const fs::path& file, double clock, std::span<const int16_t> codes,
               std::string& error) {
     SF_INFO info{};
     info.samplerate = WavRate(clock);
@@ -57,7 +57,7 @@ bool WriteWav(const fs::path& file, double clock, const std::vector<int16_t>& co
     return ok;
 }
 
-bool WriteBinary(const fs::path& file, const std::vector<int16_t>& words, std::string& error) {
+bool WriteBinary(const fs::path& file, std::span<const int16_t> words, std::string& error) {
     // Little-endian 16-bit words, as the host (x86-64, arm64) keeps them.
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(words.data()),
@@ -95,7 +95,7 @@ bool WriteSidecar(const fs::path& file, const Lines& lines, std::string& error) 
 
 Lines ContentLines(const RecordContent& content) {
     const auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
-    const auto samples = static_cast<int64_t>(content.codes->size());
+    const auto samples = static_cast<int64_t>(content.codes.size());
     return {
         {record::Driver, content.driver},
         {record::BoardId, std::to_string(content.boardId)},
@@ -112,7 +112,7 @@ Lines ContentLines(const RecordContent& content) {
         {record::DataFormat, std::to_string(content.dataFormat)},
         {record::MixedFormats, flag(content.mixedFormats)},
         {record::Samples, std::to_string(samples)},
-        {record::Words, std::to_string(content.words->size())},
+        {record::Words, std::to_string(content.words.size())},
         {record::Clipped, std::to_string(content.clipped)},
         {record::CodeBits, std::to_string(content.bits)},
         {record::VoltsWithoutLoad, FormatNumber(static_cast<double>(content.voltsWithoutLoad))},
@@ -197,8 +197,8 @@ int64_t WritePlayRecord(const fs::path& folder, const RecordContent& content, in
     for (const int64_t n : existing)
         number = std::max(number, n + 1);
     const std::string stem = record::PlayStem(number);
-    if (!WriteWav(folder / (stem + ".wav"), content.clock, *content.codes, error) ||
-        !WriteBinary(folder / (stem + ".raw"), *content.words, error))
+    if (!WriteWav(folder / (stem + ".wav"), content.clock, content.codes, error) ||
+        !WriteBinary(folder / (stem + ".raw"), content.words, error))
         return 0;
     Lines lines{{record::Kind, "play"}, {record::Number, std::to_string(number)}};
     for (auto& line : ContentLines(content))
@@ -221,8 +221,8 @@ bool WriteFlashRecord(const fs::path& folder, const RecordContent& content, std:
     // The old sidecar goes first: a reader never pairs it with the new samples.
     std::error_code ignored;
     fs::remove(folder / record::FlashSidecar, ignored);
-    if (!WriteWav(folder / record::FlashWav, content.clock, *content.codes, error) ||
-        !WriteBinary(folder / record::FlashRaw, *content.words, error))
+    if (!WriteWav(folder / record::FlashWav, content.clock, content.codes, error) ||
+        !WriteBinary(folder / record::FlashRaw, content.words, error))
         return false;
     Lines lines{{record::Kind, "flash"}, {record::State, "written"}};
     for (auto& line : ContentLines(content))

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,8 @@ struct RecordContent {
     float voltsWithoutLoad = 10.0f;
     std::optional<double> load; // ohms (infinity: open); none when never told
     double outputImpedance = 50.0;
-    const std::vector<int16_t>* codes = nullptr; // converter codes, one pass
-    const std::vector<int16_t>* words = nullptr; // the words as the program sent them
+    std::span<const int16_t> codes; // converter codes, one pass
+    std::span<const int16_t> words; // the words as the program sent them
 
     double VoltsPerCode() const;
     // The share of the volts without load that reaches the load: R / (R + output

@@ -325,8 +325,8 @@ int32_t SimulatedBoard::StartOutput() {
         content.voltsWithoutLoad = config_.volts;
         content.load = load_;
         content.outputImpedance = config_.outputImpedance;
-        content.codes = &block_.codes;
-        content.words = &block_.words;
+        content.codes = block_.codes;
+        content.words = block_.words;
         std::string error;
         const int64_t number = WritePlayRecord(folder, content, config_.keepRecords, error);
         if (number == 0)
@@ -356,7 +356,7 @@ int32_t SimulatedBoard::LoadSamples(int32_t format, const int16_t* samples, int3
                        " reserved=" + std::to_string(reserved);
     const auto early = Begin(Operation::LoadSamples, 0, call);
     if (!loading_) {
-        block_ = Block{};
+        block_.Reset();
         loading_ = true;
     }
     call += " offset=" + std::to_string(block_.codes.size());
@@ -382,8 +382,13 @@ int32_t SimulatedBoard::LoadSamples(int32_t format, const int16_t* samples, int3
         block_.format = format;
     else if (format != block_.format)
         block_.mixed = true;
-    block_.words.insert(block_.words.end(), samples, samples + count);
-    DecodeSamples(format, samples, count, config_.bits, block_.codes, block_.clipped);
+    // The words kept as received and their codes, in one pass over the chunk.
+    const size_t words = block_.words.size();
+    block_.words.resize(words + static_cast<size_t>(count));
+    const size_t codes = block_.codes.size();
+    block_.codes.resize(codes + static_cast<size_t>(SamplesPerWords(format, count)));
+    DecodeSamplesInto(format, samples, count, config_.bits, block_.codes.data() + codes,
+                      block_.clipped, block_.words.data() + words);
     return Finish(call, 1);
 }
 
@@ -604,8 +609,8 @@ int32_t SimulatedBoard::WriteFlash(const FlashImage* image, std::string& detail)
         content.voltsWithoutLoad = config_.volts;
         content.load = load_;
         content.outputImpedance = config_.outputImpedance;
-        content.codes = &codes;
-        content.words = &words;
+        content.codes = codes;
+        content.words = words;
         std::string error;
         if (!WriteFlashRecord(folder, content, error))
             Report("no flash record: " + error);

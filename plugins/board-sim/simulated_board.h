@@ -11,6 +11,7 @@
 #include "app/device/iadc_device.h"
 #include "plugins/board-sim/board_config.h"
 #include "plugins/board-sim/run_state.h"
+#include "plugins/board-sim/sample_format.h"
 
 #include <chrono>
 #include <cstdint>
@@ -65,13 +66,24 @@ private:
         bool synthesiser = false;
     };
 
+    // The loaded block. A new block reuses the memory of the one before, as a
+    // board's memory is reused: a load writes each word and each code once.
     struct Block {
-        std::vector<int16_t> codes; // converter codes
-        std::vector<int16_t> words; // as received
-        int32_t format = 0;         // of the first chunk
-        bool mixed = false;         // chunks of different formats
+        SampleVector codes; // converter codes
+        SampleVector words; // as received
+        int32_t format = 0; // of the first chunk
+        bool mixed = false; // chunks of different formats
         int64_t clipped = 0;
         bool broken = false; // a chunk was refused: nothing valid to play
+
+        void Reset() {
+            codes.clear();
+            words.clear();
+            format = 0;
+            mixed = false;
+            clipped = 0;
+            broken = false;
+        }
     };
 
     // Per-call preamble: state file, end of a single play, unplugging. Null when

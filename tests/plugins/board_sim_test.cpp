@@ -5,12 +5,15 @@
 #include "plugins/board-sim/clock_rules.h"
 #include "plugins/board-sim/key_value.h"
 #include "plugins/board-sim/run_state.h"
+#include "plugins/board-sim/sample_format.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 
 using namespace boardsim;
@@ -154,6 +157,76 @@ TEST(ClockRulesTest, TableRulesOnAnUnevenTable) {
     EXPECT_EQ(TableClockAtOrBelow(table, 10.0), 500.0) << "below every clock: the lowest";
     EXPECT_FALSE(NearestTableClock({}, 500.0));
     EXPECT_FALSE(TableClockAtOrBelow(table, -1.0));
+}
+
+// The board's reading of each data format, word by word as its README gives it,
+// against the decoder: chunks long enough for every path (eight at a time, around
+// the caches) and odd lengths and offsets for the rest; the words are kept as
+// received and clipped words counted.
+TEST(SampleFormatTest, DecoderGivesTheCodesOfEveryWordInEveryFormat) {
+    std::mt19937 random(77);
+    std::vector<int16_t> words((1 << 22) + 13);
+    for (int16_t& word : words) {
+        word = static_cast<int16_t>(random());
+    }
+    for (const int32_t bits : {8, 12, 14, 16}) {
+        for (const int32_t format : {1, 2, 4, 8}) {
+            // Format 2 words mostly inside the range, some beyond it.
+            std::vector<int16_t> sent = words;
+            if (format == 2) {
+                for (std::size_t i = 0; i < sent.size(); ++i) {
+                    if (i % 7 != 0) {
+                        sent[i] = static_cast<int16_t>(sent[i] >> (16 - bits));
+                    }
+                }
+            }
+            std::vector<int16_t> expected;
+            int64_t expectedClipped = 0;
+            const int32_t lowest = -(1 << (bits - 1));
+            const int32_t highest = (1 << (bits - 1)) - 1;
+            for (const int16_t word : sent) {
+                const int32_t w = word;
+                switch (format) {
+                case 1:
+                    expected.push_back(static_cast<int16_t>(w >> (16 - bits)));
+                    break;
+                case 2:
+                    expectedClipped += w < lowest || w > highest ? 1 : 0;
+                    expected.push_back(static_cast<int16_t>(std::clamp(w, lowest, highest)));
+                    break;
+                case 4:
+                    expected.push_back(static_cast<int16_t>((w ^ -0x8000) >> (16 - bits)));
+                    break;
+                default:
+                    expected.push_back(
+                        static_cast<int16_t>(((w & 0xFF) - 128) * (1 << (bits - 8))));
+                    expected.push_back(
+                        static_cast<int16_t>((((w >> 8) & 0xFF) - 128) * (1 << (bits - 8))));
+                    break;
+                }
+            }
+            for (const std::size_t from : {std::size_t{0}, std::size_t{3}}) {
+                const auto count = static_cast<int32_t>(sent.size() - from);
+                std::vector<int16_t> codes(
+                    static_cast<std::size_t>(boardsim::SamplesPerWords(format, count)) + 1, 0x55);
+                std::vector<int16_t> copy(static_cast<std::size_t>(count) + 1, 0x55);
+                int64_t clipped = 0;
+                boardsim::DecodeSamplesInto(format, sent.data() + from, count, bits, codes.data(),
+                                            clipped, copy.data());
+                const std::size_t per = format == 8 ? 2 : 1;
+                ASSERT_TRUE(std::equal(codes.begin(), codes.end() - 1,
+                                       expected.begin() + static_cast<long>(from * per)))
+                    << "format " << format << " bits " << bits << " from " << from;
+                EXPECT_EQ(codes.back(), 0x55);
+                ASSERT_TRUE(std::equal(copy.begin(), copy.end() - 1,
+                                       sent.begin() + static_cast<long>(from)));
+                EXPECT_EQ(copy.back(), 0x55);
+                if (from == 0) {
+                    EXPECT_EQ(clipped, expectedClipped) << "bits " << bits;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -282,47 +282,117 @@ struct NoiseCase {
 
 class SeededNoise : public ::testing::TestWithParam<NoiseCase> {};
 
+// Computed per point and looked up in tables of every draw (the path of long
+// fills), the codes are the plain loop's.
 TEST_P(SeededNoise, UniformMatchesThePlainLoop) {
     const NoiseCase& c = GetParam();
-    std::mt19937_64 random(11);
-    NoiseRandom generator;
-    generator.Seed(987654);
-    codes::Extremes extremes{c.highest, c.lowest};
     const bool wide = 2 * c.a > NoiseRandom::Max + 1;
-    const auto codes = InStretches(random, 60000, [&](int16_t* out, int64_t take) {
-        noisefill::Uniform(generator, out, take, c.base, c.a, wide, c.lowest, c.highest, extremes);
-    });
-    NoiseRandom plainGenerator;
-    plainGenerator.Seed(987654);
-    const auto expected =
-        plain::UniformNoise(plainGenerator, 60000, c.base, c.a, c.lowest, c.highest);
-    ASSERT_EQ(codes, expected);
-    EXPECT_EQ(extremes.lowest, *std::min_element(expected.begin(), expected.end()));
-    EXPECT_EQ(extremes.highest, *std::max_element(expected.begin(), expected.end()));
-    EXPECT_EQ(generator.Next(), plainGenerator.Next()) << "the generator state runs on";
+    const std::vector<int16_t> table =
+        wide ? std::vector<int16_t>() : noisefill::UniformCodes(c.base, c.a, c.lowest, c.highest);
+    for (const bool tabled : {false, true}) {
+        std::mt19937_64 random(11);
+        NoiseRandom generator;
+        generator.Seed(987654);
+        codes::Extremes extremes{c.highest, c.lowest};
+        const int16_t* codes = tabled && !wide ? table.data() : nullptr;
+        const auto written = InStretches(random, 60000, [&](int16_t* out, int64_t take) {
+            noisefill::Uniform(generator, out, take, c.base, c.a, wide, c.lowest, c.highest,
+                               extremes, codes);
+        });
+        NoiseRandom plainGenerator;
+        plainGenerator.Seed(987654);
+        const auto expected =
+            plain::UniformNoise(plainGenerator, 60000, c.base, c.a, c.lowest, c.highest);
+        ASSERT_EQ(written, expected) << "tables " << tabled;
+        EXPECT_EQ(extremes.lowest, *std::min_element(expected.begin(), expected.end()));
+        EXPECT_EQ(extremes.highest, *std::max_element(expected.begin(), expected.end()));
+        EXPECT_EQ(generator.Next(), plainGenerator.Next()) << "the generator state runs on";
+    }
 }
 
 TEST_P(SeededNoise, GaussianMatchesThePlainLoop) {
     const NoiseCase& c = GetParam();
-    std::mt19937_64 random(12);
-    for (const uint8_t startSelector : {uint8_t{0}, uint8_t{1}}) {
+    for (const noisefill::GaussianTables* tables :
+         {static_cast<const noisefill::GaussianTables*>(nullptr),
+          &noisefill::SharedGaussianTables()}) {
+        std::mt19937_64 random(12);
+        for (const uint8_t startSelector : {uint8_t{0}, uint8_t{1}}) {
+            NoiseRandom generator;
+            generator.Seed(4242);
+            uint8_t selector = startSelector;
+            codes::Extremes extremes{c.highest, c.lowest};
+            const auto codes = InStretches(random, 40000, [&](int16_t* out, int64_t take) {
+                noisefill::Gaussian(generator, selector, out, take, c.base,
+                                    static_cast<double>(c.a), c.lowest, c.highest, extremes,
+                                    tables);
+            });
+            NoiseRandom plainGenerator;
+            plainGenerator.Seed(4242);
+            uint8_t plainSelector = startSelector;
+            const auto expected =
+                plain::GaussianNoise(plainGenerator, plainSelector, 40000, c.base,
+                                     static_cast<double>(c.a), c.lowest, c.highest);
+            ASSERT_EQ(codes, expected) << "tables " << (tables != nullptr);
+            EXPECT_EQ(selector, plainSelector);
+            EXPECT_EQ(extremes.lowest, *std::min_element(expected.begin(), expected.end()));
+            EXPECT_EQ(extremes.highest, *std::max_element(expected.begin(), expected.end()));
+            EXPECT_EQ(generator.Next(), plainGenerator.Next()) << "the generator state runs on";
+        }
+    }
+}
+
+// A zero first draw of the Gaussian variant is drawn again; with two draws taken at
+// once the second becomes the first. Seeds whose sequence holds zeros show it.
+TEST(NoiseFill, GaussianRedrawsAZeroFirstDrawWithAndWithoutTables) {
+    // Seeds whose first 40000 draws hold a zero at an even and at an odd position.
+    std::vector<uint32_t> seeds;
+    bool even = false;
+    bool odd = false;
+    for (uint32_t seed = 1; seed < 100000 && !(even && odd); ++seed) {
+        NoiseRandom probe;
+        probe.Seed(seed);
+        for (int i = 0; i < 40000; ++i) {
+            if (probe.Next() == 0) {
+                const bool isEven = i % 2 == 0;
+                if (isEven ? !even : !odd) {
+                    seeds.push_back(seed);
+                    (isEven ? even : odd) = true;
+                }
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(even && odd);
+    for (const uint32_t seed : seeds) {
         NoiseRandom generator;
-        generator.Seed(4242);
-        uint8_t selector = startSelector;
-        codes::Extremes extremes{c.highest, c.lowest};
-        const auto codes = InStretches(random, 40000, [&](int16_t* out, int64_t take) {
-            noisefill::Gaussian(generator, selector, out, take, c.base, static_cast<double>(c.a),
-                                c.lowest, c.highest, extremes);
-        });
+        generator.Seed(seed);
+        uint8_t selector = 0;
+        codes::Extremes extremes{8191, -8192};
+        std::vector<int16_t> codes(40000);
+        noisefill::Gaussian(generator, selector, codes.data(), 40000, 0, 8000, -8192, 8191,
+                            extremes, &noisefill::SharedGaussianTables());
         NoiseRandom plainGenerator;
-        plainGenerator.Seed(4242);
-        uint8_t plainSelector = startSelector;
-        const auto expected = plain::GaussianNoise(plainGenerator, plainSelector, 40000, c.base,
-                                                   static_cast<double>(c.a), c.lowest, c.highest);
-        ASSERT_EQ(codes, expected);
-        EXPECT_EQ(selector, plainSelector);
-        EXPECT_EQ(extremes.lowest, *std::min_element(expected.begin(), expected.end()));
-        EXPECT_EQ(extremes.highest, *std::max_element(expected.begin(), expected.end()));
+        plainGenerator.Seed(seed);
+        uint8_t plainSelector = 0;
+        EXPECT_EQ(codes,
+                  plain::GaussianNoise(plainGenerator, plainSelector, 40000, 0, 8000, -8192, 8191))
+            << "seed " << seed;
+        EXPECT_EQ(generator.Next(), plainGenerator.Next()) << "seed " << seed;
+    }
+}
+
+// Two draws at once are the two next draws.
+TEST(NoiseFill, TwoDrawsAtOnceAreTheNextTwo) {
+    NoiseRandom one;
+    NoiseRandom two;
+    one.Seed(31337);
+    two.Seed(31337);
+    for (int i = 0; i < 100000; ++i) {
+        int32_t first = 0;
+        int32_t second = 0;
+        two.NextTwo(first, second);
+        ASSERT_EQ(first, one.Next()) << i;
+        ASSERT_EQ(second, one.Next()) << i;
     }
 }
 

@@ -11,6 +11,7 @@
 // boundary (SineCodeAgrees); every other code must be the same.
 
 #include "signal/constant_level.h"
+#include "signal/generation_options.h"
 #include "signal/meander_pulse.h"
 #include "signal/noise.h"
 #include "signal/sample_block.h"
@@ -353,6 +354,50 @@ TEST(GenerationEquivalence, LongSinePlansFollowTheSingleChain) {
         }
         if (!SameAsPlain(wave, plan))
             return;
+    }
+}
+
+// The sine's vector paths (AVX2 where the processor has it, and the portable SSE2
+// one) and its split over two threads never change a code: every combination
+// writes the same buffer and the same extremes, over plans on one thread's side of
+// the split and on the other, at bit counts and polarities where clamping shows.
+TEST(GenerationEquivalence, SineVectorPathsAndThreadsWriteTheSameCodes) {
+    struct Restore {
+        ~Restore() {
+            generation::SetVectors(generation::Vectors::Best);
+            generation::SetSecondThread(true);
+        }
+    } restore;
+    Draw draw{std::mt19937_64(0xa5a5f00du)};
+    constexpr int32_t kAmplitudes[] = {1, 4095, 8191, 8192, 30000};
+    for (int round = 0; round < 6; ++round) {
+        Plan plan;
+        plan.mode = ModeWholeMemoryAlways;
+        // Below and above the length where a second thread joins in.
+        plan.capacity = round < 2 ? draw.Int(20000, 200000) : draw.Int(300000, 2 << 20);
+        plan.request =
+            MakeRequest(KindSine, draw.LogUniform(10, 1e6), draw.Pick(kAmplitudes), round % 3);
+        plan.base = round == 4 ? 8000 : draw.Int(-50, 50);
+        plan.bits = round == 5 ? 16 : 14;
+        plan.phase = draw.Uniform(-4, 4);
+        __MSine2 wave;
+        ASSERT_TRUE(PreparePlan(wave, plan, StandardBoard())) << plan.Describe();
+        std::vector<std::vector<int16_t>> buffers;
+        std::vector<std::pair<int32_t, int32_t>> extremes;
+        for (const auto vectors : {generation::Vectors::Best, generation::Vectors::Portable}) {
+            for (const bool second : {true, false}) {
+                generation::SetVectors(vectors);
+                generation::SetSecondThread(second);
+                std::vector<int16_t> buffer(static_cast<size_t>(wave.Points()) + 2);
+                ASSERT_EQ(wave.Generate(buffer.data(), plan.base, plan.bits, plan.phase), 1);
+                buffers.push_back(std::move(buffer));
+                extremes.emplace_back(wave.LowestWritten(), wave.HighestWritten());
+            }
+        }
+        for (size_t i = 1; i < buffers.size(); ++i) {
+            ASSERT_EQ(buffers[i], buffers[0]) << "path " << i << ": " << plan.Describe();
+            ASSERT_EQ(extremes[i], extremes[0]) << "path " << i << ": " << plan.Describe();
+        }
     }
 }
 

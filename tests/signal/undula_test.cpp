@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -173,6 +176,40 @@ TEST(Undula, WorkBufferGrowsAndNeverShrinks) {
     board.capacity = 3000;
     ASSERT_GE(Prepare(u, r, board), 1);
     EXPECT_EQ(u.WorkCapacity(), second);
+}
+
+// Bytes of this process's memory that are resident (pages written or read).
+int64_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    int64_t size = 0;
+    int64_t resident = 0;
+    statm >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// The program's planner of realised values only ever prepares: its board-sized work
+// buffer must not take memory until a computation writes it.
+TEST(Undula, PlanningMakesNoBoardSizedBufferResident) {
+    Board board;
+    board.capacity = 1 << 24; // 32 MiB of codes
+    constexpr int64_t Board32MiB = int64_t{2} << 24;
+    Undula u;
+    std::vector<int16_t> buffer(static_cast<size_t>(board.capacity) + 2);
+    std::fill(buffer.begin(), buffer.end(), Untouched); // resident before the measure
+    UndulaRequest r = Sine(1000, 4000, buffer);
+    int32_t mode = ModeWholeMemoryAlways;
+    ASSERT_EQ(u.Query(QuerySetRequest, &r), 1);
+    ASSERT_EQ(u.Query(QuerySetMode, &mode), 1);
+
+    const int64_t before = ResidentBytes();
+    ASSERT_EQ(Prepare(u, r, board), 1);
+    ASSERT_GE(u.WorkCapacity(), static_cast<size_t>(board.capacity));
+    EXPECT_LT(ResidentBytes() - before, Board32MiB / 4) << "the plan wrote its work buffer";
+
+    // The measure sees the buffer once the generation has written it.
+    ASSERT_EQ(u.Start(&r, 0, 14, 0.0, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(u.Query(QueryWait, nullptr), 1);
+    EXPECT_GT(ResidentBytes() - before, Board32MiB * 3 / 4);
 }
 
 struct CompletionLog {
@@ -351,14 +388,17 @@ TEST(Undula, DestructionDuringComputationWaitsForWorkers) {
 }
 
 // The fill kinds are written straight into the client's buffer when it takes every
-// planned point; with fewer codes asked they go through the work buffer. Either way
-// the client gets the waveform's first codes and nothing past them, and a cancelled
-// computation writes nothing after Cancel returns.
+// planned point; with fewer codes asked they go through the work buffer. Either way,
+// in continuous and in single play, the client gets the waveform's first codes and
+// nothing past them, and a cancelled computation writes nothing after Cancel
+// returns.
 TEST(Undula, FillKindsWriteTheCodesAskedAndNothingAfterCancel) {
     Board board;
     board.capacity = 1 << 20;
     for (const int32_t kind : {KindMeander, KindPulse, KindConstant}) {
-        for (const bool fewer : {false, true}) {
+        for (const auto& [fewer, single] :
+             {std::pair{false, uint8_t{0}}, std::pair{true, uint8_t{0}},
+              std::pair{false, uint8_t{1}}}) {
             Undula u;
             std::vector<int16_t> buffer(static_cast<size_t>(board.capacity) + 2, Untouched);
             UndulaRequest r{};
@@ -371,7 +411,7 @@ TEST(Undula, FillKindsWriteTheCodesAskedAndNothingAfterCancel) {
             int32_t mode = ModeWholeMemory;
             ASSERT_EQ(u.Query(QuerySetRequest, &r), 1);
             ASSERT_EQ(u.Query(QuerySetMode, &mode), 1);
-            ASSERT_GE(Prepare(u, r, board), 1);
+            ASSERT_GE(Prepare(u, r, board, single), 1);
             const int32_t points = r.sampleCount;
             ASSERT_GE(points, 3); // the constant level's plan holds 4 points
             auto reference = MakeWaveform(kind);
@@ -380,7 +420,7 @@ TEST(Undula, FillKindsWriteTheCodesAskedAndNothingAfterCancel) {
             int32_t referencePoints = 0;
             ASSERT_GE(reference->Prepare(&again, StandardMinClock, StandardMaxClock,
                                          board.clocks.data(), 15, board.capacity, 0,
-                                         &referencePoints, 0),
+                                         &referencePoints, single),
                       1);
             ASSERT_EQ(referencePoints, points);
             std::vector<int16_t> expected(static_cast<size_t>(points) + 2, Untouched);
@@ -393,10 +433,10 @@ TEST(Undula, FillKindsWriteTheCodesAskedAndNothingAfterCancel) {
             const auto count = static_cast<size_t>(r.sampleCount);
             EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + static_cast<long>(count),
                                    expected.begin()))
-                << "kind " << kind << " fewer " << fewer;
+                << "kind " << kind << " fewer " << fewer << " single " << int{single};
             EXPECT_TRUE(std::all_of(buffer.begin() + static_cast<long>(count), buffer.end(),
                                     [](int16_t code) { return code == Untouched; }))
-                << "kind " << kind << " fewer " << fewer;
+                << "kind " << kind << " fewer " << fewer << " single " << int{single};
 
             // Started again into a fresh buffer and cancelled at once.
             std::vector<int16_t> cancelled(buffer.size(), Untouched);
@@ -412,6 +452,58 @@ TEST(Undula, FillKindsWriteTheCodesAskedAndNothingAfterCancel) {
             ASSERT_EQ(u.Query(QueryWait, nullptr), 1);
             EXPECT_EQ(cancelled, atCancel) << "kind " << kind;
         }
+    }
+}
+
+// A long sine's blocks reach the client's buffer as they are computed (on both
+// threads): whatever the count asked, in continuous and in single play, the client
+// gets the waveform's first codes, all of them, and nothing past them.
+TEST(Undula, LongSineArrivesWholeWhateverTheCountAsked) {
+    Board board;
+    board.capacity = 1 << 20;
+    struct Case {
+        const char* name;
+        int32_t mode;
+        uint8_t single;
+        int32_t divisor; // the client asks points / divisor codes
+    };
+    const Case cases[] = {
+        {"whole memory, every point", ModeWholeMemoryAlways, 0, 1},
+        {"whole memory, a third", ModeWholeMemoryAlways, 0, 3},
+        {"single play, every point", ModeMostPoints, 1, 1},
+        {"single play, a half", ModeMostPoints, 1, 2},
+    };
+    for (const Case& c : cases) {
+        Undula u;
+        std::vector<int16_t> buffer(static_cast<size_t>(board.capacity) + 2, Untouched);
+        UndulaRequest r = Sine(997, 6000, buffer);
+        ASSERT_EQ(u.Query(QuerySetRequest, &r), 1);
+        int32_t mode = c.mode;
+        ASSERT_EQ(u.Query(QuerySetMode, &mode), 1);
+        ASSERT_GE(Prepare(u, r, board, c.single), 1) << c.name;
+        const int32_t points = r.sampleCount;
+        ASSERT_GT(points, 1 << 16) << c.name; // long enough for the chains in blocks
+
+        __MSine2 reference;
+        reference.SetMode(c.mode);
+        UndulaRequest again = r;
+        again.frequency = 997;
+        int32_t referencePoints = 0;
+        ASSERT_GE(reference.Prepare(&again, StandardMinClock, StandardMaxClock, board.clocks.data(),
+                                    15, board.capacity, 0, &referencePoints, c.single),
+                  1);
+        ASSERT_EQ(referencePoints, points) << c.name;
+        std::vector<int16_t> expected(static_cast<size_t>(points) + 2);
+        ASSERT_EQ(reference.Generate(expected.data(), -3, 14, 0.0), 1);
+
+        r.sampleCount = points / c.divisor;
+        ASSERT_EQ(u.Start(&r, -3, 14, 0.0, nullptr, nullptr, 0), 1);
+        ASSERT_EQ(u.Query(QueryWait, nullptr), 1);
+        const auto count = static_cast<long>(r.sampleCount);
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + count, expected.begin())) << c.name;
+        EXPECT_TRUE(std::all_of(buffer.begin() + count, buffer.end(), [](int16_t code) {
+            return code == Untouched;
+        })) << c.name;
     }
 }
 

@@ -8,7 +8,9 @@
 #include "app/remote/bindings/binding.h"
 #include "app/remote/remote_instrument.h"
 #include "app/remote/scpi/errors.h"
+#include "app/remote/scpi/large_block.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -51,12 +53,20 @@ void Upload(RemoteInstrument& r, const std::vector<int16_t>& words, scpi::Reply&
                     "more samples than the board memory holds (" + std::to_string(memory) + ")");
         return;
     }
+    // Little-endian bytes, as a data file holds them.
     std::vector<uint8_t> bytes;
-    bytes.reserve(words.size() * 2);
-    for (const int16_t word : words) {
-        const auto u = static_cast<uint16_t>(word);
-        bytes.push_back(static_cast<uint8_t>(u & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(u >> 8));
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto* first = reinterpret_cast<const uint8_t*>(words.data());
+        bytes.reserve(words.size() * 2);
+        scpi::AdviseLargeBlock(bytes.data(), bytes.capacity());
+        bytes.assign(first, first + words.size() * 2);
+    } else {
+        bytes.resize(words.size() * 2);
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const auto u = static_cast<uint16_t>(words[i]);
+            bytes[2 * i] = static_cast<uint8_t>(u & 0xFF);
+            bytes[2 * i + 1] = static_cast<uint8_t>(u >> 8);
+        }
     }
     // The words are signed 16-bit samples, as a .dat of 16-bit signed data.
     FileSampleLayout layout;

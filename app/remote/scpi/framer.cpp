@@ -1,9 +1,17 @@
 #include "app/remote/scpi/framer.h"
 
+#include "app/remote/scpi/large_block.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace scpi {
+namespace {
+
+// Bytes of text reserved after a block: a few commands. More grows the buffer.
+constexpr std::size_t kTextAfterBlock = 256;
+
+} // namespace
 
 Framer::Framer(FramerLimits limits) : limits_(limits) {}
 
@@ -125,7 +133,11 @@ void Framer::BeginBlock(std::optional<Framed>& out) {
     }
     blockBytes_ += blockLength_;
     if (!discarding_) {
-        buffer_.reserve(buffer_.size() + static_cast<std::size_t>(blockLength_));
+        // Room for the text after the block too ("...;*OPC?"): a character stored
+        // beyond the reserve would copy the whole block into a larger buffer.
+        const std::size_t held = buffer_.size();
+        buffer_.reserve(held + static_cast<std::size_t>(blockLength_) + kTextAfterBlock);
+        AdviseLargeBlock(buffer_.data() + held, buffer_.capacity() - held);
     }
     blockLeft_ = blockLength_;
     state_ = State::BlockData;

@@ -2,6 +2,7 @@
 
 #include "app/remote/scpi/ascii.h"
 #include "app/remote/scpi/header_match.h"
+#include "app/remote/scpi/large_block.h"
 #include "app/remote/scpi/number_format.h"
 #include "app/remote/scpi/numeric.h"
 
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace scpi {
@@ -626,9 +628,17 @@ private:
             if (token.text.size() % 2 != 0) {
                 return {error::InvalidBlockData, "an odd number of bytes for 16-bit codes"};
             }
+            codes.clear();
+            codes.reserve(token.text.size() / 2);
+            AdviseLargeBlock(codes.data(), codes.capacity() * sizeof(int16_t));
             codes.resize(token.text.size() / 2);
-            for (std::size_t i = 0; i < codes.size(); ++i) {
-                codes[i] = Int16At(token.text, i);
+            if constexpr (std::endian::native == std::endian::little) {
+                // The block's little-endian words are the host's: one copy.
+                std::memcpy(codes.data(), token.text.data(), codes.size() * sizeof(int16_t));
+            } else {
+                for (std::size_t i = 0; i < codes.size(); ++i) {
+                    codes[i] = Int16At(token.text, i);
+                }
             }
             return {};
         }

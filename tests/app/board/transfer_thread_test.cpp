@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -176,6 +177,34 @@ TEST(TransferThread, SendsStartsAndReports) {
     EXPECT_EQ(device.counts, (std::vector<int32_t>{1024, 1024, 452}));
     EXPECT_EQ(device.formats, std::vector<int32_t>(3, 4));
     EXPECT_EQ(copy.Size(), 0u); // freed by the thread
+}
+
+// The completion replaces its copy at every Start. A copy of a similar size goes
+// into the previous copy's block (no fresh block to fault in at every Start); one
+// far smaller, or none, frees it, so that a small signal keeps no board-sized copy.
+TEST(CompletionCopy, ReusesItsBlockOnlyForACopyOfSimilarSize) {
+    struct Case {
+        const char* name;
+        int32_t second;       // samples of the second completion (0: none given)
+        std::size_t capacity; // the copy's block afterwards
+    };
+    const Case cases[] = {
+        {"same size", 4000, 4000},   {"a little smaller", 2500, 4000},
+        {"far smaller", 1000, 1000}, {"larger", 6000, 6000},
+        {"nothing", 0, 0},
+    };
+    for (const Case& c : cases) {
+        CompletionCopy copy;
+        std::vector<int16_t> first(4000, 7);
+        CompletionCopy::Completion(&copy, first.data(), 4000, nullptr);
+        ASSERT_EQ(copy.Size(), 4000u) << c.name;
+        std::vector<int16_t> second(static_cast<std::size_t>(std::max(c.second, 1)), 9);
+        CompletionCopy::Completion(&copy, c.second > 0 ? second.data() : nullptr, c.second,
+                                   nullptr);
+        EXPECT_EQ(copy.Size(), static_cast<std::size_t>(c.second)) << c.name;
+        EXPECT_EQ(copy.Capacity(), c.capacity) << c.name;
+        EXPECT_EQ(copy.Completions(), 2) << c.name;
+    }
 }
 
 TEST(TransferThread, FailedTransferDoesNotStart) {

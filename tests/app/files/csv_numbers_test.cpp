@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 struct GoodCase {
@@ -258,6 +260,47 @@ TEST(CsvNumbers, HostileRowsAreReadInOnePassWithTheirNamesLimited) {
     EXPECT_EQ(read.names.size(), kMaxColumnNames);
     EXPECT_EQ(read.names.front(), "time");
     EXPECT_EQ(read.values, (std::vector<double>{0, 1, 2}));
+}
+
+// Rows without quotes are read by a faster path than quoted ones: a file written
+// both ways, with blanks around the fields, every separator and some short rows,
+// must read alike, whichever column is chosen.
+TEST(CsvNumbers, RowsReadAlikeWithAndWithoutQuotes) {
+    std::mt19937 random(5);
+    for (const char separator : {',', ';', '\t'}) {
+        std::string plain;
+        std::string quoted;
+        for (int row = 0; row < 400; ++row) {
+            const int fields = row % 37 == 5 ? 2 : 4; // a few short rows
+            for (int f = 0; f < fields; ++f) {
+                const std::string number =
+                    std::to_string(static_cast<int>(random() % 20001) - 10000) + "." +
+                    std::to_string(random() % 1000) + (f == 3 ? "e-2" : "");
+                const std::string blank = random() % 3 == 0 ? " " : "";
+                const std::string separatorText = f + 1 < fields ? std::string(1, separator) : "";
+                plain += blank + number + blank + separatorText;
+                quoted += blank + "\"" + number + "\"" + blank + separatorText;
+            }
+            plain += row % 2 == 0 ? "\n" : "\r\n";
+            quoted += row % 2 == 0 ? "\n" : "\r\n";
+        }
+        for (const int column : {1, 2, 3, 4}) {
+            const CsvRead a = ParseCsv(plain, column, 1000);
+            const CsvRead b = ParseCsv(quoted, column, 1000);
+            EXPECT_EQ(a.values, b.values) << "separator " << int{separator} << " column " << column;
+            EXPECT_EQ(a.rows, b.rows);
+            EXPECT_EQ(a.problem, b.problem);
+            EXPECT_EQ(a.line, b.line);
+            EXPECT_EQ(a.columns, b.columns);
+            if (column <= 2) {
+                EXPECT_EQ(a.problem, CsvProblem::None);
+                EXPECT_EQ(a.rows, 400);
+            } else {
+                EXPECT_EQ(a.problem, CsvProblem::NoColumn); // the first short row
+                EXPECT_EQ(a.line, 6);
+            }
+        }
+    }
 }
 
 TEST(CsvNumbers, AFileWithoutRowsHasNoValues) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -57,6 +58,53 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"Flac16", "pcm16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
                       IntegerCase{"Aiff16", "pcm16.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}),
     [](const auto& c) { return std::string(c.param.name); });
+
+// 16-bit files are read as they are stored, not as normalised doubles: every value
+// must give the word of its normalised value x = s / 32768, in every channel.
+TEST(SoundFile, EverySixteenBitValueGivesTheWordOfItsNormalisedValue) {
+    TempFolder folder;
+    const std::string path = folder.File("all.wav");
+    std::vector<int16_t> frames; // channel 1 rises through every value, channel 2 falls
+    for (int32_t s = -32768; s <= 32767; ++s) {
+        frames.push_back(static_cast<int16_t>(s));
+        frames.push_back(static_cast<int16_t>(-1 - s));
+    }
+    ASSERT_TRUE(soundtest::WriteShorts(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, frames));
+    for (const int channel : {1, 2}) {
+        const SoundRead read = ReadSoundFile(path, channel, 1 << 20);
+        ASSERT_TRUE(read.Read()) << read.error;
+        ASSERT_EQ(read.words.size(), 65536u);
+        EXPECT_EQ(read.limited, 0);
+        for (std::size_t i = 0; i < read.words.size(); ++i) {
+            const int16_t sample = frames[i * 2 + static_cast<std::size_t>(channel - 1)];
+            bool limited = false;
+            ASSERT_EQ(read.words[i], SoundWord(sample / 32768.0, limited)) << "sample " << sample;
+        }
+    }
+}
+
+// The conversion of 16-bit samples, on the widest vectors and on the portable path,
+// over every value and lengths that leave every kind of tail.
+TEST(SoundFile, SixteenBitWordsAreTheSameOnEveryPath) {
+    std::vector<int16_t> every;
+    for (int32_t s = -32768; s <= 32767; ++s) {
+        every.push_back(static_cast<int16_t>(s));
+    }
+    std::vector<int16_t> expected;
+    for (const int16_t s : every) {
+        bool limited = false;
+        expected.push_back(SoundWord(s / 32768.0, limited));
+    }
+    for (const bool portable : {false, true}) {
+        for (const std::size_t length : {every.size(), every.size() - 1, std::size_t{23}}) {
+            std::vector<int16_t> words(every.end() - static_cast<long>(length), every.end());
+            SixteenBitWords(words.data(), words.size(), portable);
+            EXPECT_TRUE(
+                std::equal(words.begin(), words.end(), expected.end() - static_cast<long>(length)))
+                << "portable " << portable << " length " << length;
+        }
+    }
+}
 
 TEST(SoundFile, FloatSamplesMapOntoTheCodeRangeAndWhatLiesBeyondIsLimited) {
     TempFolder folder;

@@ -102,6 +102,32 @@ TEST(ScpiFraming, BlockHeaderPromisingMoreWaitsForTheRest) {
     EXPECT_EQ(framing.items[0], "DATA:DAC #41000" + std::string(1000, '\n'));
 }
 
+// An upload of a board memory, as the network hands it over, with commands after
+// the block: the message comes out whole, and the framer never holds more than the
+// block and a little text (the text after the block must not make it copy the
+// block into a buffer twice as large).
+TEST(ScpiFraming, LargeBlockWithTextAfterItIsHeldOnce) {
+    std::string block(12 << 20, '\0');
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        block[i] = static_cast<char>(i * 131 % 251);
+    }
+    const std::string header = "DATA:DAC #8" + std::to_string(block.size());
+    const std::string message = header + block + ";:OUTP ON;*OPC?";
+    Framer framer(FramerLimits{});
+    Framing framing;
+    // The block in the pieces a socket gives, then the text as it trickles in.
+    const std::string_view upToText(message.data(), header.size() + block.size());
+    for (std::size_t at = 0; at < upToText.size(); at += 65536) {
+        FeedInto(framer, upToText.substr(at, 65536), framing);
+    }
+    for (const char c : message.substr(upToText.size()) + "\n") {
+        FeedInto(framer, std::string_view(&c, 1), framing);
+    }
+    ASSERT_EQ(framing.items.size(), 1u);
+    EXPECT_TRUE(framing.items[0] == message);
+    EXPECT_LE(framing.maxBuffered, message.size() + 4096);
+}
+
 TEST(ScpiFraming, HundredMebibyteLineIsRefusedWithoutBeingStored) {
     const FramerLimits limits{64 * 1024, 1024 * 1024};
     Framer framer(limits);

@@ -383,6 +383,20 @@ TEST_F(ScpiParser, SampleDataAsBlocksAndLists) {
     EXPECT_EQ(instrument.Ids(), (std::vector<CommandId>{CommandId::DataDac, CommandId::Frequency}));
 }
 
+// A block of many megabytes (as an upload of a whole board memory) is copied in one
+// piece into memory asked for in huge pages: every code, in its order, and the
+// command after it still runs.
+TEST_F(ScpiParser, ALargeBlockGivesEveryCode) {
+    std::vector<int16_t> codes(5 << 20);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        codes[i] = static_cast<int16_t>(static_cast<uint16_t>(i * 40503u));
+    }
+    const std::string message = "DATA:DAC " + DefiniteBlock(Int16Block(codes));
+    EXPECT_EQ(std::get<std::vector<int16_t>>(OnlyValue(message)), codes);
+    EXPECT_EQ(Run(message + ";:FREQ 5"), 0);
+    EXPECT_EQ(instrument.Ids(), (std::vector<CommandId>{CommandId::DataDac, CommandId::Frequency}));
+}
+
 TEST_F(ScpiParser, ParameterFaultsGiveTheirErrors) {
     const std::string nan = Float32Block({std::nanf("")});
     const std::string tooHigh = Float32Block({0.5f, 1.5f});

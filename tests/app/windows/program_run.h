@@ -59,12 +59,15 @@ public:
     }
 
     ProgramWindows& Start() { return Start(dialogs); }
+    // Started as `generator --headless`: no window is shown.
+    bool headless = false;
     // With other message boxes (the program's own QtDialogs, for example).
     ProgramWindows& Start(params::Dialogs& boxes) {
         board::StartupOptions options;
         options.dialogs = &boxes;
         options.programPath = env.ProgramPath();
         options.files.programFolderWritable = true;
+        options.headless = headless;
         windows = std::make_unique<ProgramWindows>(options);
         return *windows;
     }

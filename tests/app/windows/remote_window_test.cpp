@@ -8,6 +8,7 @@
 #include "app/remote/scpi/session.h"
 #include "app/windows/Extendedparamwindow.h"
 #include "app/windows/Optionswindow.h"
+#include "app/windows/Preview.h"
 #include "app/windows/Savewindow.h"
 #include "app/windows/remote_control.h"
 #include "tests/app/windows/generation_helpers.h"
@@ -36,8 +37,9 @@ namespace {
 
 // The program with remote control, and one client's session in the test.
 struct Remote {
-    explicit Remote(const std::string& settings = "") : routed(run.dialogs) {
+    explicit Remote(const std::string& settings = "", bool headless = false) : routed(run.dialogs) {
         run.Settings("Language = \"English\"\n" + settings);
+        run.headless = headless;
         run.Start(routed);
         control = run.windows->EnableRemote(routed);
         session = std::make_unique<scpi::Session>(
@@ -201,6 +203,26 @@ private slots:
         QCOMPARE(read.record->clock, 1e6);
         QVERIFY(r.Errors().empty());
         QCOMPARE(r.run.dialogs.ShownCount(), std::size_t{0});
+    }
+
+    // An upload loads a file as the operator's load does: with AutoView on, a
+    // program on a screen opens the preview; one without a screen opens nothing
+    // (a preview painted offscreen costs memory and a repaint at every change).
+    void uploadOpensThePreviewOnlyOnAScreen() {
+        for (const bool headless : {false, true}) {
+            Remote r("AutoView = 1\n", headless);
+            std::string block = "#44000";
+            for (int i = 0; i < 2000; ++i) {
+                const auto word = static_cast<int16_t>((i % 100) * 64);
+                block.append(reinterpret_cast<const char*>(&word), 2);
+            }
+            QCOMPARE(r.Send("DATA:DAC " + block + ";*OPC?"), std::string("1"));
+            QVERIFY(Model(r.run).Params().fileLoaded);
+            TForm6* preview = r.run.windows->Preview();
+            QVERIFY(preview != nullptr);
+            QCOMPARE(preview->isVisible(), !headless);
+            QVERIFY(r.Errors().empty());
+        }
     }
 
     // Saved signal sets by name and position, shown in the saved signals window.

@@ -1,0 +1,21 @@
+#pragma once
+// Process-wide choices of the generation loops that never change a code: which
+// vector instructions they use and whether a long sine takes a second thread.
+// The library takes the fastest of each by itself; tests turn them off to show
+// that every path writes the same codes, and benchmarks to time one path alone.
+
+namespace generation {
+
+// The vector paths: the best the processor runs (AVX2 where it has it, found at
+// run time), or the portable one every x86-64 processor runs (SSE2).
+enum class Vectors { Best, Portable };
+
+void SetVectors(Vectors vectors);
+// True when the loops may use AVX2: the processor has it and Portable is not set.
+bool UseAvx2();
+
+// Whether a long computation may split its work with a second thread (default on).
+void SetSecondThread(bool allowed);
+bool SecondThread();
+
+} // namespace generation

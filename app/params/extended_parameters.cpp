@@ -173,6 +173,6 @@ std::string ExtendedParameters::Word(int textId, int builtInWord) const {
 
 std::string ExtendedParameters::FormatRealisedVolts(double value) {
     // A realised value: rounded to the digits shown, as the main window shows them.
-    return FormatRealised(value, RussianWord(kWordVolt),
+    return FormatRealised(value, Word(text_id::Volt, kWordVolt),
                           [this](int id) { return model_.Text(id); });
 }

@@ -341,12 +341,6 @@ const std::array<const char*, 60> kWords = {
 constexpr int kLastId = 226;
 constexpr int kFirstNewerId = 240;
 constexpr int kLastNewerId = TEXTS_LAST_ID;
-// Numbers kept empty for texts of work not merged yet (en.txt says so too).
-constexpr int kFirstReservedId = 305;
-constexpr int kLastReservedId = 399;
-bool Reserved(int id) {
-    return id >= kFirstReservedId && id <= kLastReservedId;
-}
 
 // Index in the word list of the Russian text of `id` (151 to 209).
 int WordIndexOf(int id) {
@@ -378,9 +372,6 @@ TEST_F(ProgramTexts, NumbersOutsideTheUsedRangeAreEmptyInBothLanguages) {
     for (int id = kLastId + 1; id <= 239; ++id) {
         outside.push_back(id);
     }
-    for (int id = kFirstReservedId; id <= kLastReservedId; ++id) {
-        outside.push_back(id);
-    }
     for (const int id : outside) {
         EXPECT_EQ(english_.Text(id), "") << "English text " << id;
         EXPECT_EQ(russian_.Text(id), "") << "Russian text " << id;
@@ -408,9 +399,6 @@ TEST_F(ProgramTexts, RussianTableIsCompleteAndKeepsTheShapeOfEachText) {
 
 TEST_F(ProgramTexts, EveryNewerMessageIsGivenInBothLanguages) {
     for (int id = kFirstNewerId; id <= kLastNewerId; ++id) {
-        if (Reserved(id)) {
-            continue;
-        }
         EXPECT_FALSE(english_.Text(id).empty()) << "English text " << id;
         EXPECT_FALSE(russian_.Text(id).empty()) << "Russian text " << id;
         // The same placeholders for the values a message carries.

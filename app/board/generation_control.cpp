@@ -200,10 +200,12 @@ void GenerationControl::ScheduleRestart() {
     planner_.SchedulePlan();
     context_.timers.KillTimer(timer_id::Restart);
     context_.timers.SetTimer(timer_id::Restart, timer_period::Restart);
+    restartPending_ = true;
 }
 
 void GenerationControl::Restart() {
     context_.timers.KillTimer(timer_id::Restart);
+    restartPending_ = false;
     // A restart is for a running output (the single-play watch may have released
     // the button since the change); before the data file is in nothing plays.
     if (!Running() || state_ == OutputState::AwaitingFile) {
@@ -254,6 +256,7 @@ void GenerationControl::ReportOverflow() {
         StartStop();
     }
     context_.timers.KillTimer(timer_id::Restart);
+    restartPending_ = false;
     context_.dialogs.Inform(Text(gen_text::Overflow), "", params::DialogIcon::None);
 }
 
@@ -305,6 +308,7 @@ void GenerationControl::StartSteps() {
         return;
     }
     context_.timers.KillTimer(timer_id::Restart);
+    restartPending_ = false;
 
     IADCDevice* device = Device();
     // Single play of what the board holds already.
@@ -526,6 +530,7 @@ void GenerationControl::ReleaseButton() {
     }
     SetState(OffState());
     context_.timers.KillTimer(timer_id::Restart);
+    restartPending_ = false;
     context_.timers.KillTimer(timer_id::SinglePlayWatch);
 }
 

@@ -149,6 +149,8 @@ public:
     // The restart timer (timer_id::Restart), 160 ms from now; a new call restarts
     // the period. The realised values are planned again soon.
     void ScheduleRestart();
+    // A restart waits for its timer: what plays is older than the parameters.
+    bool RestartPending() const { return restartPending_ && Running(); }
     // Starts the output with the current parameters (the toggle stays as it is):
     // after the end of a job still under way, after the tuner's pause, or now.
     // Nothing while Start waits for a data file.
@@ -278,7 +280,8 @@ private:
     OutputState state_ = OutputState::Stopped;
     bool boardStopped_ = true;
     bool watchErrorShown_ = false;
-    bool stopConfirmed_ = true; // the last StopGeneration had a StopOutput answer 1
+    bool restartPending_ = false; // the restart timer is set
+    bool stopConfirmed_ = true;   // the last StopGeneration had a StopOutput answer 1
     // The tuner's pause: the earliest time of the next start.
     std::chrono::steady_clock::time_point tunerPauseEnd_{};
 };

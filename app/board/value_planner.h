@@ -52,8 +52,15 @@ public:
     // Plans the current parameters on the planner and shows the realised values and
     // the planned sweep or burst; computes the preview of the plan when it is wanted.
     void ShowPlannedValues();
-    // The realised values planned again soon (the plan timer).
-    void SchedulePlan() { timers_.SetTimer(timer_id::Plan, timer_period::Plan); }
+    // The realised values planned again soon (the plan timer): every change of what
+    // would play comes here.
+    void SchedulePlan() {
+        ++changes_;
+        timers_.SetTimer(timer_id::Plan, timer_period::Plan);
+    }
+    // How many times SchedulePlan was called: a command that changed it changed what
+    // would play.
+    uint64_t Changes() const { return changes_; }
     // The plan timer fired: ShowPlannedValues once for the changes since it was set.
     void Replan();
     // The last plan of the planner (for the preview and remote queries).
@@ -87,6 +94,7 @@ private:
     GenerationTimers& timers_;
     TextLookup texts_;
 
+    uint64_t changes_ = 0;
     SignalRequest planRequest_; // the planner keeps its address
     SignalPlan plan_;
     PlanPreview preview_;

@@ -228,6 +228,20 @@ double ParameterModel::Offset() const {
     return additional_ != nullptr ? additional_->GetEntered(kind::Offset) : params_.offset;
 }
 
+double ParameterModel::RealisedOffset() const {
+    const double entered = Offset();
+    if (params_.type == signal_type::File || !scale_.Known()) {
+        return entered;
+    }
+    const int stage = params_.attenuator;
+    return scale_.Volts(scale_.Code(entered, stage), stage);
+}
+
+ValueRange ParameterModel::OutputBounds() const {
+    return {std::max(limits_.amplitudeMin, settings_.minVolts),
+            std::min(limits_.amplitudeMax, settings_.maxVolts)};
+}
+
 ValueRange ParameterModel::LimitsOf(ParameterKind k) const {
     switch (k) {
     case kind::Amplitude:
@@ -323,7 +337,8 @@ void ParameterModel::SetFileAmplitude(double v) {
 }
 
 OutputRange ParameterModel::RangeOf(double x) const {
-    const double off = Offset();
+    // The levels the board plays: around the offset it realises.
+    const double off = RealisedOffset();
     const double vMin = limits_.amplitudeMin;
     const double vMax = limits_.amplitudeMax;
     OutputRange range;

@@ -161,6 +161,12 @@ public:
     double ValueOf(ParameterKind kind) const;
     // The offset in volts: the extended parameters window's when it exists.
     double Offset() const;
+    // The offset the board plays: the entered one at the code of the amplitude's
+    // attenuator stage (the entered one for data and without an attenuator table).
+    double RealisedOffset() const;
+    // The levels at the load the output may take: within the attenuator's full swing
+    // and the options window's lowest and highest voltage.
+    ValueRange OutputBounds() const;
 
     // `SelectAttenuator` of a peak voltage; see amplitude_scale.h.
     int SelectAttenuator(double peak) const { return scale_.SelectAttenuator(peak); }

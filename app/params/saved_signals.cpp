@@ -308,11 +308,28 @@ bool SavedSignals::SaveNamed(std::string_view name) {
     const auto same = std::find_if(records.begin(), records.end(), [&](const SignalRecord& r) {
         return RecordName(r) == RecordName(record);
     });
-    const int position = same == records.end() ? 0 : static_cast<int>(same - records.begin()) + 1;
+    return StoreInPlace(record,
+                        same == records.end() ? 0 : static_cast<int>(same - records.begin()) + 1);
+}
+
+bool SavedSignals::SaveAt(int entry) {
+    SignalRecord record = host_.CurrentSignal();
+    if (record.type > kLastNamedType || entry < 0) {
+        return false;
+    }
+    const std::vector<SignalRecord>& records = store_.Records();
+    const bool inPlace = static_cast<std::size_t>(entry) < records.size();
+    SetRecordName(record, inPlace ? RecordName(records[static_cast<std::size_t>(entry)])
+                                  : "signal" + std::to_string(store_.Count()));
+    return StoreInPlace(record, inPlace ? entry + 1 : 0);
+}
+
+bool SavedSignals::StoreInPlace(SignalRecord record, int position) {
     if (position == 0 && static_cast<std::size_t>(store_.Count()) >= kMaxSignalRecords) {
         Notify(FileNotice::StoreFull);
         return false;
     }
+    const std::vector<SignalRecord>& records = store_.Records();
     bool sweepsChanged = false;
     if (position > 0) {
         const SignalRecord replaced = records[static_cast<std::size_t>(position - 1)];

@@ -173,6 +173,10 @@ public:
     // Remote control's save by name: the current signal replaces the record of that
     // name in its place, or goes after all others; one write. True as SaveClick.
     bool SaveNamed(std::string_view name);
+    // *SAV's store in location `entry` (from 0): the current signal replaces that
+    // record in its place under its name, or goes after all others when there is no
+    // such record; one write. True as SaveClick.
+    bool SaveAt(int entry);
     // DeleteButtonClick. True as SaveClick.
     bool DeleteClick(int selectedEntry);
     // SaveNameKeyDown with Enter: renames the selected entry to `name`. An empty
@@ -215,6 +219,9 @@ private:
     // Keeps the entered sweep or burst with `record` (made distinct first); false
     // when the mode is off.
     bool KeepSweep(SignalRecord& record);
+    // `record` replaces the record at `position` (from 1), or is appended for 0; the
+    // sweep of the replaced record goes with it. True as SaveClick.
+    bool StoreInPlace(SignalRecord record, int position);
     // `value`, or `limit` with a notice when the value is above a usable limit.
     double Limited(double value, double limit, int unitId);
     std::string Text(int id) const;

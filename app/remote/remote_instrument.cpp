@@ -10,7 +10,9 @@ std::size_t RemoteInstrument::MaxBlockBytes() const {
 }
 
 bool RemoteInstrument::OperationPending() const {
-    return context_.generation.StartUnderWay() || context_.generation.TransferRunning();
+    const GenerationControl& generation = context_.generation;
+    return generation.StartUnderWay() || generation.TransferRunning() ||
+           generation.RestartPending();
 }
 
 void RemoteInstrument::PlanNow() {
@@ -32,6 +34,16 @@ scpi::Outcome RemoteInstrument::Execute(const scpi::Command& command, scpi::Repl
                                                                    : params::DialogAnswer::No);
     boxes_ = &boxes;
     boxesInform_ = false;
+    GenerationControl& generation = context_.generation;
+    if (!command.query && command.id != scpi::CommandId::Trg && singlePlayForTrigger_) {
+        // Single play was *TRG's for one burst, not a setting of the client's.
+        singlePlayForTrigger_ = false;
+        if (context_.model.Params().playLoop) {
+            context_.panel.SetSinglePlay(false);
+        }
+    }
+    const bool wasRunning = generation.Running();
+    const uint64_t changes = generation.Planner().Changes();
     if (command.query) {
         if (binding->limits != nullptr && command.Has(0)) {
             // MINimum or MAXimum: the limit itself.
@@ -52,6 +64,12 @@ scpi::Outcome RemoteInstrument::Execute(const scpi::Command& command, scpi::Repl
         }
         if (binding->showsEntry) {
             context_.panel.ShowEntry();
+        }
+        // A client's change plays at once (the front panel's AutoStart governs the
+        // front panel only); *OPC? and *WAI wait for the restart.
+        if (!binding->startsOutput && wasRunning && generation.Running() &&
+            generation.Planner().Changes() != changes) {
+            generation.Restart();
         }
     }
     for (const RoutedDialogs::Message& message : boxes.Messages()) {

@@ -35,6 +35,7 @@
 #include "app/board/generation_control.h"
 #include "app/params/parameter_model.h"
 #include "app/params/settings.h"
+#include "app/remote/common_levels.h"
 #include "app/remote/remote_files.h"
 #include "app/remote/remote_panel.h"
 #include "app/remote/routed_dialogs.h"
@@ -84,6 +85,10 @@ public:
     RemotePanel& Panel() { return context_.panel; }
     const RemoteFiles& Files() const { return files_; }
     void SetFileAccess(RemoteFileAccess access) { files_ = RemoteFiles(std::move(access)); }
+    // VOLTage:UNIT: the unit of VOLTage (peak-to-peak volts after *RST).
+    remote::VoltUnit& VoltageUnit() { return voltUnit_; }
+    // *TRG armed single play for its burst: the next set disarms it.
+    bool& SinglePlayForTrigger() { return singlePlayForTrigger_; }
     // MMEMory:DOWNload:FNAMe's name, for the next :DATA ("" when none).
     std::string& DownloadName() { return downloadName_; }
     // The boxes of the command being carried out inform rather than fail (a flash
@@ -104,6 +109,8 @@ private:
     RemoteContext context_;
     RemoteFiles files_;
     std::string downloadName_;
+    remote::VoltUnit voltUnit_ = remote::VoltUnit::Vpp;
+    bool singlePlayForTrigger_ = false;
     bool boxesInform_ = false;
     const RoutedDialogs::Scope* boxes_ = nullptr; // of the command being carried out
 };

@@ -49,7 +49,7 @@ class PyVisaClient(unittest.TestCase):
             found.append(entry)
 
     def test_a_sine_of_1_khz_and_1_v_plays(self):
-        self.generator.write("FUNC SIN;:FREQ 1 KHZ;:VOLT 1 V;:VOLT:OFFS 0")
+        self.generator.write("FUNC SIN;:FREQ 1 KHZ;:VOLT 2 V;:VOLT:OFFS 0")
         self.generator.write("OUTP ON")
         self.assertEqual(self.generator.query("*OPC?"), "1")
         frequency, amplitude = measure(self.program.latest_record())
@@ -93,7 +93,7 @@ class PyVisaClient(unittest.TestCase):
         self.generator.write("FUNC SIN;:VOLT 100")
         entry = self.generator.query("SYST:ERR?")
         self.assertTrue(entry.startswith('-222,"Data out of range;'), entry)
-        self.assertEqual(float(self.generator.query("VOLT?")), 5.0)
+        self.assertEqual(float(self.generator.query("VOLT?")), 10.0)
         self.assertEqual(self.generator.query("SYST:ERR?"), '0,"No error"')
 
     def test_single_play_with_trg(self):
@@ -141,7 +141,7 @@ class PyVisaClient(unittest.TestCase):
             self.assertEqual(self.errors(), [])
 
     def test_bursts_of_five_periods_every_10_ms(self):
-        self.generator.write("*RST;:FUNC SIN;:VOLT 1;:FREQ 1 KHZ;:BURS:NCYC 5;"
+        self.generator.write("*RST;:FUNC SIN;:VOLT 2;:FREQ 1 KHZ;:BURS:NCYC 5;"
                              ":BURS:INT:PER 10 MS;:BURS:STAT ON")
         self.assertEqual(self.generator.query("BURS:STAT?"), "1")
         self.assertEqual(self.generator.query("BURS:NCYC?"), "5")
@@ -158,7 +158,7 @@ class PyVisaClient(unittest.TestCase):
         self.assertEqual(crossings(codes[:burst_end], (low + high) / 2), 5)
         self.assertEqual(set(codes[burst_end:]), {codes[burst_end]})
         self.assertLessEqual(abs(codes[burst_end] - (low + high) / 2), 4)
-        # The levels at the load: 1 V of amplitude.
+        # The levels at the load: 2 Vpp, 1 V of amplitude.
         _, amplitude = measure(record)
         self.assertAlmostEqual(amplitude, 1, delta=0.001)
         self.generator.write("OUTP OFF")
@@ -173,6 +173,142 @@ class PyVisaClient(unittest.TestCase):
         self.generator.write("SWE:TIME 1E9")
         self.assertTrue(self.generator.query("SYST:ERR?").startswith("-222,"))
         self.assertEqual(float(self.generator.query("SWE:TIME?")), 1000)
+
+    # --- The common meaning of the commands, as the drivers for the 33500-style
+    # tree use them; the play record is the oracle. ---
+
+    def levels(self, record):
+        """Lowest and highest level at the load of a play record, volts."""
+        volts_per_code = float(record["volts_per_code_at_load"])
+        codes = record["codes"]
+        return min(codes) * volts_per_code, max(codes) * volts_per_code
+
+    def play(self):
+        self.assertEqual(self.generator.query("*OPC?"), "1")
+        return self.program.latest_record()
+
+    def test_amplitude_is_peak_to_peak_around_the_offset_in_every_unit(self):
+        for polarity in ("BIP", "POS", "NEG"):
+            self.generator.write("*RST;:FUNC SIN;:FREQ 1 KHZ;:VOLT:POL " + polarity +
+                                 ";:VOLT 0.8;:VOLT:OFFS 0.3;:OUTP ON")
+            low, high = self.levels(self.play())
+            self.assertAlmostEqual(low, -0.1, delta=0.002, msg=polarity)
+            self.assertAlmostEqual(high, 0.7, delta=0.002, msg=polarity)
+            self.assertAlmostEqual(float(self.generator.query("VOLT?")), 0.8, delta=0.002)
+            self.assertAlmostEqual(float(self.generator.query("VOLT:OFFS?")), 0.3, delta=0.002)
+            self.assertAlmostEqual(float(self.generator.query("VOLT:HIGH?")), high, delta=0.002)
+            self.assertAlmostEqual(float(self.generator.query("VOLT:LOW?")), low, delta=0.002)
+        # RMS and dBm of a sine into 50 ohms: 10 dBm is 0.7071 Vrms, 2 Vpp.
+        self.generator.write("*RST;:FUNC SIN;:VOLT:UNIT VRMS;:VOLT 0.5")
+        self.assertEqual(self.generator.query("VOLT:UNIT?"), "VRMS")
+        self.assertAlmostEqual(float(self.generator.query("VOLT?")), 0.5, delta=0.001)
+        self.generator.write("VOLT:UNIT DBM;:VOLT 10;:OUTP ON")
+        low, high = self.levels(self.play())
+        self.assertAlmostEqual(high - low, 2.0, delta=0.003)
+        self.assertAlmostEqual(float(self.generator.query("VOLT?")), 10, delta=0.01)
+        # An open load has no power.
+        self.generator.write("OUTP:LOAD INF;:VOLT 0")
+        self.assertTrue(self.generator.query("SYST:ERR?").startswith("-221,"))
+        self.generator.write("OUTP OFF")
+        self.assertEqual(self.errors(), [])
+
+    def test_a_change_plays_at_once_and_opc_waits_for_it(self):
+        self.generator.write("*RST;:FUNC SIN;:FREQ 1000;:VOLT 1;:OUTP ON")
+        self.play()
+        for frequency in (2000, 3000):
+            self.generator.write("FREQ %d" % frequency)
+            played, _ = measure(self.play())
+            self.assertAlmostEqual(played, frequency, delta=frequency * 1e-4)
+        self.generator.write("VOLT 2")
+        low, high = self.levels(self.play())
+        self.assertAlmostEqual(high - low, 2, delta=0.003)
+        self.generator.write("OUTP OFF")
+        self.assertEqual(self.errors(), [])
+
+    def test_levels_beyond_the_output_are_limited_and_said(self):
+        self.generator.write("*RST;:FUNC SIN;:VOLT 8;:VOLT:OFFS 2")
+        entry = self.generator.query("SYST:ERR?")
+        self.assertTrue(entry.startswith('-221,"Settings conflict;offset limited to'), entry)
+        self.assertAlmostEqual(float(self.generator.query("VOLT:OFFS?")), 1, delta=0.002)
+        self.generator.write("VOLT:OFFS 0;:VOLT 1;:VOLT:OFFS 10")
+        self.assertTrue(self.generator.query("SYST:ERR?").startswith("-222,"))
+        self.assertTrue(self.generator.query("SYST:ERR?").startswith("-221,"))
+        self.generator.write("OUTP ON")
+        low, high = self.levels(self.play())
+        self.assertAlmostEqual(high, 5, delta=0.003)
+        self.assertAlmostEqual(high - low, 1, delta=0.003)  # a sine, not a flat line
+        self.assertAlmostEqual(float(self.generator.query("VOLT:OFFS?")), 4.5, delta=0.002)
+        self.generator.write("OUTP OFF")
+        self.assertEqual(self.errors(), [])
+
+    def test_rst_is_one_known_state(self):
+        self.generator.write("FUNC SQU;:FREQ 5 KHZ;:VOLT 2;:OUTP:LOAD 1000;:GEN:MODE CLOS;"
+                             ":BURS:STAT ON;:VOLT:UNIT VRMS;:VOLT:POL POS")
+        self.generator.write("*RST")
+        for query, answer in (("FUNC?", "SIN"), ("OUTP?", "0"), ("BURS:STAT?", "0"),
+                              ("SWE:STAT?", "0"), ("TRIG:SOUR?", "IMM"),
+                              ("VOLT:UNIT?", "VPP"), ("VOLT:POL?", "BIP")):
+            self.assertEqual(self.generator.query(query), answer, query)
+        self.assertEqual(float(self.generator.query("OUTP:LOAD?")), 50)
+        self.assertAlmostEqual(float(self.generator.query("FREQ?")), 1000, delta=0.01)
+        self.assertAlmostEqual(float(self.generator.query("VOLT?")), 0.1, delta=0.001)
+        self.assertAlmostEqual(float(self.generator.query("VOLT:OFFS?")), 0, delta=0.001)
+        generation_mode = self.generator.query("GEN:MODE?")
+        self.generator.write("FUNC SQU")
+        self.assertEqual(self.generator.query("GEN:MODE?"), generation_mode)
+        self.generator.write("FUNC SIN;:OUTP ON")
+        record = self.play()
+        frequency, amplitude = measure(record)
+        self.assertAlmostEqual(frequency, 1000, delta=0.1)
+        self.assertAlmostEqual(amplitude, 0.05, delta=0.001)
+        self.assertEqual(record["continuous"], "1")
+        self.generator.write("OUTP OFF")
+        self.assertEqual(self.errors(), [])
+
+    def test_dc_plays_its_offset(self):
+        self.generator.write("*RST;:FUNC DC;:VOLT:OFFS 0.5;:OUTP ON")
+        low, high = self.levels(self.play())
+        self.assertAlmostEqual(low, 0.5, delta=0.002)
+        self.assertAlmostEqual(high, 0.5, delta=0.002)
+        self.assertAlmostEqual(float(self.generator.query("VOLT:OFFS?")), 0.5, delta=0.002)
+        # The amplitude of a level plays nothing: the level stays.
+        self.generator.write("VOLT 2")
+        low, high = self.levels(self.play())
+        self.assertAlmostEqual(low, 0.5, delta=0.002)
+        self.generator.write("FREQ 1000")
+        self.assertAlmostEqual(float(self.generator.query("FREQ:STAR?")), 1000, delta=0.01)
+        self.generator.write("OUTP OFF")
+        self.assertEqual(self.errors(), [])
+
+    def test_trg_arms_single_play_for_its_burst_only(self):
+        self.generator.write("*RST;:FUNC SIN;:FREQ 10 KHZ;:BURS:STAT ON;:BURS:NCYC 1;*TRG")
+        self.assertEqual(self.play()["continuous"], "0")
+        self.generator.write("BURS:STAT OFF;:OUTP OFF;:OUTP ON")
+        record = self.play()
+        self.assertEqual(record["continuous"], "1")
+        self.assertEqual(self.generator.query("OUTP?"), "1")
+        self.generator.write("OUTP OFF")
+        self.assertEqual(self.errors(), [])
+
+    def test_sav_stores_in_its_location(self):
+        self.generator.write("*RST;:FREQ 1000;*SAV 1;:FREQ 2000;*SAV 2;:FREQ 3000;*SAV 1")
+        self.generator.write("*RCL 2")
+        self.assertAlmostEqual(float(self.generator.query("FREQ?")), 2000, delta=0.01)
+        self.generator.write("*RCL 1")
+        self.assertAlmostEqual(float(self.generator.query("FREQ?")), 3000, delta=0.01)
+        self.assertEqual(len(self.generator.query("MEM:STAT:CAT?").split(",")), 2)
+        self.generator.write('MEM:STAT:SAVE ""')
+        self.assertTrue(self.generator.query("SYST:ERR?").startswith("-224,"))
+        self.assertEqual(self.errors(), [])
+
+    def test_a_start_that_fails_is_off_with_one_error(self):
+        self.generator.write("*RST;:FUNC SIN;:FREQ 1 KHZ;:BURS:NCYC 50;:BURS:INT:PER MIN;"
+                             ":BURS:STAT ON")
+        self.errors()
+        self.generator.write("OUTP ON")
+        self.generator.query("*OPC?")
+        self.assertEqual(self.generator.query("OUTP?"), "0")
+        self.assertEqual(len(self.errors()), 1)
 
 
 def crossings(codes, middle):

@@ -18,8 +18,8 @@ namespace {
 std::vector<const Binding*> MakeIndex() {
     std::vector<const Binding*> index;
     for (const std::span<const Binding> rows :
-         {CommonBindings(), SourceBindings(), OutputBindings(), SweepBurstBindings(),
-          DataBindings(), MemoryBindings()}) {
+         {CommonBindings(), SourceBindings(), LevelBindings(), OutputBindings(),
+          SweepBurstBindings(), DataBindings(), MemoryBindings()}) {
         for (const Binding& row : rows) {
             const auto at = static_cast<std::size_t>(row.id);
             if (index.size() <= at) {

@@ -51,11 +51,15 @@ struct Binding {
     bool confirms = false;
     // After the set, the entry shows the current parameter's value and limits again.
     bool showsEntry = false;
+    // The set starts or stops the output itself. Any other set that changes what
+    // would play while the output runs restarts it at once.
+    bool startsOutput = false;
 };
 
 // The rows of each subsystem.
 std::span<const Binding> CommonBindings();
 std::span<const Binding> SourceBindings();
+std::span<const Binding> LevelBindings();
 std::span<const Binding> OutputBindings();
 std::span<const Binding> SweepBurstBindings();
 std::span<const Binding> DataBindings();

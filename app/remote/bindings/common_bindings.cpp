@@ -7,6 +7,7 @@
 #include "app/params/sweep_burst.h"
 #include "app/params/sweep_burst_entry.h"
 #include "app/remote/bindings/binding.h"
+#include "app/remote/common_levels.h"
 #include "app/remote/remote_instrument.h"
 #include "app/remote/scpi/errors.h"
 
@@ -16,6 +17,10 @@ namespace {
 
 namespace error = scpi::error;
 using scpi::CommandId;
+
+constexpr double kResetFrequency = 1000; // Hz
+constexpr double kResetVpp = 0.1;        // volts peak-to-peak at the load
+constexpr double kResetLoad = 50;        // ohms
 
 void Identify(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
     reply.Text(r.Text(kMakerText));
@@ -31,26 +36,41 @@ void Identify(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
     reply.Text(version.empty() ? std::string("0") : version);
 }
 
+// *RST: the known state lab scripts expect of a function generator, whatever came
+// before: the output off, a sine of 1 kHz and 100 mVpp around 0 V into 50 ohms, no
+// sweep, burst or single play, started at once (no external start), and every
+// type's generation mode as on a first start. (The front panel's first start keeps
+// its own defaults.)
 void Reset(RemoteInstrument& r, const scpi::Command&, scpi::Reply&) {
     if (r.Context().generation.Running()) {
         r.Context().generation.StartStop();
     }
     const params::Settings defaults = params::DefaultSettings({});
     RemotePanel& panel = r.Panel();
-    panel.SetExternalStart(defaults.dacUseExt == 2, defaults.dacStartMode == 4);
-    panel.SetSinglePlay(defaults.playLoop);
+    panel.SetExternalStart(false, defaults.dacStartMode == 4);
+    panel.SetSinglePlay(false);
     if (SweepBurstEntry* sweep = panel.SweepBurst()) {
         sweep->SetAll(defaults.sweepBurst);
     }
     panel.SetFilter(defaults.filterActive);
-    panel.SetPolarity(defaults.polarity);
-    panel.SetOffset(defaults.offset);
-    panel.ChooseSignalType(defaults.signalType);
+    panel.SetLoadImpedance(kResetLoad);
+    for (const auto& [type, quality] : {std::pair{signal_type::Sine, defaults.sinQuality},
+                                        std::pair{signal_type::Pulse, defaults.impulseQuality},
+                                        std::pair{signal_type::Meander, defaults.meandrQuality},
+                                        std::pair{signal_type::Triangle, defaults.triangleQuality},
+                                        std::pair{signal_type::RisingSaw, defaults.sawQuality}}) {
+        panel.ChooseSignalType(type);
+        panel.SetGenerationMode(quality);
+    }
+    panel.ChooseSignalType(signal_type::Sine);
+    panel.SetPolarity(polarity::Bipolar);
     ParameterModel& model = r.Model();
-    model.SetAmplitude(defaults.amplitude);
-    model.SetFrequency(defaults.frequency);
+    model.SetAmplitude(RangeOfVpp(kResetVpp, polarity::Bipolar));
+    panel.SetOffset(0);
+    model.SetFrequency(kResetFrequency);
     model.SetDuration(defaults.duration);
     model.Params().sampleClock = defaults.frequencyD;
+    r.VoltageUnit() = VoltUnit::Vpp;
     panel.ShowEntry();
 }
 
@@ -66,9 +86,11 @@ void Trigger(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
         reply.Error(error::TriggerIgnored, "neither single play nor a burst is armed");
         return;
     }
-    // A burst plays once per trigger: single play is armed for it.
+    // A burst plays once per trigger: single play is armed for it, and only for it
+    // (the next command disarms it again).
     if (!p.playLoop) {
         r.Panel().SetSinglePlay(true);
+        r.SinglePlayForTrigger() = true;
     }
     r.Context().dialogs.SetBackgroundRouting(true);
     if (generation.Running()) {
@@ -81,9 +103,9 @@ void Trigger(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
 // clang-format off
 constexpr Binding kRows[] = {
     {.id = CommandId::Idn, .query = Identify},
-    {.id = CommandId::Rst, .set = Reset},
+    {.id = CommandId::Rst, .set = Reset, .startsOutput = true},
     {.id = CommandId::Tst, .query = SelfTest},
-    {.id = CommandId::Trg, .set = Trigger},
+    {.id = CommandId::Trg, .set = Trigger, .startsOutput = true},
 };
 // clang-format on
 

@@ -66,7 +66,9 @@ void SavedSignalsCommand(RemoteInstrument& r, const scpi::Command& command, scpi
                 reply.Error(error::SettingsConflict, "a data signal is not saved");
                 return;
             }
-            saved->SaveClick(*at < count ? *at : -1);
+            // IEEE 488.2: stored in location n (the set there is replaced; beyond the
+            // last one it goes after all others).
+            saved->SaveAt(*at);
         }
         break;
     case CommandId::Rcl:
@@ -86,6 +88,10 @@ void SavedSignalsCommand(RemoteInstrument& r, const scpi::Command& command, scpi
         break;
     case CommandId::StateSave: {
         const std::string& name = command.TextAt(0);
+        if (name.empty()) {
+            reply.Error(error::IllegalParameterValue, "a saved signal set needs a name");
+            return;
+        }
         if (!nameFits(name)) {
             return;
         }

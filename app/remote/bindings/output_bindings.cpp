@@ -71,7 +71,8 @@ using scpi::CommandId;
 
 // clang-format off
 constexpr Binding kRows[] = {
-    {.id = CommandId::Output, .set = SetOutputState, .query = QueryOutputState},
+    {.id = CommandId::Output, .set = SetOutputState, .query = QueryOutputState,
+     .startsOutput = true},
     {.id = CommandId::Load, .limits = LoadLimits, .set = SetLoad, .query = QueryLoad,
      .showsEntry = true},
     {.id = CommandId::Filter, .set = SetFilter, .query = QueryFilter, .showsEntry = true},

@@ -1,5 +1,5 @@
-// The signal: FUNCtion, FREQuency, PERiod, VOLTage (amplitude, offset, high and low
-// levels, polarity), the pulse width, the data sample clock, the generation mode.
+// The signal: FUNCtion, FREQuency, PERiod, the pulse width, the data sample clock, the
+// generation mode. (The levels, VOLTage, are in level_bindings.cpp.)
 
 #include "app/params/settings.h"
 #include "app/params/signal_types.h"
@@ -101,7 +101,7 @@ void QueryStart(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
     const SignalParameters& p = r.Model().Params();
     const SweepBurstPlan& plan = p.sweepBurstPlan;
     reply.Number(plan.planned && plan.mode == sweep_mode::Sweep ? plan.startFrequency
-                                                                : p.realisedFrequency);
+                                                                : PlayedFrequency(r));
 }
 
 ValueRange PeriodLimits(RemoteInstrument& r) {
@@ -116,57 +116,6 @@ void SetPeriod(RemoteInstrument& r, double value, scpi::Reply&) {
 void QueryPeriod(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
     const double frequency = PlayedFrequency(r);
     reply.Number(frequency != 0 ? 1 / frequency : 0);
-}
-
-// --- VOLTage ---
-
-ValueRange AmplitudeLimits(RemoteInstrument& r) {
-    return r.Model().LimitsOf(kind::Amplitude);
-}
-double AmplitudeDefault(RemoteInstrument&) {
-    return Defaults().amplitude;
-}
-void SetAmplitude(RemoteInstrument& r, double value, scpi::Reply& reply) {
-    if (!FileType(r) && !r.Model().AttenuatorsKnown()) {
-        reply.Error(error::HardwareMissing, "no attenuator table: the amplitude is fixed");
-    }
-    r.Model().SetByKind(kind::Amplitude, value);
-}
-void QueryAmplitude(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
-    const SignalParameters& p = r.Model().Params();
-    reply.Number(FileType(r) ? p.amplitude : p.realisedAmplitude);
-}
-
-ValueRange OffsetLimits(RemoteInstrument& r) {
-    return r.Model().LimitsOf(kind::Offset);
-}
-double OffsetDefault(RemoteInstrument&) {
-    return Defaults().offset;
-}
-void SetOffset(RemoteInstrument& r, double value, scpi::Reply&) {
-    r.Panel().SetOffset(value);
-}
-void QueryOffset(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
-    const ParameterModel& model = r.Model();
-    const AmplitudeScale& scale = model.Scale();
-    const int stage = model.Params().attenuator;
-    reply.Number(FileType(r) || !scale.Known()
-                     ? model.Offset()
-                     : scale.Volts(scale.Code(model.Offset(), stage), stage));
-}
-
-void QueryHigh(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
-    reply.Number(r.Model().RealisedRange().high);
-}
-void QueryLow(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
-    reply.Number(r.Model().RealisedRange().low);
-}
-
-void SetPolarity(RemoteInstrument& r, const scpi::Command& command, scpi::Reply&) {
-    r.Panel().SetPolarity(static_cast<int>(command.ChoiceAt(0)));
-}
-void QueryPolarity(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
-    reply.Option(static_cast<std::size_t>(std::clamp(r.Model().Params().polarity, 0, 2)));
 }
 
 // --- FUNCtion:PULSe:WIDTh ---
@@ -235,14 +184,6 @@ constexpr Binding kRows[] = {
      .what = "start frequency", .setNumber = SetStart, .query = QueryStart, .showsEntry = true},
     {.id = CommandId::Period, .limits = PeriodLimits, .byDefault = PeriodDefault,
      .what = "period", .setNumber = SetPeriod, .query = QueryPeriod, .showsEntry = true},
-    {.id = CommandId::Amplitude, .limits = AmplitudeLimits, .byDefault = AmplitudeDefault,
-     .what = "amplitude", .setNumber = SetAmplitude, .query = QueryAmplitude,
-     .showsEntry = true},
-    {.id = CommandId::Offset, .limits = OffsetLimits, .byDefault = OffsetDefault,
-     .what = "offset", .setNumber = SetOffset, .query = QueryOffset, .showsEntry = true},
-    {.id = CommandId::High, .query = QueryHigh},
-    {.id = CommandId::Low, .query = QueryLow},
-    {.id = CommandId::Polarity, .set = SetPolarity, .query = QueryPolarity, .showsEntry = true},
     {.id = CommandId::PulseWidth, .limits = WidthLimits, .byDefault = WidthDefault,
      .what = "duration", .setNumber = SetWidth, .query = QueryWidth, .showsEntry = true},
     {.id = CommandId::SampleRate, .limits = SampleClockLimits, .byDefault = SampleClockDefault,

@@ -93,7 +93,8 @@ static const CommandEntry kTable[] = {
      .panel = "Main window: every parameter, Start/Stop"},
     {.id = CommandId::Sav, .pattern = "*SAV", .access = Access::Set,
      .parameters = {Integer("position")},
-     .description = "Stores the current signal set at that position (1 = first)",
+     .description = "Stores the current signal set in that location (1 = first): it replaces "
+                    "the set there under its name, or goes after the last one",
      .panel = "Saved signals window: Save"},
     {.id = CommandId::Sre, .pattern = "*SRE", .access = Access::SetQuery,
      .parameters = {Integer("mask 0-255")},
@@ -148,15 +149,27 @@ static const CommandEntry kTable[] = {
     {.id = CommandId::Amplitude, .pattern = "[SOURce[1]:]VOLTage[:AMPLitude]",
      .access = Access::SetQuery, .parameters = {Number("amplitude", Unit::Volt)},
      .queryParameter = kLimitQuery,
-     .description = "Amplitude as the front panel's Range: with bipolar polarity the signal "
-                    "swings offset +/- amplitude, with positive from the offset up by the "
-                    "amplitude, with negative down by it; the constant level is offset + "
-                    "amplitude",
-     .returns = "realised amplitude, V", .panel = "Main window: Range (entered and realised)"},
+     .description = "Swing at the load in the unit of VOLTage:UNIT (peak-to-peak, RMS or "
+                    "dBm); the middle of the swing stays. A swing that would leave the "
+                    "output's levels is limited (-221). The constant level plays its "
+                    "offset alone",
+     .returns = "realised swing in VOLTage:UNIT",
+     .panel = "Main window: Range (twice the Range with bipolar polarity, the Range "
+              "otherwise)"},
     {.id = CommandId::Offset, .pattern = "[SOURce[1]:]VOLTage:OFFSet",
      .access = Access::SetQuery, .parameters = {Number("offset", Unit::Volt)},
-     .queryParameter = kLimitQuery, .description = "Offset level",
-     .returns = "offset, V", .panel = "Extended parameters window: offset"},
+     .queryParameter = kLimitQuery,
+     .description = "Middle of the swing at the load (for the constant level: the level); "
+                    "an offset that would leave the output's levels is limited (-221)",
+     .returns = "realised middle (level), V",
+     .panel = "Extended parameters window: offset (the middle minus half the Range with "
+              "positive polarity, plus half with negative; the level minus the Range for "
+              "the constant level)"},
+    {.id = CommandId::VoltageUnit, .pattern = "[SOURce[1]:]VOLTage:UNIT",
+     .access = Access::SetQuery, .parameters = {Choice("unit", "VPP|VRMS|DBM")},
+     .description = "Unit of VOLTage: peak-to-peak volts, RMS volts of the shape, or dBm into "
+                    "the load impedance (an open load has no dBm: -221)",
+     .returns = "VPP, VRMS or DBM", .panel = "-"},
     {.id = CommandId::High, .pattern = "[SOURce[1]:]VOLTage:HIGH", .access = Access::Query,
      .description = "Highest level at the load as realised",
      .returns = "realised high level, V", .panel = "Main window: realised range, upper value"},

@@ -41,6 +41,7 @@ enum class CommandId {
     Period,
     Amplitude,
     Offset,
+    VoltageUnit,
     High,
     Low,
     Polarity,

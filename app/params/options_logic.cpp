@@ -242,6 +242,10 @@ void OptionsLogic::ApplyLoadImpedance(double rLoad) {
     // offset brought within them.
     model_.ChangeLoadImpedance(rLoad);
     host_.ReselectParameter();
+    // The levels at the new load are what would play: planned again, and played
+    // again as any change is.
+    model_.Params().recomputeNeeded = true;
+    RestartIfRunning();
 }
 
 void OptionsLogic::AddImpedance(std::string_view text) {

@@ -242,6 +242,12 @@ ValueRange ParameterModel::OutputBounds() const {
             std::min(limits_.amplitudeMax, settings_.maxVolts)};
 }
 
+double ParameterModel::DataSpan() const {
+    const double vMax = limits_.amplitudeMax;
+    const int stage = scale_.FileStage(PeakOf(Offset(), params_.amplitude), vMax);
+    return scale_.Gain(stage) * vMax;
+}
+
 ValueRange ParameterModel::LimitsOf(ParameterKind k) const {
     switch (k) {
     case kind::Amplitude:

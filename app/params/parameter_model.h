@@ -167,6 +167,9 @@ public:
     // The levels at the load the output may take: within the attenuator's full swing
     // and the options window's lowest and highest voltage.
     ValueRange OutputBounds() const;
+    // Volts at the load of the whole code range of data at the attenuator stage the
+    // amplitude (the data's peak) and the offset select.
+    double DataSpan() const;
 
     // `SelectAttenuator` of a peak voltage; see amplitude_scale.h.
     int SelectAttenuator(double peak) const { return scale_.SelectAttenuator(peak); }

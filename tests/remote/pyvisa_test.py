@@ -77,14 +77,20 @@ class PyVisaClient(unittest.TestCase):
         record = self.program.latest_record()
         self.assertEqual(record["words"], codes)
         self.assertEqual(float(record["clock"]), 1e6)
-        # Floats of -1 to 1 of the range, as write_binary_values sends them by default.
+        # Floats of -1 to 1 of the amplitude, as write_binary_values sends them by
+        # default: with 1.2 Vpp a sample of 1 plays 0.6 V at the load.
         samples = [math.sin(i / 50) for i in range(4000)]
+        self.generator.write("OUTP OFF;:VOLT 1.2")
         self.generator.write_binary_values("DATA ", samples)
-        self.generator.write("OUTP OFF;:OUTP ON")
+        self.generator.write("OUTP ON")
         self.generator.query("*OPC?")
-        words = self.program.latest_record()["words"]
-        self.assertEqual(len(words), 4000)
-        self.assertEqual(words[50], int(round(math.sin(1) * 32764)) & ~3)
+        record = self.program.latest_record()
+        self.assertEqual(len(record["words"]), 4000)
+        volts_per_code = float(record["volts_per_code_at_load"])
+        for i in (50, 78, 235):
+            self.assertAlmostEqual(record["codes"][i] * volts_per_code, 0.6 * samples[i],
+                                   delta=volts_per_code, msg=i)
+        self.assertAlmostEqual(float(self.generator.query("VOLT?")), 1.2, delta=1e-6)
         self.assertEqual(self.errors(), [])
 
     def test_errors_go_to_the_error_queue(self):

@@ -384,7 +384,7 @@ class DataFilesOverASocket(unittest.TestCase):
         name = self.file("runs/scope.csv", text.encode())  # a folder of the data folder
         ask(self.client, "OUTP:LOAD 75;*OPC?")
         self.assertEqual(ask(self.client, 'MMEM:LOAD:DATA "%s";*OPC?' % name), "1")
-        self.assertEqual(float(ask(self.client, "VOLT?")), 0.3)
+        self.assertEqual(float(ask(self.client, "VOLT?")), 0.6)  # 0.3 V peak: 0.6 Vpp
         record = self.play()
         self.assertEqual(record["load_impedance"], "75")
         per_code = float(record["volts_per_code_at_load"])

@@ -10,6 +10,7 @@
 #include "app/remote/scpi/errors.h"
 #include "app/remote/scpi/large_block.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -79,12 +80,17 @@ void UploadCodes(RemoteInstrument& r, const scpi::Command& command, scpi::Reply&
 }
 
 void UploadSamples(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
+    // A sample of 1 plays the amplitude (the data's peak), within the whole range of
+    // the attenuator stage it selects.
+    const double span = r.Model().DataSpan();
+    const double peak = r.Model().Params().amplitude;
+    const double scale = span > 0 ? std::clamp(peak / span, 0.0, 1.0) * kFullWord : kFullWord;
     std::vector<int16_t> words;
     words.reserve(command.SamplesAt(0).size());
     for (const float sample : command.SamplesAt(0)) {
         // Left-justified, the two synchronisation bits clear.
         words.push_back(static_cast<int16_t>(
-            static_cast<int32_t>(std::lround(static_cast<double>(sample) * kFullWord)) & ~3));
+            static_cast<int32_t>(std::lround(static_cast<double>(sample) * scale)) & ~3));
     }
     Upload(r, words, reply);
 }

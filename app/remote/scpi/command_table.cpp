@@ -89,7 +89,9 @@ static const CommandEntry kTable[] = {
      .description = "Restores the saved signal set at that position (1 = first)",
      .panel = "Saved signals window: Apply"},
     {.id = CommandId::Rst, .pattern = "*RST", .access = Access::Set,
-     .description = "The program's default parameters; output off",
+     .description = "The known state: sine, 1 kHz, 100 mVpp, offset 0 V, load 50 ohms, output "
+                    "off, no sweep, burst or single play, immediate start, every type's "
+                    "generation mode as on a first start, VOLTage:UNIT VPP",
      .panel = "Main window: every parameter, Start/Stop"},
     {.id = CommandId::Sav, .pattern = "*SAV", .access = Access::Set,
      .parameters = {Integer("position")},
@@ -106,7 +108,7 @@ static const CommandEntry kTable[] = {
      .returns = "the status byte", .panel = "-"},
     {.id = CommandId::Trg, .pattern = "*TRG", .access = Access::Set,
      .description = "Plays the signal once when single play is armed, or one burst when "
-                    "bursts are on (BURSt:STATe ON; single play is then armed)",
+                    "bursts are on (single play is then armed for that burst only)",
      .panel = "Main window: Start in single play"},
     {.id = CommandId::Tst, .pattern = "*TST", .access = Access::Query,
      .description = "Self-test: asks the board for its state",

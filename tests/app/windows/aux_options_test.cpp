@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QtTest>
@@ -71,6 +72,7 @@ private slots:
     void numberEditsFollowTheirRules_data();
     void numberEditsFollowTheirRules();
     void loadOf75OhmsGivesSixVoltLimits();
+    void aLoadChangePlansTheLevelsAgain();
     void impedanceListTakesNewValuesInFront();
     void boardList_data();
     void boardList();
@@ -158,6 +160,29 @@ void AuxOptionsTest::loadOf75OhmsGivesSixVoltLimits() {
     QCOMPARE(limits.minimum, -12.0);
     QVERIFY(limits.isSigned);
     QCOMPARE(run.Main().Core().Settings().rLoad, 75.0);
+}
+
+// The realised levels are those at the new load at once, not at the next Start: at
+// 1000 ohms a code is worth more volts, so 1 V and 0.7 V realise to other values.
+void AuxOptionsTest::aLoadChangePlansTheLevelsAgain() {
+    Run run;
+    run.Settings("RLoad = 50\nSignalType = 1\nAmplitude = 1\nOffset = 0.7\nPolarity = 2\n"
+                 "Language = \"English\"\n");
+    ProgramWindows& windows = run.Start();
+    ParameterModel& model = *run.Main().Core().Model();
+    QLabel* realisedOffset = windows.Additional()->Form().Real0;
+    QTRY_VERIFY(model.Params().realisedAmplitude > 0 && !realisedOffset->text().isEmpty());
+    const QString amplitudeAtFifty = run.Form().AmpRez->text();
+    const QString offsetAtFifty = realisedOffset->text();
+    Confirm(windows.Options()->Form().Edit3->lineEdit(), QStringLiteral("1000"));
+    // What the labels show is realised at 1000 ohms.
+    const double step = model.Scale().Step() * model.Scale().Gain(model.Params().attenuator);
+    QTRY_VERIFY(std::fabs(model.Params().realisedAmplitude - std::trunc(1.0 / step) * step) <
+                1e-12);
+    QTRY_VERIFY(run.Form().AmpRez->text() != amplitudeAtFifty);
+    QTRY_VERIFY(realisedOffset->text() != offsetAtFifty);
+    QTRY_VERIFY(realisedOffset->text().startsWith(
+        QString::number(std::trunc(0.7 / step) * step * 1000, 'f', 2)));
 }
 
 void AuxOptionsTest::impedanceListTakesNewValuesInFront() {

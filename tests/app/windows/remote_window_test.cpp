@@ -140,10 +140,10 @@ private slots:
     }
 
     // Output on starts in the background; *OPC? answers once the board plays a
-    // 1 kHz, 1 V sine; output off stops it.
+    // 1 kHz, 2 Vpp sine; output off stops it.
     void outputOnPlaysWhatWasSet() {
         Remote r;
-        r.Send("FUNC SIN;:FREQ 1 KHZ;:VOLT 1;:VOLT:OFFS 0;:VOLT:POL BIP");
+        r.Send("FUNC SIN;:FREQ 1 KHZ;:VOLT 2;:VOLT:OFFS 0;:VOLT:POL BIP");
         QCOMPARE(r.Send("OUTP ON;*OPC?"), std::string("1"));
         QVERIFY(r.run.Main().OutputRunning());
         QVERIFY(BoardPlays(r.run));
@@ -296,8 +296,14 @@ private slots:
         QVERIFY(!read.record->continuous);
         QVERIFY(r.Errors().empty());
 
-        // Single play armed on the front panel, bursts off: the signal once.
+        // The next command disarms what *TRG armed for its burst.
         r.Send("BURS:STAT OFF;:OUTP OFF");
+        QVERIFY(!Model(r.run).Params().playLoop);
+        QVERIFY(!r.run.Form().ButtonHand->isChecked());
+
+        // Single play armed on the front panel, bursts off: the signal once.
+        QTest::mouseClick(r.run.Form().ButtonHand, Qt::LeftButton);
+        QVERIFY(Model(r.run).Params().playLoop);
         QCOMPARE(r.Send("*TRG;*OPC?"), std::string("1"));
         read = boardsim::ReadLatestRecord(r.run.env.SimFolder());
         QVERIFY2(read.record, read.error.c_str());
@@ -385,15 +391,19 @@ private slots:
         QVERIFY(!r.run.Main().windowTitle().contains(QStringLiteral("open to")));
     }
 
-    // *RST: the defaults, output off.
+    // *RST: the known state of lab scripts (a 1 kHz sine of 100 mVpp), output off; the
+    // windows show it.
     void resetGivesTheDefaultsAndStops() {
         Remote r;
-        r.Send("FUNC SIN;:FREQ 1234;:VOLT 1;:OUTP ON;*OPC?");
+        r.Send("FUNC SQU;:FREQ 1234;:VOLT 1;:OUTP ON;*OPC?");
         r.Send("*RST;*OPC?");
         QVERIFY(!r.run.Main().OutputRunning());
-        QCOMPARE(r.Send("FUNC?"), std::string("DC"));
-        QCOMPARE(Model(r.run).Params().frequency, 0.025);
-        QCOMPARE(Model(r.run).Params().amplitude, 0.0);
+        QVERIFY(ShowsStart(r.run));
+        QCOMPARE(r.Send("FUNC?"), std::string("SIN"));
+        QCOMPARE(Model(r.run).Params().type, signal_type::Sine);
+        QCOMPARE(Model(r.run).Params().frequency, 1000.0);
+        QCOMPARE(Model(r.run).Params().amplitude, 0.05); // the Range: 100 mVpp bipolar
+        QCOMPARE(Model(r.run).Params().polarity, polarity::Bipolar);
     }
 };
 

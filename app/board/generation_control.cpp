@@ -80,6 +80,7 @@ bool GenerationControl::Running() const {
         return false;
     case OutputState::AwaitingFile:
     case OutputState::AwaitingTuner:
+    case OutputState::PausingForTuner:
     case OutputState::Starting:
     case OutputState::Restarting:
     case OutputState::Playing:
@@ -89,8 +90,8 @@ bool GenerationControl::Running() const {
 }
 
 bool GenerationControl::StartUnderWay() const {
-    return state_ == OutputState::AwaitingTuner || state_ == OutputState::Restarting ||
-           state_ == OutputState::Starting;
+    return state_ == OutputState::AwaitingTuner || state_ == OutputState::PausingForTuner ||
+           state_ == OutputState::Restarting || state_ == OutputState::Starting;
 }
 
 void GenerationControl::AbortJob() {
@@ -208,7 +209,16 @@ void GenerationControl::Restart() {
     restartPending_ = false;
     // A restart is for a running output (the single-play watch may have released
     // the button since the change); before the data file is in nothing plays.
-    if (!Running() || state_ == OutputState::AwaitingFile) {
+    if (!Running() || state_ == OutputState::AwaitingFile ||
+        state_ == OutputState::PausingForTuner) {
+        return;
+    }
+    // With the tuner, the pause comes before the stop: the board plays the old signal
+    // until the new one starts, as a restart without the tuner does.
+    if (state_ == OutputState::Playing && context_.board.TunerPresent()) {
+        SetState(OutputState::PausingForTuner);
+        context_.timers.KillTimer(timer_id::TunerPause);
+        context_.timers.SetTimer(timer_id::TunerPause, timer_period::TunerPause);
         return;
     }
     StopGeneration();
@@ -220,6 +230,11 @@ void GenerationControl::TunerPauseEnded() {
     tunerPauseEnd_ = {};
     if (state_ == OutputState::AwaitingTuner) {
         SetState(OutputState::Playing);
+        StartGeneration();
+    } else if (state_ == OutputState::PausingForTuner) {
+        SetState(OutputState::Playing);
+        StopGeneration();
+        tunerPauseEnd_ = {}; // the pause was before this stop
         StartGeneration();
     }
 }
@@ -490,7 +505,7 @@ void GenerationControl::StopGeneration() {
     // A start under way, or waiting for the tuner's pause or for a job's end, is
     // dropped: this stop supersedes it.
     if (state_ == OutputState::Starting || state_ == OutputState::AwaitingTuner ||
-        state_ == OutputState::Restarting) {
+        state_ == OutputState::PausingForTuner || state_ == OutputState::Restarting) {
         SetState(OutputState::Playing);
     }
     context_.timers.KillTimer(timer_id::TunerPause);
@@ -552,6 +567,22 @@ void GenerationControl::StopBoard() {
 }
 
 void GenerationControl::CompleteStart() {
+    // A restart still waiting (for its timer or the tuner's pause) is made now: the
+    // board goes on playing the newest values, not the old ones, nor nothing.
+    const bool restartWaits = restartPending_ || state_ == OutputState::PausingForTuner ||
+                              state_ == OutputState::AwaitingTuner;
+    if (Running() && restartWaits) {
+        context_.timers.KillTimer(timer_id::Restart);
+        context_.timers.KillTimer(timer_id::TunerPause);
+        restartPending_ = false;
+        if (state_ != OutputState::AwaitingTuner) {
+            SetState(OutputState::Playing);
+            StopGeneration();
+        }
+        SetState(OutputState::Playing);
+        tunerPauseEnd_ = {}; // the program ends: the start is not put off
+        StartGeneration();
+    }
     if (!transfer_.Exists() || transfer_.AbortAsked()) {
         return;
     }

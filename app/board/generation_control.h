@@ -37,6 +37,8 @@
 //   Starting --the job ended (or CompleteStart)--> Playing
 //   Restarting --the job ended--> a start
 //   Stopping --the job ended--> Stopped
+//   Playing --Restart, with the tuner--> PausingForTuner (the old signal plays on)
+//   PausingForTuner --TunerPauseEnded--> a stop, then a start without a second pause
 //   Playing, Starting, Restarting, AwaitingTuner --Restart--> a stop (the pending
 //            start dropped, the job aborted), then a start
 //   any running state --StartStop--> Stopping while an aborted job is still ending,
@@ -99,18 +101,20 @@ struct GenerationContext {
 // The output's state: what the operator asked for and what is under way. "On" is
 // the Start/Stop toggle pressed (the button shows Stop).
 enum class OutputState {
-    Stopped,       // off: nothing asked for (a start stopped without a board found
-                   // is not aborted: its job may still end, and is taken over)
-    Stopping,      // off: an aborted job is still ending; the board is stopped again
-                   // when it has (if the job had started it)
-    AwaitingFile,  // on: Start asked for the data file first; the start runs when its
-                   // load is accepted, nothing is started before
-    AwaitingTuner, // on: the start waits for the end of the tuner's pause after a stop
-    Starting,      // on: the start's job runs (computation, load, StartOutput)
-    Restarting,    // on: an aborted job is still ending; a start runs when it has
-    Playing,       // on, nothing under way: the board plays what the last start gave
-                   // it, or nothing when that start failed (the operator was told) or
-                   // StopBoard stopped it (whose aborted job may still be ending)
+    Stopped,         // off: nothing asked for (a start stopped without a board found
+                     // is not aborted: its job may still end, and is taken over)
+    Stopping,        // off: an aborted job is still ending; the board is stopped again
+                     // when it has (if the job had started it)
+    AwaitingFile,    // on: Start asked for the data file first; the start runs when its
+                     // load is accepted, nothing is started before
+    AwaitingTuner,   // on: the start waits for the end of the tuner's pause after a stop
+    PausingForTuner, // on: a restart waits for the tuner's pause while the board still
+                     // plays the old signal; then the stop and the start follow at once
+    Starting,        // on: the start's job runs (computation, load, StartOutput)
+    Restarting,      // on: an aborted job is still ending; a start runs when it has
+    Playing,         // on, nothing under way: the board plays what the last start gave
+                     // it, or nothing when that start failed (the operator was told) or
+                     // StopBoard stopped it (whose aborted job may still be ending)
 };
 
 // BoardSettings mode: continuous unless single play, with the external start and
@@ -179,7 +183,8 @@ public:
     // progress timer and forget it. A start waiting for its end is dropped.
     void AbortTransfer();
     // A start under way is waited for and collected, not aborted (the board is left
-    // playing when the program closes).
+    // playing when the program closes); a restart still waiting for its timer or the
+    // tuner's pause is made first, so that the newest values play.
     void CompleteStart();
     // The range check failed: releases the Start/Stop button when it is pressed,
     // kills the restart timer and shows "Owerflow".
@@ -197,7 +202,10 @@ public:
     // for an aborted job to end, or its own job under way.
     bool StartUnderWay() const;
     // No start, stop or transfer is under way (remote *OPC, tests).
-    bool Idle() const { return !transfer_.Exists() && state_ != OutputState::AwaitingTuner; }
+    bool Idle() const {
+        return !transfer_.Exists() && state_ != OutputState::AwaitingTuner &&
+               state_ != OutputState::PausingForTuner;
+    }
     // Start waits for the data file's load to be accepted.
     bool StartAfterLoad() const { return state_ == OutputState::AwaitingFile; }
     // StopOutput was issued after the last StartOutput (the board's side).

@@ -293,14 +293,19 @@ bool GeneratorCore::Start() {
 }
 
 bool GeneratorCore::CloseQuery() {
-    if (!output_->Running() || terminationRequested_) {
+    if (!output_->Running()) {
+        return true;
+    }
+    if (terminationRequested_) {
+        output_->CompleteStart(); // as the answer Yes
         return true;
     }
     const params::DialogAnswer answer =
         options_.dialogs->Ask(Text(message::KeepPlaying), Text(message::Attention),
                               params::DialogButtons::YesNoCancel, params::DialogIcon::Question);
     if (terminationRequested_) {
-        return true; // the signal came while the question was open: as "Yes"
+        output_->CompleteStart(); // the signal came while the question was open: as "Yes"
+        return true;
     }
     switch (answer) {
     case params::DialogAnswer::Cancel:

@@ -180,8 +180,9 @@ TEST(Restart, TurningSinglePlayOffEndsItsWatch) {
     EXPECT_TRUE(rig.control->Running());
 }
 
-// With the tuner present, a start within its pause after a stop waits on a timer
-// (the window goes on meanwhile); the stop itself does not wait.
+// With the tuner present, a restart waits for its pause on a timer while the board
+// plays the old signal (the window goes on meanwhile), then stops and starts at once;
+// a start within the pause after a stop waits on the timer too.
 TEST(Restart, TheTunersPauseIsATimerNotAWait) {
     Rig rig;
     rig.board.tunerPresent = true;
@@ -193,13 +194,15 @@ TEST(Restart, TheTunersPauseIsATimerNotAWait) {
     rig.model.SetFrequency(2000);
     const size_t before = rig.JournalSize();
     rig.control->Restart();
-    EXPECT_FALSE(rig.Calls("StopOutput", before).empty()) << "stopped at once";
+    EXPECT_TRUE(rig.Calls("StopOutput", before).empty()) << "the old signal plays on";
     EXPECT_TRUE(rig.Calls("StartOutput", before).empty()) << "started after the pause";
+    EXPECT_TRUE(rig.control->StartUnderWay());
     ASSERT_TRUE(rig.timers.IsTimerSet(timer_id::TunerPause));
     EXPECT_GE(rig.timers.set[timer_id::TunerPause], 1);
     EXPECT_LE(rig.timers.set[timer_id::TunerPause], 510);
     rig.control->TunerPauseEnded();
-    EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::TunerPause));
+    EXPECT_FALSE(rig.timers.IsTimerSet(timer_id::TunerPause)) << "no second pause";
+    EXPECT_FALSE(rig.Calls("StopOutput", before).empty());
     EXPECT_EQ(rig.Calls("StartOutput", before).size(), 1u);
     EXPECT_NEAR(rig.model.Params().realisedFrequency, 2000, 20);
 

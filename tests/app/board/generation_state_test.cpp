@@ -209,13 +209,16 @@ INSTANTIATE_TEST_SUITE_P(
                               {E::Trigger, S::Restarting, "Starting...", ""},
                               {E::EndJob, S::Starting, "Starting...", "load apply apply"},
                               {E::EndJob, S::Playing, "Stop", "load start"}}},
-                    Scenario{"RestartWithTheTuner",
-                             {{E::Press, S::Starting, "Starting...", "apply apply"},
-                              {E::EndJob, S::Playing, "Stop", "load start"},
-                              {E::Restart, S::AwaitingTuner, "Stop", "stop stop"},
-                              {E::TunerPauseEnds, S::Starting, "Starting...", "apply apply"},
-                              {E::EndJob, S::Playing, "Stop", "load start"}},
-                             true},
+                    // With the tuner, the old signal plays through its pause; then the stop
+                    // and the start follow at once.
+                    Scenario{
+                        "RestartWithTheTuner",
+                        {{E::Press, S::Starting, "Starting...", "apply apply"},
+                         {E::EndJob, S::Playing, "Stop", "load start"},
+                         {E::Restart, S::PausingForTuner, "Stop", ""},
+                         {E::TunerPauseEnds, S::Starting, "Starting...", "stop stop apply apply"},
+                         {E::EndJob, S::Playing, "Stop", "load start"}},
+                        true},
                     // With the tuner, a restart while a start runs waits for the aborted job
                     // first, then for what is left of the tuner's pause.
                     Scenario{"RestartWhileStartingWithTheTuner",
@@ -225,11 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
                               {E::TunerPauseEnds, S::Starting, "Starting...", "apply apply"},
                               {E::EndJob, S::Playing, "Stop", "load start"}},
                              true},
-                    Scenario{"StopWhileWaitingForTheTuner",
+                    Scenario{"StopWhilePausingForTheTuner",
                              {{E::Press, S::Starting, "Starting...", "apply apply"},
                               {E::EndJob, S::Playing, "Stop", "load start"},
-                              {E::Restart, S::AwaitingTuner, "Stop", "stop stop"},
-                              {E::Press, S::Stopped, "Start", "stop"},
+                              {E::Restart, S::PausingForTuner, "Stop", ""},
+                              {E::Press, S::Stopped, "Start", "stop stop"},
                               {E::TunerPauseEnds, S::Stopped, "Start", ""}},
                              true},
                     // Before the data file is in nothing plays: a restart or a trigger waits too.

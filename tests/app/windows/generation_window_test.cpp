@@ -50,6 +50,8 @@ private slots:
     void unpluggedUsbBoardReleasesTheButtonWithinOnePoll();
     void closeWhileRunning_data();
     void closeWhileRunning();
+    void closeWithYesPlaysTheNewestValues_data();
+    void closeWithYesPlaysTheNewestValues();
     void endingTheProgramWhileAFileIsSent();
 };
 
@@ -578,6 +580,48 @@ void GenerationWindowTest::closeWhileRunning() {
     run.End();
     QVERIFY(windowtest::ReadFile(run.env.SettingsFile()).find("\"KORD77PCI\"") !=
             std::string::npos);
+}
+
+void GenerationWindowTest::closeWithYesPlaysTheNewestValues_data() {
+    QTest::addColumn<bool>("tunerPause");
+    QTest::newRow("the restart waits for its timer") << false;
+    QTest::newRow("the restart waits for the tuner's pause") << true;
+}
+
+// A restart that waits when the operator closes and keeps the board playing is made
+// before the end: the board plays the newest values, not the old ones or nothing.
+void GenerationWindowTest::closeWithYesPlaysTheNewestValues() {
+    QFETCH(bool, tunerPause);
+    Run run;
+    run.Settings("Language = \"English\"\nAutoStart = 1\n");
+    run.Start();
+    QVERIFY(run.Main().Core().TunerPresent());
+    ChooseSignal(run, signal_type::Sine, 1000.0, 1.0, 0.0, polarity::Bipolar);
+    ClickStart(run);
+    QTRY_VERIFY_WITH_TIMEOUT(!run.Main().Generation()->StartUnderWay(), kWaitMs);
+    QVERIFY(BoardPlays(run));
+    const auto started = boardsim::ReadLatestRecord(run.env.SimFolder());
+    QVERIFY2(started.record, started.error.c_str());
+
+    Model(run).SetFrequency(5000.0);
+    QVERIFY(run.Main().restartTimer.isActive());
+    if (tunerPause) {
+        // The restart timer fires; the board plays the old signal through the pause.
+        QTRY_VERIFY_WITH_TIMEOUT(run.Main().tunerPauseTimer.isActive(), kWaitMs);
+        QVERIFY(BoardPlays(run));
+    }
+    run.dialogs.ScriptAnswer(params::DialogAnswer::Yes);
+    run.Form().N7->trigger(); // File / Quit
+    QVERIFY(!run.Main().isVisible());
+    QVERIFY(BoardPlays(run));
+    const auto last = boardsim::ReadLatestRecord(run.env.SimFolder());
+    QVERIFY2(last.record, last.error.c_str());
+    QCOMPARE(last.record->number, started.record->number + 1);
+    const auto [low, high] =
+        std::minmax_element(last.record->codes.begin(), last.record->codes.end());
+    const double played = CountPeriods(last.record->codes, *low, *high) / last.record->duration;
+    QVERIFY2(std::fabs(played - 5000.0) <= 5000.0 * 0.01, qPrintable(QString::number(played)));
+    run.End();
 }
 
 // The program ends while a large block is still being sent: the transfer is

@@ -15,8 +15,9 @@ public:
     // A setting the output depends on changed (generation mode, external start,
     // polarity, filter...): the realised values are planned again.
     virtual void ParametersChanged() {}
-    // The Start/Stop action (StartButtonClick): stops a running output.
-    virtual void StartButtonClick() = 0;
+    // The Start/Stop action (the main window's Start/Stop button): stops a running
+    // output.
+    virtual void StartStop() = 0;
     // Makes `kind` (an additional parameter, 6 and up) the current parameter of the
     // numeric entry (EntryController::ChooseAdditional).
     virtual void SelectParameter(ParameterKind kind) = 0;

@@ -494,12 +494,12 @@ void EntryController::BarPressed(int x, int width) {
     BarMoved(position);
 }
 
-void EntryController::MinBarClick() {
+void EntryController::ToMinimum() {
     view_.SetBarPosition(bar_.lowest);
     BarMoved(bar_.lowest);
 }
 
-void EntryController::MaxBarClick() {
+void EntryController::ToMaximum() {
     view_.SetBarPosition(bar_.highest);
     BarMoved(bar_.highest);
 }

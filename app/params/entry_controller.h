@@ -122,8 +122,8 @@ public:
     void BarMoved(int position);
     // Mouse press (and move with the button held) at x on a bar `width` pixels wide.
     void BarPressed(int x, int width);
-    void MinBarClick(); // lowest position: the minimum
-    void MaxBarClick(); // highest position: the maximum
+    void ToMinimum(); // lowest position: the minimum
+    void ToMaximum(); // highest position: the maximum
 
     // --- State ---
     ParameterKind Kind() const { return kind_; }

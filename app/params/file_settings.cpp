@@ -42,14 +42,14 @@ void FileSettings::SetItemIndex(int index) {
         return;
     }
     selected_ = index;
-    RadioGroup1Click();
+    DataWidthChanged();
 }
 
 void FileSettings::SelectChoice(int choice) {
     SetItemIndex(choice);
 }
 
-void FileSettings::RadioGroup1Click() {
+void FileSettings::DataWidthChanged() {
     const bool sixteenBit = selected_ == 0;
     settings_.data16 = sixteenBit;
     nullBitsEnabled_ = sixteenBit;
@@ -64,7 +64,7 @@ void FileSettings::SetSource(FileSource source) {
     }
 }
 
-void FileSettings::SourceChoiceClick(int index) {
+void FileSettings::PickSourceChoice(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= source_.choices.size() ||
         index == source_.chosen) {
         return;
@@ -72,7 +72,7 @@ void FileSettings::SourceChoiceClick(int index) {
     host_.ChooseSource(index + 1); // success shows the new source through SetSource
 }
 
-void FileSettings::CommaChoiceClick(int index) {
+void FileSettings::PickCommaReading(int index) {
     const bool decimal = index == 0;
     if (!source_.commaChoice || (index != 0 && index != 1) || decimal == source_.commaDecimal) {
         return;
@@ -80,7 +80,7 @@ void FileSettings::CommaChoiceClick(int index) {
     host_.ChooseCommaReading(decimal); // success shows the new source through SetSource
 }
 
-void FileSettings::IsNonSignedClick(bool checked) {
+void FileSettings::SetUnsigned(bool checked) {
     if (!NonSignedEnabled()) {
         return; // the block of a sound or CSV file is signed
     }
@@ -88,7 +88,7 @@ void FileSettings::IsNonSignedClick(bool checked) {
     settings_.nonSigned = checked;
 }
 
-void FileSettings::IsNullBitsClick(bool checked) {
+void FileSettings::SetWithoutSyncBits(bool checked) {
     if (!nullBitsEnabled_) {
         return; // a disabled box cannot be clicked; its setting keeps its value
     }
@@ -96,12 +96,12 @@ void FileSettings::IsNullBitsClick(bool checked) {
     settings_.nullBits = checked;
 }
 
-void FileSettings::AgreeClick() {
+void FileSettings::Accept() {
     CompleteLoad(true);
     closePermitted_ = true;
 }
 
-void FileSettings::CancelClick() {
+void FileSettings::Cancel() {
     closePermitted_ = true;
     CompleteLoad(false);
 }
@@ -122,7 +122,7 @@ void FileSettings::CompleteLoad(bool accepted) {
     const ParameterKind current = entry_.Kind();
     if (current == kind::BlockSize) {
         entry_.ChooseKind(kind::BlockSize);
-        entry_.MaxBarClick();
+        entry_.ToMaximum();
     } else {
         if (current == kind::BlockStart) {
             entry_.ChooseKind(kind::BlockStart); // range 0 .. last - 1 of the new file

@@ -112,17 +112,17 @@ public:
     void SetTexts();
 
     // The group's selection changed (by the operator or by the program).
-    void RadioGroup1Click();
+    void DataWidthChanged();
     // The operator chose `choice` (-1: none).
     void SelectChoice(int choice);
     // The setting takes the box's state at once; Cancel does not undo it. A click
     // on a disabled box (fixed layout) changes nothing.
-    void IsNonSignedClick(bool checked);
-    void IsNullBitsClick(bool checked);
+    void SetUnsigned(bool checked);
+    void SetWithoutSyncBits(bool checked);
     // Completes the load as accepted, then permits closing (the window then closes).
-    void AgreeClick();
+    void Accept();
     // Permits closing, completes the load as cancelled (the window then closes).
-    void CancelClick();
+    void Cancel();
     // FormCloseQuery: closing is allowed only after Accept or Cancel.
     bool CanClose() const { return closePermitted_; }
     // A new load shows the window again: closing is refused until Accept or Cancel.
@@ -134,10 +134,10 @@ public:
     const FileSource& Source() const { return source_; }
     // The operator picked choice `index` of the source: the host reads it; the
     // choice stays as it was when the host could not.
-    void SourceChoiceClick(int index);
+    void PickSourceChoice(int index);
     // The operator picked a reading of the commas (0 decimal commas, 1 separators):
     // the host reads the file again with it.
-    void CommaChoiceClick(int index);
+    void PickCommaReading(int index);
     bool NonSignedEnabled() const { return !source_.fixedLayout; }
 
     // --- State the window shows. ---

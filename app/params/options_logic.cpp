@@ -307,7 +307,7 @@ void OptionsLogic::ChooseDevice(int row) {
     deviceRow_ = row;
     settings_.deviceName = std::string(row == 0 ? kPciDriver : kUsbDriver);
     if (host_.OutputRunning()) {
-        host_.StartButtonClick();
+        host_.StartStop();
     }
     host_.ReloadDriver();
 }

@@ -141,11 +141,11 @@ void SavedSignals::RefillList() {
     }
     view_.SetList(names);
     if (!names.empty()) {
-        ListClick(0);
+        ShowRecord(0);
     }
 }
 
-void SavedSignals::ListClick(int entry) {
+void SavedSignals::ShowRecord(int entry) {
     SignalRecord record{};
     if (entry < 0 || store_.Get(record, entry + 1) != 1) {
         ClearDetails();
@@ -280,7 +280,7 @@ void SavedSignals::ReadAgain() {
     view_.SetList({});
 }
 
-bool SavedSignals::SaveClick(int selectedEntry) {
+bool SavedSignals::SaveAfter(int selectedEntry) {
     SignalRecord record = host_.CurrentSignal();
     if (record.type > kLastNamedType) {
         return false;
@@ -356,7 +356,7 @@ bool SavedSignals::KeepSweep(SignalRecord& record) {
     return true;
 }
 
-bool SavedSignals::DeleteClick(int selectedEntry) {
+bool SavedSignals::Delete(int selectedEntry) {
     if (selectedEntry < 0) {
         ClearDetails();
         return false;
@@ -375,7 +375,7 @@ bool SavedSignals::DeleteClick(int selectedEntry) {
     return written;
 }
 
-bool SavedSignals::NameEnter(int selectedEntry, std::string_view name) {
+bool SavedSignals::Rename(int selectedEntry, std::string_view name) {
     if (selectedEntry < 0 || name.empty()) {
         return false;
     }
@@ -397,7 +397,7 @@ bool SavedSignals::NameEnter(int selectedEntry, std::string_view name) {
     return written;
 }
 
-bool SavedSignals::ApplyClick() {
+bool SavedSignals::ApplySelected() {
     if (store_.Count() == 0) {
         return false;
     }

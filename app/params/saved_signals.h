@@ -165,30 +165,30 @@ public:
 
     // SaveListClick: shows the record of list entry `entry` (0-based; -1 none).
     // An invalid record discards the store.
-    void ListClick(int entry);
+    void ShowRecord(int entry);
     // SaveButtonClick with the list's selected entry (-1 none). Nothing for a
     // signal from a data file (type 7). True when the change was written (or is
     // kept for a later write because the folder's lock was held).
-    bool SaveClick(int selectedEntry);
+    bool SaveAfter(int selectedEntry);
     // Remote control's save by name: the current signal replaces the record of that
-    // name in its place, or goes after all others; one write. True as SaveClick.
+    // name in its place, or goes after all others; one write. True as SaveAfter.
     bool SaveNamed(std::string_view name);
     // *SAV's store in location `entry` (from 0): the current signal replaces that
     // record in its place under its name, or goes after all others when there is no
-    // such record; one write. True as SaveClick.
+    // such record; one write. True as SaveAfter.
     bool SaveAt(int entry);
-    // DeleteButtonClick. True as SaveClick.
-    bool DeleteClick(int selectedEntry);
+    // DeleteButtonClick. True as SaveAfter.
+    bool Delete(int selectedEntry);
     // SaveNameKeyDown with Enter: renames the selected entry to `name`. An empty
     // name or one longer than kMaxRecordNameLength characters changes nothing; a
     // name with a character the file cannot hold changes nothing and says so.
-    // True as SaveClick.
-    bool NameEnter(int selectedEntry, std::string_view name);
+    // True as SaveAfter.
+    bool Rename(int selectedEntry, std::string_view name);
     // ApplyButtonClick and SaveListDblClick: the current record into the main
     // window, step by step; the first failing check discards the store. An
     // amplitude or frequency beyond what the main window takes now is applied at
     // that limit, with a notice. Returns whether every step was done.
-    bool ApplyClick();
+    bool ApplySelected();
 
     // Deletes the file (keeping it as DiscardedCopyPath), shows message 18, and
     // starts again with an empty store on the same path and an empty list.
@@ -220,7 +220,7 @@ private:
     // when the mode is off.
     bool KeepSweep(SignalRecord& record);
     // `record` replaces the record at `position` (from 1), or is appended for 0; the
-    // sweep of the replaced record goes with it. True as SaveClick.
+    // sweep of the replaced record goes with it. True as SaveAfter.
     bool StoreInPlace(SignalRecord record, int position);
     // `value`, or `limit` with a notice when the value is above a usable limit.
     double Limited(double value, double limit, int unitId);

@@ -20,17 +20,17 @@ TForm7::TForm7(TForm1& main)
     PlaceOnFirstShow(*this, main_, false);
 
     connect(ui_->IsNonSigned, &QCheckBox::clicked, this, [this](bool checked) {
-        settings_->IsNonSignedClick(checked);
+        settings_->SetUnsigned(checked);
         ShowState();
     });
     connect(ui_->IsNullBits, &QCheckBox::clicked, this, [this](bool checked) {
-        settings_->IsNullBitsClick(checked);
+        settings_->SetWithoutSyncBits(checked);
         ShowState();
     });
     connect(ui_->CommaChoice, &QComboBox::activated, this,
-            [this](int index) { settings_->CommaChoiceClick(index); });
+            [this](int index) { settings_->PickCommaReading(index); });
     connect(ui_->SourceChoice, &QComboBox::activated, this, [this](int index) {
-        settings_->SourceChoiceClick(index);
+        settings_->PickSourceChoice(index);
         ShowState();
     });
     connect(ui_->Agree, &QPushButton::clicked, this, [this] { AgreeClick(); });
@@ -167,12 +167,12 @@ void TForm7::ShowForLoad() {
 }
 
 void TForm7::AgreeClick() {
-    settings_->AgreeClick();
+    settings_->Accept();
     close();
 }
 
 void TForm7::CancelClick() {
-    settings_->CancelClick();
+    settings_->Cancel();
     close();
 }
 

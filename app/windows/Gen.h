@@ -212,7 +212,8 @@ public:
     bool OutputRunning() const override;
     void ScheduleRestart() override;
     void ParametersChanged() override;
-    void StartButtonClick() override; // the Start/Stop action
+    void StartButtonClick(); // the Start/Stop action
+    void StartStop() override { StartButtonClick(); }
     void SelectParameter(ParameterKind kind) override;
     void ReselectParameter() override;
     void ReloadDriver() override;

@@ -107,21 +107,21 @@ int TForm5::SelectedEntry() const {
 
 void TForm5::SaveButtonClick() {
     try {
-        signals_->SaveClick(SelectedEntry());
+        signals_->SaveAfter(SelectedEntry());
     } catch (...) {
     }
 }
 
 void TForm5::DeleteButtonClick() {
     try {
-        signals_->DeleteClick(SelectedEntry());
+        signals_->Delete(SelectedEntry());
     } catch (...) {
     }
 }
 
 void TForm5::SaveListClick() {
     try {
-        signals_->ListClick(SelectedEntry());
+        signals_->ShowRecord(SelectedEntry());
     } catch (...) {
     }
 }
@@ -132,14 +132,14 @@ void TForm5::SaveListDblClick() {
 
 void TForm5::ApplyButtonClick() {
     try {
-        signals_->ApplyClick();
+        signals_->ApplySelected();
     } catch (...) {
     }
 }
 
 void TForm5::SaveNameEnter() {
     try {
-        signals_->NameEnter(SelectedEntry(), ui_->SaveName->text().toStdString());
+        signals_->Rename(SelectedEntry(), ui_->SaveName->text().toStdString());
     } catch (...) {
     }
 }

@@ -152,11 +152,11 @@ bool MainEntryInput::Mouse(QObject* watched, QEvent* event) {
         const bool inside = label != nullptr && label->rect().contains(mouse->position().toPoint());
         if (mouse->button() == Qt::LeftButton && inside) {
             if (watched == ui_.MinBar) {
-                entry->MinBarClick();
+                entry->ToMinimum();
                 return true;
             }
             if (watched == ui_.MaxBar) {
-                entry->MaxBarClick();
+                entry->ToMaximum();
                 return true;
             }
         }

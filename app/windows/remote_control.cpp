@@ -117,11 +117,11 @@ void WindowsRemotePanel::SetFileData(std::vector<uint8_t> bytes, const FileSampl
     // No window shows this data: a source a File / Load left there is gone.
     fileSettings.SetSource({});
     choices.SelectChoice(layout.data16 ? 0 : 1);
-    choices.IsNonSignedClick(layout.nonSigned);
-    choices.IsNullBitsClick(layout.nullBits);
+    choices.SetUnsigned(layout.nonSigned);
+    choices.SetWithoutSyncBits(layout.nullBits);
     windows_.Main().TakeData(std::move(bytes));
     // As Accept completes a File / Load: the block, the preview, a start asked for.
-    choices.AgreeClick();
+    choices.Accept();
 }
 
 void WindowsRemotePanel::ShowEntry() {

@@ -73,8 +73,8 @@ void SavedSignalsCommand(RemoteInstrument& r, const scpi::Command& command, scpi
         break;
     case CommandId::Rcl:
         if (const auto at = position(0, false)) {
-            saved->ListClick(*at);
-            saved->ApplyClick();
+            saved->ShowRecord(*at);
+            saved->ApplySelected();
         }
         break;
     case CommandId::StateName:
@@ -82,7 +82,7 @@ void SavedSignalsCommand(RemoteInstrument& r, const scpi::Command& command, scpi
             if (command.query) {
                 reply.String(params::RecordName(records[static_cast<std::size_t>(*at)]));
             } else if (nameFits(command.TextAt(1))) {
-                saved->NameEnter(*at, command.TextAt(1));
+                saved->Rename(*at, command.TextAt(1));
             }
         }
         break;
@@ -111,8 +111,8 @@ void SavedSignalsCommand(RemoteInstrument& r, const scpi::Command& command, scpi
                         "no saved signal set named " + command.TextAt(0));
             return;
         }
-        saved->ListClick(at);
-        saved->ApplyClick();
+        saved->ShowRecord(at);
+        saved->ApplySelected();
         break;
     }
     case CommandId::StateCatalog:
@@ -130,7 +130,7 @@ void SavedSignalsCommand(RemoteInstrument& r, const scpi::Command& command, scpi
                         "no saved signal set named " + command.TextAt(0));
             return;
         }
-        saved->DeleteClick(at);
+        saved->Delete(at);
         break;
     }
     default:

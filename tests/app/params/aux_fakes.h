@@ -14,8 +14,8 @@ class FakeAuxHost final : public AuxiliaryHost {
 public:
     bool OutputRunning() const override { return running; }
     void ScheduleRestart() override { calls.push_back("ScheduleRestart"); }
-    void StartButtonClick() override {
-        calls.push_back("StartButtonClick");
+    void StartStop() override {
+        calls.push_back("StartStop");
         running = !running;
     }
     void SelectParameter(ParameterKind kind) override {

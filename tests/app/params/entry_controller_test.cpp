@@ -95,7 +95,7 @@ TEST_F(EntryTest, TheFileTypesFrequencyPlaceIsTheSampleClock) {
     EXPECT_EQ(view.maxBar, "100.000 MHz");
     EXPECT_EQ(entry.Minimum(), 6103.515625);
     EXPECT_EQ(entry.Maximum(), 1e8);
-    entry.MaxBarClick();
+    entry.ToMaximum();
     EXPECT_EQ(model.Params().sampleClock, 1e8);
     EXPECT_EQ(view.Digits(), "001.00");
     EXPECT_EQ(view.Exponent(), "8");
@@ -329,7 +329,7 @@ TEST_F(EntryTest, BackspaceUndoesTheLastTypedDigit) {
 
 TEST_F(EntryTest, ExponentArrowsGoPastTheBoundsAndImagesDoNot) {
     ChooseFileKind(kind::Frequency);
-    entry.MaxBarClick(); // 1e8 = "001.00" x 10^8
+    entry.ToMaximum(); // 1e8 = "001.00" x 10^8
     entry.SetFocusPosition(EntryController::kExponentBox);
     entry.ArrowUp(); // 10^9: above the maximum, which shows again
     EXPECT_EQ(model.Params().sampleClock, 1e8);
@@ -457,10 +457,10 @@ TEST_F(EntryTest, BlockKindsWithoutAFile) {
 
 TEST_F(EntryTest, BarPositionsGiveValues) {
     Choose(kind::Frequency, 100);
-    entry.MinBarClick();
+    entry.ToMinimum();
     EXPECT_EQ(model.Params().frequency, 0.025);
     EXPECT_EQ(view.barPosition, 0);
-    entry.MaxBarClick();
+    entry.ToMaximum();
     EXPECT_EQ(model.Params().frequency, 1e7);
     EXPECT_EQ(view.barPosition, 200);
     entry.BarPressed(112, 224); // position 100
@@ -499,9 +499,9 @@ TEST_F(EntryTest, AdditionalParameterUsesTheExtendedWindowsLimits) {
     EXPECT_EQ(view.barLowest, 0);
     EXPECT_EQ(view.barHighest, BarMapping::kLinearTop);
     EXPECT_EQ(view.barPosition, entry.Bar().PositionOf(-2.5));
-    entry.MinBarClick();
+    entry.ToMinimum();
     EXPECT_EQ(offset.entered, -10);
-    entry.MaxBarClick();
+    entry.ToMaximum();
     EXPECT_NEAR(offset.entered, 10, 1e-6);
 }
 

@@ -75,21 +75,21 @@ TEST_F(FileSettingsTest, InEightBitModeNullBitsIsDisabledAndKeepsItsSetting) {
     window.SelectChoice(-1); // nothing chosen: not 16-bit
     EXPECT_FALSE(settings.data16);
     EXPECT_FALSE(window.NullBitsEnabled());
-    window.IsNullBitsClick(false);
+    window.SetWithoutSyncBits(false);
     EXPECT_TRUE(settings.nullBits);
     window.SelectChoice(5); // limited to the last choice
     EXPECT_EQ(window.SelectedChoice(), 0);
     EXPECT_TRUE(settings.data16);
-    window.IsNullBitsClick(false);
+    window.SetWithoutSyncBits(false);
     EXPECT_FALSE(settings.nullBits);
 }
 
 TEST_F(FileSettingsTest, CancelAfterUnsignedKeepsTheSettingAndDoesNotCompleteTheLoad) {
     Load(1000, 1 << 20, kind::Amplitude);
     const int32_t size = model.Params().blockSize;
-    window.IsNonSignedClick(true);
+    window.SetUnsigned(true);
     EXPECT_TRUE(settings.nonSigned);
-    window.CancelClick();
+    window.Cancel();
     EXPECT_TRUE(settings.nonSigned);
     EXPECT_TRUE(window.CanClose());
     EXPECT_EQ(host.calls, std::vector<std::string>{"RestoreWindows"});
@@ -99,7 +99,7 @@ TEST_F(FileSettingsTest, CancelAfterUnsignedKeepsTheSettingAndDoesNotCompleteThe
 TEST_F(FileSettingsTest, CloseIsRefusedUntilAcceptOrCancel) {
     Load(100, 1 << 20, kind::Amplitude);
     EXPECT_FALSE(window.CanClose());
-    window.AgreeClick();
+    window.Accept();
     EXPECT_TRUE(window.CanClose());
     window.ClearClosePermission(); // the next load
     EXPECT_FALSE(window.CanClose());
@@ -108,7 +108,7 @@ TEST_F(FileSettingsTest, CloseIsRefusedUntilAcceptOrCancel) {
 TEST_F(FileSettingsTest, AcceptSetsTheBlockToTheWholeFileAndPreparesThePreview) {
     Load(1000, 1 << 20, kind::Amplitude);
     settings.autoView = true;
-    window.AgreeClick();
+    window.Accept();
     EXPECT_EQ(model.Params().blockSize, 1000);
     EXPECT_EQ(model.Params().blockStart, 0);
     EXPECT_TRUE(model.Params().fileLoaded);
@@ -134,13 +134,13 @@ TEST_F(FileSettingsTest, AcceptSetsTheBlockToTheWholeFileAndPreparesThePreview) 
 TEST_F(FileSettingsTest, AcceptWithoutViewerOrAutoViewLeavesThePreviewAlone) {
     Load(100, 1 << 20, kind::Amplitude);
     settings.autoView = false;
-    window.AgreeClick();
+    window.Accept();
     EXPECT_EQ(host.calls, (std::vector<std::string>{"RestoreWindows", "FlashWrite on",
                                                     "SetPreviewRange", "ContinueStartAfterLoad"}));
     host.calls.clear();
     host.viewer = false;
     settings.autoView = true;
-    window.AgreeClick();
+    window.Accept();
     EXPECT_EQ(host.calls, (std::vector<std::string>{"RestoreWindows", "FlashWrite on",
                                                     "ContinueStartAfterLoad"}));
 }
@@ -157,7 +157,7 @@ class AcceptBlockSizeTest : public FileSettingsTest,
 TEST_P(AcceptBlockSizeTest, BlockSizeAsCurrentParameterTakesTheBarMaximum) {
     const BlockSizeCase& c = GetParam();
     Load(c.words, c.memory, kind::BlockSize);
-    window.AgreeClick();
+    window.Accept();
     EXPECT_EQ(model.Params().blockSize, c.expected);
     EXPECT_EQ(entryView.barPosition, entryView.barHighest); // the bar at its maximum
     EXPECT_EQ(entry.Kind(), kind::BlockSize);
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AcceptBlockSizeTest,
 
 TEST_F(FileSettingsTest, AcceptWithBlockStartCurrentRangesTheStartOverTheNewFile) {
     Load(300, 1 << 20, kind::BlockStart);
-    window.AgreeClick();
+    window.Accept();
     EXPECT_EQ(entryView.minBar, "0");
     EXPECT_EQ(entryView.maxBar, "298"); // lastSampleIndex - 1
     EXPECT_EQ(model.Params().blockSize, 300);
@@ -182,7 +182,7 @@ TEST_F(FileSettingsTest, AcceptWithBlockStartCurrentRangesTheStartOverTheNewFile
 TEST_F(FileSettingsTest, AcceptKeepsAStartThatStillFits) {
     Load(1000, 1 << 20, kind::Amplitude);
     model.SetBlockStart(10);
-    window.AgreeClick();
+    window.Accept();
     // The whole file does not fit after sample 10: the block shrinks to what does.
     EXPECT_EQ(model.Params().blockStart, 10);
     EXPECT_EQ(model.Params().blockSize, 990);
@@ -204,13 +204,13 @@ TEST_F(FileSettingsTest, ASoundOrCsvSourceFixesTheLayoutUntilARawFileComes) {
     EXPECT_FALSE(settings.nonSigned);
     EXPECT_FALSE(window.NonSignedChecked());
     EXPECT_FALSE(window.NonSignedEnabled());
-    window.IsNonSignedClick(true);
+    window.SetUnsigned(true);
     EXPECT_FALSE(settings.nonSigned);
     EXPECT_FALSE(window.NonSignedChecked());
 
     window.SetSource({});
     EXPECT_TRUE(window.NonSignedEnabled());
-    window.IsNonSignedClick(true);
+    window.SetUnsigned(true);
     EXPECT_TRUE(settings.nonSigned);
 }
 
@@ -218,10 +218,10 @@ TEST_F(FileSettingsTest, AnotherChannelOrColumnIsAskedOfTheHostByNumber) {
     window.Create();
     window.SetSource({true, data_file_text::Channel, {"1", "2", "3"}, 0, {}});
     host.calls.clear();
-    window.SourceChoiceClick(2);
-    window.SourceChoiceClick(0);  // the one loaded: nothing to read
-    window.SourceChoiceClick(3);  // beyond the choices
-    window.SourceChoiceClick(-1); // none
+    window.PickSourceChoice(2);
+    window.PickSourceChoice(0);  // the one loaded: nothing to read
+    window.PickSourceChoice(3);  // beyond the choices
+    window.PickSourceChoice(-1); // none
     EXPECT_EQ(host.calls, std::vector<std::string>{"ChooseSource 3"});
     // The host shows the new source when it read it; until then the choice stands.
     EXPECT_EQ(window.Source().chosen, 0);

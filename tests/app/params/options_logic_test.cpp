@@ -353,11 +353,11 @@ TEST_F(OptionsTest, DeviceChangeStopsTheOutputAndReloadsTheDriver) {
     host.running = true;
     options.ChooseDevice(1);
     EXPECT_EQ(settings.deviceName, "KORD77USB");
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"StartButtonClick", "ReloadDriver"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"StartStop", "ReloadDriver"}));
     options.ChooseDevice(0);
     EXPECT_EQ(settings.deviceName, "KORD77PCI");
     EXPECT_EQ(options.DeviceRow(), 0);
-    EXPECT_EQ(host.Count("StartButtonClick"), 1); // stopped already
+    EXPECT_EQ(host.Count("StartStop"), 1); // stopped already
     options.ChooseDevice(-1);
     EXPECT_EQ(host.Count("ReloadDriver"), 2);
 }

@@ -143,7 +143,7 @@ TEST_F(SavedSignalsTest, AMissingFileGivesAnEmptyListAndTheFirstSaveCreatesIt) {
     window_->Open(Path());
     EXPECT_TRUE(view_.list.empty());
     EXPECT_EQ(host_.dialogs.ShownCount(), 0u);
-    window_->SaveClick(-1);
+    window_->SaveAfter(-1);
     EXPECT_EQ(view_.list, std::vector<std::string>{"signal0"});
     EXPECT_EQ(Names(FileRecords(Path())), std::vector<std::string>{"signal0"});
 }
@@ -186,7 +186,7 @@ TEST_F(SavedSignalsTest, ABadRecordFurtherDownErasesWhenItIsShown) {
     Start({Sine("good"), bad});
     EXPECT_EQ(host_.dialogs.ShownCount(), 0u);
     EXPECT_EQ(view_.list.size(), 2u);
-    window_->ListClick(1);
+    window_->ShowRecord(1);
     EXPECT_TRUE(ErasedMessageShown());
     EXPECT_TRUE(view_.list.empty());
     EXPECT_EQ(FileRecords(BadCopy()).size(), 2u);
@@ -233,7 +233,7 @@ TEST_F(SavedSignalsTest, BoundaryValuesAreShownWithoutMessage) {
     SignalRecord high = r;
     high.offset = 20;
     Start({r, high});
-    window_->ListClick(1);
+    window_->ShowRecord(1);
     EXPECT_EQ(host_.dialogs.ShownCount(), 0u);
     EXPECT_TRUE(window_->StoreValid());
     EXPECT_EQ(view_[SavedSignalLabel::AmpMain].text, "10.0000 V");
@@ -305,7 +305,7 @@ class SaveInto : public SavedSignalsTest, public ::testing::WithParamInterface<S
 
 TEST_P(SaveInto, InsertsAtTheSelectedEntryAndWritesTheFile) {
     Start({Sine("a"), Sine("b"), Sine("c")});
-    window_->SaveClick(GetParam().selected);
+    window_->SaveAfter(GetParam().selected);
     EXPECT_EQ(view_.list, GetParam().names);
     EXPECT_EQ(Names(FileRecords(Path())), GetParam().names) << "written at once";
     EXPECT_EQ(window_->LastWriteResult(), 1);
@@ -323,7 +323,7 @@ TEST_F(SavedSignalsTest, SaveTakesTheMainWindowsValues) {
     host_.current.offset = 3.25;
     host_.current.type = 3;
     window_->Open(Path());
-    window_->SaveClick(-1);
+    window_->SaveAfter(-1);
     const auto records = FileRecords(Path());
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(params::RecordName(records[0]), "signal0");
@@ -337,7 +337,7 @@ TEST_F(SavedSignalsTest, SaveDoesNothingForADataFileSignal) {
     Start({Sine("a")});
     const std::string before = ReadBytes(Path());
     host_.current.type = 7;
-    window_->SaveClick(-1);
+    window_->SaveAfter(-1);
     EXPECT_EQ(view_.list, std::vector<std::string>{"a"});
     EXPECT_EQ(ReadBytes(Path()), before);
 }
@@ -350,7 +350,7 @@ TEST_F(SavedSignalsTest, AFailedSaveIsToldAndTheListShowsTheFile) {
     const std::string before = ReadBytes(Path());
     {
         const storetest::FileSizeLimit full(200);
-        EXPECT_FALSE(window_->SaveClick(-1));
+        EXPECT_FALSE(window_->SaveAfter(-1));
     }
     EXPECT_EQ(window_->LastWriteResult(), -2);
     EXPECT_EQ(ReadBytes(Path()), before);
@@ -366,7 +366,7 @@ TEST_F(SavedSignalsTest, AFailedSaveIsToldAndTheListShowsTheFile) {
 
 TEST_F(SavedSignalsTest, DeleteRemovesTheSelectedEntryFromTheFile) {
     Start({Sine("a"), Sine("b"), Sine("c")});
-    window_->DeleteClick(1);
+    window_->Delete(1);
     EXPECT_EQ(view_.list, (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(Names(FileRecords(Path())), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(view_[SavedSignalLabel::SaveName].text, "a");
@@ -374,7 +374,7 @@ TEST_F(SavedSignalsTest, DeleteRemovesTheSelectedEntryFromTheFile) {
 
 TEST_F(SavedSignalsTest, DeletingTheLastEntryClearsTheDetailsAndEmptiesTheFile) {
     Start({Sine("a")});
-    window_->DeleteClick(0);
+    window_->Delete(0);
     EXPECT_TRUE(view_.list.empty());
     EXPECT_EQ(ReadBytes(Path()), "");
     EXPECT_FALSE(view_[SavedSignalLabel::SaveName].enabled);
@@ -383,7 +383,7 @@ TEST_F(SavedSignalsTest, DeletingTheLastEntryClearsTheDetailsAndEmptiesTheFile) 
 
 TEST_F(SavedSignalsTest, DeleteWithoutSelectionChangesNothing) {
     Start({Sine("a")});
-    window_->DeleteClick(-1);
+    window_->Delete(-1);
     EXPECT_EQ(Names(FileRecords(Path())), std::vector<std::string>{"a"});
     EXPECT_FALSE(view_[SavedSignalLabel::SaveName].enabled);
 }
@@ -391,24 +391,24 @@ TEST_F(SavedSignalsTest, DeleteWithoutSelectionChangesNothing) {
 TEST_F(SavedSignalsTest, RenameTakes29CharactersAndIgnores30) {
     Start({Sine("a"), Sine("b")});
     const std::string name29(29, 'n');
-    window_->NameEnter(1, name29);
+    window_->Rename(1, name29);
     EXPECT_EQ(view_.list, (std::vector<std::string>{"a", name29}));
     EXPECT_EQ(Names(FileRecords(Path())), (std::vector<std::string>{"a", name29}));
 
-    window_->NameEnter(1, std::string(30, 'm'));
-    window_->NameEnter(0, "");
+    window_->Rename(1, std::string(30, 'm'));
+    window_->Rename(0, "");
     EXPECT_EQ(Names(FileRecords(Path())), (std::vector<std::string>{"a", name29}));
     EXPECT_EQ(host_.dialogs.ShownCount(), 0u) << "ignored without a message";
 }
 
 TEST_F(SavedSignalsTest, ANameTheFileCannotHoldIsRefusedWithAMessage) {
     Start({Sine("a")});
-    window_->NameEnter(0, "名前");
+    window_->Rename(0, "名前");
     EXPECT_EQ(Names(FileRecords(Path())), std::vector<std::string>{"a"});
     ASSERT_EQ(host_.dialogs.ShownCount(), 1u);
     EXPECT_EQ(host_.dialogs.Shown()[0].text,
               "The name can hold Latin and Cyrillic letters, digits and common signs only.");
-    window_->NameEnter(0, "Пила №2");
+    window_->Rename(0, "Пила №2");
     EXPECT_EQ(Names(FileRecords(Path())), std::vector<std::string>{"Пила №2"});
 }
 
@@ -418,7 +418,7 @@ TEST_F(SavedSignalsTest, ApplyTakesEveryFieldOverInOrder) {
     r.polarity = 0;
     r.playOnce = 1;
     Start({r});
-    EXPECT_TRUE(window_->ApplyClick());
+    EXPECT_TRUE(window_->ApplySelected());
     EXPECT_EQ(host_.steps, (std::vector<std::string>{"filter 1 type 2", "amplitude 2.500000",
                                                      "frequency 1000.000000", "duration 0.001000",
                                                      "offset -1.500000", "single 1",
@@ -436,7 +436,7 @@ TEST_F(SavedSignalsTest, ApplyLimitsWhatTheBoardCannotReachAndKeepsTheStore) {
     const std::string original = ReadBytes(Path());
     host_.amplitudeLimit = 5;
 
-    EXPECT_TRUE(window_->ApplyClick());
+    EXPECT_TRUE(window_->ApplySelected());
     ASSERT_GE(host_.steps.size(), 3u);
     EXPECT_EQ(host_.steps[1], "amplitude 5.000000");
     EXPECT_EQ(host_.steps[2], "frequency 10000000.000000");
@@ -455,7 +455,7 @@ TEST_F(SavedSignalsTest, ABoardThatReportsNoLimitsAppliesTheRecordAsItIs) {
     host_.amplitudeLimit = 0;
     host_.frequencyLimit = 0;
     Start({Sine("r", 7)});
-    EXPECT_TRUE(window_->ApplyClick());
+    EXPECT_TRUE(window_->ApplySelected());
     EXPECT_EQ(host_.steps[1], "amplitude 7.000000");
     EXPECT_EQ(host_.steps[2], "frequency 1000.000000");
     EXPECT_TRUE(host_.notices.empty());
@@ -465,8 +465,8 @@ TEST_F(SavedSignalsTest, ABoardThatReportsNoLimitsAppliesTheRecordAsItIs) {
 TEST_F(SavedSignalsTest, ApplyUsesTheEntryLastShown) {
     SignalRecord second = Sine("second", 6);
     Start({Sine("first"), second});
-    window_->ListClick(1);
-    EXPECT_TRUE(window_->ApplyClick());
+    window_->ShowRecord(1);
+    EXPECT_TRUE(window_->ApplySelected());
     ASSERT_GE(host_.steps.size(), 2u);
     EXPECT_EQ(host_.steps[1], "amplitude 6.000000");
 }
@@ -480,7 +480,7 @@ TEST_F(SavedSignalsTest, AnUntouchedSecondWindowKeepsWhatTheFirstSaved) {
     params::SavedSignals other(otherView, otherHost, [this](int id) { return english_.Text(id); });
     window_->Open(Path());
     other.Open(Path());
-    window_->SaveClick(-1);
+    window_->SaveAfter(-1);
     window_->Close();
     other.Close();
     EXPECT_EQ(Names(FileRecords(Path())), std::vector<std::string>{"signal0"});
@@ -491,7 +491,7 @@ TEST_F(SavedSignalsTest, AChangeOverAFileChangedMeanwhileIsToldAndTheFileReadAga
     Start({Sine("a")});
     WriteBytes(Path(), Bytes({Sine("a"), Sine("from another")}));
     window_->SetEnglish(true);
-    window_->SaveClick(-1);
+    window_->SaveAfter(-1);
     const auto shown = host_.dialogs.Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.find("was changed by another program"), std::string::npos)
@@ -499,7 +499,7 @@ TEST_F(SavedSignalsTest, AChangeOverAFileChangedMeanwhileIsToldAndTheFileReadAga
     EXPECT_EQ(shown[0].caption, "Attention!");
     EXPECT_EQ(view_.list, (std::vector<std::string>{"a", "from another"}));
     EXPECT_EQ(Names(FileRecords(Path())), (std::vector<std::string>{"a", "from another"}));
-    window_->SaveClick(-1); // now on the file as it is
+    window_->SaveAfter(-1); // now on the file as it is
     EXPECT_EQ(Names(FileRecords(Path())),
               (std::vector<std::string>{"a", "from another", "signal2"}));
 }
@@ -513,7 +513,7 @@ TEST_F(SavedSignalsTest, AnUnreadableFileIsToldOnceAndNeverWritten) {
     EXPECT_NE(host_.dialogs.Shown()[0].text.find(Path() + " cannot be read"), std::string::npos)
         << host_.dialogs.Shown()[0].text;
     // A save is refused and says so; the list stays empty.
-    EXPECT_FALSE(window_->SaveClick(-1));
+    EXPECT_FALSE(window_->SaveAfter(-1));
     ASSERT_EQ(host_.dialogs.ShownCount(), 2u);
     EXPECT_NE(host_.dialogs.Shown()[1].text.find("Your change was not saved"), std::string::npos)
         << host_.dialogs.Shown()[1].text;
@@ -534,7 +534,7 @@ TEST_F(SavedSignalsTest, AnOversizedFileIsToldAndKeptUntouched) {
               std::string::npos)
         << host_.dialogs.Shown()[0].text;
     EXPECT_TRUE(view_.list.empty());
-    window_->SaveClick(-1);
+    window_->SaveAfter(-1);
     window_->Close();
     EXPECT_EQ(std::filesystem::file_size(Path()), std::uintmax_t{2} << 30);
 }
@@ -542,7 +542,7 @@ TEST_F(SavedSignalsTest, AnOversizedFileIsToldAndKeptUntouched) {
 TEST_F(SavedSignalsTest, AFullListSaysSoInsteadOfSaving) {
     Start(std::vector<SignalRecord>(params::kMaxSignalRecords, Sine("s")));
     window_->SetEnglish(true);
-    window_->SaveClick(-1);
+    window_->SaveAfter(-1);
     ASSERT_EQ(host_.dialogs.ShownCount(), 1u);
     EXPECT_NE(host_.dialogs.Shown()[0].text.find("already holds 16384"), std::string::npos);
     EXPECT_EQ(FileRecords(Path()).size(), params::kMaxSignalRecords);
@@ -550,7 +550,7 @@ TEST_F(SavedSignalsTest, AFullListSaysSoInsteadOfSaving) {
 
 TEST_F(SavedSignalsTest, ApplyOnAnEmptyStoreDoesNothing) {
     window_->Open(Path());
-    EXPECT_FALSE(window_->ApplyClick());
+    EXPECT_FALSE(window_->ApplySelected());
     EXPECT_TRUE(host_.steps.empty());
     EXPECT_EQ(host_.dialogs.ShownCount(), 0u);
 }
@@ -560,10 +560,10 @@ TEST_F(SavedSignalsTest, ApplyOnAnEmptyStoreDoesNothing) {
 TEST_F(SavedSignalsTest, ASweepIsSavedBesideItsRecordAndAppliedWithIt) {
     window_->Open(Path());
     host_.sweep = {sweep_mode::Sweep, 5000, 2, sweep_spacing::Logarithmic, 5, 0.01};
-    window_->SaveClick(-1); // signal0, with the sweep
+    window_->SaveAfter(-1); // signal0, with the sweep
     host_.sweep = {};
-    window_->SaveClick(-1); // signal1, plain
-    window_->NameEnter(0, "chirp");
+    window_->SaveAfter(-1); // signal1, plain
+    window_->Rename(0, "chirp");
     // The store keeps its 88-byte records; the sweep is in the file beside it.
     EXPECT_EQ(ReadBytes(Path()).size(), 2u * 88);
     EXPECT_NE(ReadBytes(params::SavedSweepsPath(Path())).find(" 1 5000 2 1 5 "), std::string::npos);
@@ -575,18 +575,18 @@ TEST_F(SavedSignalsTest, ASweepIsSavedBesideItsRecordAndAppliedWithIt) {
     params::SavedSignals later(view, host, [this](int id) { return english_.Text(id); });
     later.Open(Path());
     ASSERT_EQ(view.list, (std::vector<std::string>{"chirp", "signal1"}));
-    later.ListClick(0);
-    ASSERT_TRUE(later.ApplyClick());
+    later.ShowRecord(0);
+    ASSERT_TRUE(later.ApplySelected());
     EXPECT_EQ(host.steps.back(), "sweep mode 1");
     ASSERT_TRUE(host.applied);
     EXPECT_EQ(host.applied->stopFrequency, 5000);
     EXPECT_EQ(host.applied->sweepTime, 2);
-    later.ListClick(1);
-    ASSERT_TRUE(later.ApplyClick());
+    later.ShowRecord(1);
+    ASSERT_TRUE(later.ApplySelected());
     EXPECT_EQ(host.steps.back(), "no sweep");
 
     // Deleted with its record: the line goes at the next write.
-    later.DeleteClick(0);
+    later.Delete(0);
     EXPECT_EQ(ReadBytes(params::SavedSweepsPath(Path())), "");
 }
 
@@ -594,20 +594,20 @@ TEST_F(SavedSignalsTest, ASweepIsSavedBesideItsRecordAndAppliedWithIt) {
 // with a sweep under the same automatic name and values, the plain one recalls plain.
 TEST_F(SavedSignalsTest, ARecordSavedWithTheSameValuesDoesNotLendItsSweep) {
     window_->Open(Path());
-    window_->SaveClick(-1); // signal0
-    window_->SaveClick(-1); // signal1
-    window_->DeleteClick(0);
+    window_->SaveAfter(-1); // signal0
+    window_->SaveAfter(-1); // signal1
+    window_->Delete(0);
     host_.sweep = {sweep_mode::Sweep, 5000, 2, sweep_spacing::Linear, 5, 0.01};
-    window_->SaveClick(-1); // signal1 again, with the sweep
+    window_->SaveAfter(-1); // signal1 again, with the sweep
     host_.sweep = {};
     ASSERT_EQ(view_.list, (std::vector<std::string>{"signal1", "signal1"}));
     EXPECT_EQ(ReadBytes(Path()).size(), 2u * 88);
 
-    window_->ListClick(0);
-    ASSERT_TRUE(window_->ApplyClick());
+    window_->ShowRecord(0);
+    ASSERT_TRUE(window_->ApplySelected());
     EXPECT_EQ(host_.steps.back(), "no sweep");
-    window_->ListClick(1);
-    ASSERT_TRUE(window_->ApplyClick());
+    window_->ShowRecord(1);
+    ASSERT_TRUE(window_->ApplySelected());
     EXPECT_EQ(host_.steps.back(), "sweep mode 1");
 }
 
@@ -643,14 +643,14 @@ TEST_P(UnusableSweepsFile, IsToldNeverWrittenAndLeftAsItIs) {
         << host_.dialogs.Shown()[0].text;
 
     host_.sweep = {sweep_mode::Burst, 10000, 1, sweep_spacing::Linear, 7, 0.002};
-    EXPECT_TRUE(window_->SaveClick(-1));
+    EXPECT_TRUE(window_->SaveAfter(-1));
     ASSERT_EQ(host_.dialogs.ShownCount(), 2u);
     EXPECT_NE(host_.dialogs.Shown()[1].text.find("could not be written to " + sweeps),
               std::string::npos)
         << host_.dialogs.Shown()[1].text;
     host_.sweep = {};
-    window_->SaveClick(-1); // plain: nothing more to tell
-    window_->DeleteClick(0);
+    window_->SaveAfter(-1); // plain: nothing more to tell
+    window_->Delete(0);
     window_->Close();
     EXPECT_EQ(host_.dialogs.ShownCount(), 2u);
     EXPECT_EQ(state(), before);
@@ -752,7 +752,7 @@ TEST_F(SavedSignalsTest, ASaveWhileTheFolderIsLockedIsKeptAndWrittenAtTheEnd) {
     const int held = ::open(folder_.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     host_.sweep = {sweep_mode::Sweep, 5000, 2, sweep_spacing::Linear, 5, 0.01};
-    EXPECT_TRUE(window_->SaveClick(-1));
+    EXPECT_TRUE(window_->SaveAfter(-1));
     EXPECT_EQ(window_->LastWriteResult(), -5);
     ASSERT_EQ(host_.dialogs.ShownCount(), 1u);
     EXPECT_NE(host_.dialogs.Shown()[0].text.find("holds the lock of the folder"), std::string::npos)

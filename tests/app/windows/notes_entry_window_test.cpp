@@ -161,7 +161,7 @@ void NotesEntryWindowTest::digitBoxesFollowAValueTheProgramSets() {
         QTest::mouseClick(run.windows->FileSettings()->Form().Agree, Qt::LeftButton);
     } else if (how == QStringLiteral("saved")) {
         TForm5& saving = *run.windows->Saving();
-        saving.Signals().ListClick(0);
+        saving.Signals().ShowRecord(0);
         QTest::mouseClick(saving.Form().ApplyButton, Qt::LeftButton);
     } else {
         // What remote control's SOURce:VOLTage does: the model's setter.

@@ -266,29 +266,29 @@ void SweepBurstWindowTest::savedSetsKeepTheirSweep() {
     QVERIFY(ReadFile(params::SavedSweepsPath(store)).find(" 1 5000 1 1 ") != std::string::npos);
 
     // The details of a record say its sweep; a plain record says none.
-    saving.Signals().ListClick(0);
+    saving.Signals().ShowRecord(0);
     QCOMPARE(saving.Form().SweepText->text(),
              QStringLiteral("Sweep: 1.00000 kHz to 5.00000 kHz in 1.00000 s"));
-    saving.Signals().ListClick(1);
+    saving.Signals().ShowRecord(1);
     QCOMPARE(saving.Form().SweepText->text(), QString());
-    saving.Signals().ListClick(0);
-    QVERIFY(saving.Signals().ApplyClick());
+    saving.Signals().ShowRecord(0);
+    QVERIFY(saving.Signals().ApplySelected());
     SweepBurst applied = Model(run).Params().sweepBurst;
     QCOMPARE(applied.mode, sweep_mode::Sweep);
     QCOMPARE(applied.stopFrequency, 5000.0);
     QCOMPARE(applied.spacing, sweep_spacing::Logarithmic);
     QCOMPARE(window.ModeBox()->currentIndex(), sweep_mode::Sweep);
 
-    saving.Signals().ListClick(1);
-    QVERIFY(saving.Signals().ApplyClick());
+    saving.Signals().ShowRecord(1);
+    QVERIFY(saving.Signals().ApplySelected());
     applied = Model(run).Params().sweepBurst;
     QCOMPARE(applied.mode, sweep_mode::Off);
     QCOMPARE(applied.stopFrequency, 5000.0); // entered values stay for the next sweep
 
     // Renamed, the record keeps its sweep.
-    saving.Signals().NameEnter(0, "chirp");
-    saving.Signals().ListClick(0);
-    QVERIFY(saving.Signals().ApplyClick());
+    saving.Signals().Rename(0, "chirp");
+    saving.Signals().ShowRecord(0);
+    QVERIFY(saving.Signals().ApplySelected());
     QCOMPARE(Model(run).Params().sweepBurst.mode, sweep_mode::Sweep);
 }
 

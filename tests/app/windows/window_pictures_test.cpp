@@ -117,7 +117,7 @@ void WindowPicturesTest::everyWindow() {
     TForm5& saving = *windows.Saving();
     saving.show();
     QTest::mouseClick(saving.Form().SaveButton, Qt::LeftButton);
-    saving.Signals().ListClick(0);
+    saving.Signals().ShowRecord(0);
     QVERIFY(!saving.Form().SweepText->text().isEmpty());
     Picture(saving, "saving" + suffix);
     saving.hide();

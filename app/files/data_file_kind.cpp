@@ -15,18 +15,6 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
-// The extension of the path's file name in lower case; empty for none (a name that
-// only starts with a dot has none).
-std::string LowerExtension(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) {
-        return {};
-    }
-    return Lower(name.substr(dot + 1));
-}
-
 std::vector<std::string> AskLibsndfile() {
     std::vector<std::string> extensions{"aif", "ogg"};
     int count = 0;
@@ -72,18 +60,6 @@ const std::vector<std::string>& SoundExtensions() {
     return extensions;
 }
 
-DataFileKind KindOfPath(std::string_view path) {
-    const std::string extension = LowerExtension(path);
-    if (extension == "csv" || extension == "txt") {
-        return DataFileKind::Text;
-    }
-    const auto& sound = SoundExtensions();
-    if (!extension.empty() && std::binary_search(sound.begin(), sound.end(), extension)) {
-        return DataFileKind::Sound;
-    }
-    return DataFileKind::Raw;
-}
-
 bool LooksLikeText(std::span<const uint8_t> bytes) {
     if (bytes.empty()) {
         return false;
@@ -116,16 +92,4 @@ bool LooksLikeText(std::span<const uint8_t> bytes) {
         i += length;
     }
     return true;
-}
-
-std::string DataFileFilter(std::string_view supportedName, std::string_view soundName,
-                           std::string_view textName) {
-    std::string sound;
-    for (const std::string& extension : SoundExtensions()) {
-        sound += (sound.empty() ? "*." : " *.") + extension;
-    }
-    const std::string text = "*.csv *.txt";
-    return std::string(supportedName) + " (*.dat " + sound + " " + text + ");;Dat(*.dat);;" +
-           std::string(soundName) + " (" + sound + ");;" + std::string(textName) + " (" + text +
-           ");;All files (*)";
 }

@@ -8,6 +8,8 @@
 //     headerless "raw" format is not among them;
 //   - anything else (*.dat and files without an extension) is a raw data file of
 //     headerless samples, read as it always was (raw_data_file.h).
+// The formats' records (data_file_formats.h) say so; KindOfPath and DataFileFilter
+// are made from them there.
 
 #include <cstdint>
 #include <span>

@@ -46,6 +46,7 @@ enum class ImportProblem {
     Corrupt,      // libsndfile refused it, or a row is not a number or lacks the column
     NoSuchChoice, // the channel or column asked for is beyond the file's (Strict)
     TooFew,       // fewer than two samples
+    NoMemory,     // a raw data file's buffer could not be made (LoadDataFile)
 };
 
 // A sound or CSV file as read, before it meets the program's amplitude.

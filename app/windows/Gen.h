@@ -22,7 +22,7 @@
 
 #include "app/board/generation_host.h"
 #include "app/board/generator_core.h"
-#include "app/files/data_import.h"
+#include "app/files/data_file_formats.h"
 #include "app/params/aux_host.h"
 #include "app/params/entry_view.h"
 #include "app/params/file_settings.h"
@@ -291,14 +291,21 @@ private:
     // options, extended parameters, saved signals, preview.
     std::array<QWidget*, 6> LoadWindows();
     std::string Text(int id) const { return core_->Text(id); }
-    // File / Load of a raw file whose bytes look like text: asks whether to load it as
-    // CSV numbers instead; true for yes.
-    bool AskTextAsCsv(const std::string& path, std::span<const uint8_t> bytes);
-    // A sound or CSV file read with channel or column `choice` and made the loaded
-    // data (main_data_files.cpp); the file settings window gets its source. False,
-    // with the reason shown and nothing replaced, when it cannot be loaded.
-    bool LoadConvertedFile(const std::string& path, DataFileKind kind, int choice, ChoiceRule rule,
-                           CommaReading commas = CommaReading::Auto);
+    // How File / Load reads a data file (main_data_files.cpp): the channel or column
+    // of the file settings, the first when the file lacks it; a raw file whose bytes
+    // look like text asks whether to read it as CSV numbers.
+    DataLoadPolicy LoadPolicy();
+    // File / Load of the file at `path`: made the loaded data, the file settings
+    // window given its source. False, with nothing replaced, when it cannot be loaded
+    // (the reason of a sound or CSV file shown).
+    bool LoadFile(const std::string& path);
+    // A sound or CSV file as read, made the loaded data; the file settings window gets
+    // its source. False, with the reason shown and nothing replaced, when it gives no
+    // block.
+    bool TakeConverted(const std::string& path, const LoadedDataFile& loaded, CommaReading commas);
+    // The sound or CSV file of the file settings window read again with channel or
+    // column `choice`.
+    bool ReloadSource(int choice, ChoiceRule rule, CommaReading commas);
     // The file settings window's source of the loaded file (empty: a raw file).
     void ShowSource(FileSource source);
 

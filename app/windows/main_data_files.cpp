@@ -7,28 +7,34 @@
 #include "app/windows/Gen.h"
 
 #include <algorithm>
-#include <filesystem>
 
-bool TForm1::AskTextAsCsv(const std::string& path, std::span<const uint8_t> bytes) {
-    if (!LooksLikeText(bytes)) {
-        return false;
-    }
-    const std::string name = std::filesystem::path(path).filename().string();
-    return core_->Dialogs().Ask(FillText(Text(data_file_text::LooksLikeText), {name}),
-                                Text(gen_text::Attention), params::DialogButtons::YesNo,
-                                params::DialogIcon::Question) == params::DialogAnswer::Yes;
+DataLoadPolicy TForm1::LoadPolicy() {
+    const params::Settings& settings = core_->Settings();
+    DataLoadPolicy policy;
+    policy.texts = core_->Texts();
+    // The operator sees the channel or column chosen and can change it.
+    policy.rule = ChoiceRule::FirstWhenMissing;
+    policy.channel = settings.fileChannel;
+    policy.column = settings.fileColumn;
+    policy.askReadAs = [this](const std::string& question) {
+        return core_->Dialogs().Ask(question, Text(gen_text::Attention),
+                                    params::DialogButtons::YesNo,
+                                    params::DialogIcon::Question) == params::DialogAnswer::Yes;
+    };
+    return policy;
 }
 
-bool TForm1::LoadConvertedFile(const std::string& path, DataFileKind kind, int choice,
-                               ChoiceRule rule, CommaReading commas) {
+bool TForm1::TakeConverted(const std::string& path, const LoadedDataFile& loaded,
+                           CommaReading commas) {
     ParameterModel* model = core_->Model();
-    const ImportedData imported = ImportDataFile(path, kind, choice, rule, core_->Texts(), {}, commas);
+    const ImportedData& imported = loaded.imported;
     // The sample clock (sound) or the amplitude (CSV) is set here, before the block.
     const DataBlock block = MakeDataBlock(*model, imported, core_->Texts());
     if (!block.error.empty()) {
         core_->Dialogs().Warn(block.error, Text(gen_text::Error));
         return false;
     }
+    const DataFileKind kind = loaded.kind;
     params::Settings& settings = core_->Settings();
     (kind == DataFileKind::Sound ? settings.fileChannel : settings.fileColumn) = imported.chosen;
     sourcePath_ = path;
@@ -39,8 +45,7 @@ bool TForm1::LoadConvertedFile(const std::string& path, DataFileKind kind, int c
     FileSource source;
     source.fixedLayout = true;
     if (imported.choices > 1) {
-        source.choiceCaption =
-            kind == DataFileKind::Sound ? data_file_text::Channel : data_file_text::Column;
+        source.choiceCaption = FormatOfKind(kind).choiceCaption;
         const int shown = std::min(imported.choices, params::kMaxFileChoice);
         for (int i = 0; i < shown; ++i) {
             std::string name = std::to_string(i + 1);
@@ -62,6 +67,16 @@ bool TForm1::LoadConvertedFile(const std::string& path, DataFileKind kind, int c
     return true;
 }
 
+bool TForm1::ReloadSource(int choice, ChoiceRule rule, CommaReading commas) {
+    DataLoadPolicy policy = LoadPolicy();
+    policy.readAs = sourceKind_;
+    policy.rule = rule;
+    policy.channel = choice;
+    policy.column = choice;
+    policy.commas = commas;
+    return TakeConverted(sourcePath_, LoadDataFile(sourcePath_, policy), commas);
+}
+
 void TForm1::ShowSource(FileSource source) {
     if (windows_.fileSettings != nullptr) {
         windows_.fileSettings->SetSource(std::move(source));
@@ -72,7 +87,7 @@ bool TForm1::ChooseSource(int number) {
     if (sourcePath_.empty() || sourceKind_ == DataFileKind::Raw) {
         return false;
     }
-    return LoadConvertedFile(sourcePath_, sourceKind_, number, ChoiceRule::Strict, sourceCommas_);
+    return ReloadSource(number, ChoiceRule::Strict, sourceCommas_);
 }
 
 bool TForm1::ChooseCommaReading(bool decimal) {
@@ -81,6 +96,6 @@ bool TForm1::ChooseCommaReading(bool decimal) {
     }
     // Decimal commas make one column: the first.
     const int column = decimal ? 1 : core_->Settings().fileColumn;
-    return LoadConvertedFile(sourcePath_, sourceKind_, column, ChoiceRule::FirstWhenMissing,
-                             decimal ? CommaReading::Decimal : CommaReading::Separator);
+    return ReloadSource(column, ChoiceRule::FirstWhenMissing,
+                        decimal ? CommaReading::Decimal : CommaReading::Separator);
 }

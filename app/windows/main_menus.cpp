@@ -217,37 +217,12 @@ FileLoadResult TForm1::RunFileLoad() {
         model->SelectType(signal_type::File);
         SelectSignalType(signal_type::File);
     }
-    const std::optional<std::string> path = core_->Dialogs().OpenFile(
-        "",
-        DataFileFilter(Text(data_file_text::SupportedFiles), Text(data_file_text::SoundFiles),
-                       Text(data_file_text::TextFiles)),
-        kDataFileSuffix);
+    const std::optional<std::string> path =
+        core_->Dialogs().OpenFile("", DataFileFilter(core_->Texts()), kDataFileSuffix);
     if (!path) {
         return FileLoadResult::None;
     }
-    DataFileKind kind = KindOfPath(*path);
-    if (kind == DataFileKind::Raw) {
-        DataFile file = ReadDataFile(*path);
-        if (file.status == DataFileStatus::NoMemory) {
-            board::ReportError(core_->Report(), core_->Texts(), __LINE__,
-                               board::error_code::OutOfMemory, kCannotCreateBuffer);
-        }
-        if (file.status != DataFileStatus::Read) {
-            // A file that cannot be read replaces nothing: a file loaded before stays.
-            return FileLoadResult::None;
-        }
-        if (AskTextAsCsv(*path, {file.bytes.data(), file.fileBytes})) {
-            kind = DataFileKind::Text;
-        } else {
-            TakeData(std::move(file.bytes));
-            ShowSource({});
-        }
-    }
-    if (kind != DataFileKind::Raw &&
-        !LoadConvertedFile(*path, kind,
-                           kind == DataFileKind::Sound ? core_->Settings().fileChannel
-                                                       : core_->Settings().fileColumn,
-                           ChoiceRule::FirstWhenMissing)) {
+    if (!LoadFile(*path)) {
         return FileLoadResult::None;
     }
 
@@ -264,6 +239,24 @@ FileLoadResult TForm1::RunFileLoad() {
     loadHidWindows_ = true;
     windows_.fileSettings->ShowForLoad();
     return FileLoadResult::Pending;
+}
+
+bool TForm1::LoadFile(const std::string& path) {
+    LoadedDataFile loaded = LoadDataFile(path, LoadPolicy());
+    if (loaded.kind != DataFileKind::Raw) {
+        return TakeConverted(path, loaded, CommaReading::Auto);
+    }
+    if (loaded.problem == ImportProblem::NoMemory) {
+        board::ReportError(core_->Report(), core_->Texts(), __LINE__,
+                           board::error_code::OutOfMemory, kCannotCreateBuffer);
+    }
+    if (!loaded.Read()) {
+        // A file that cannot be read replaces nothing: a file loaded before stays.
+        return false;
+    }
+    TakeData(std::move(loaded.raw.bytes));
+    ShowSource({});
+    return true;
 }
 
 void TForm1::TakeData(std::vector<uint8_t> bytes) {

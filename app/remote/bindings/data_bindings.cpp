@@ -1,9 +1,8 @@
 // Data: uploads of codes and samples (DATA:DAC, DATA[:ARBitrary]) and the files of
 // the remote data folder (MMEMory:LOAD:DATA, CATalog?, DOWNload, DELete).
 
+#include "app/files/data_file_formats.h"
 #include "app/files/data_file_texts.h"
-#include "app/files/data_import.h"
-#include "app/files/raw_data_file.h"
 #include "app/params/format_value.h"
 #include "app/remote/bindings/binding.h"
 #include "app/remote/remote_instrument.h"
@@ -27,20 +26,9 @@ using scpi::CommandId;
 // The largest float sample of an upload maps to this left-justified word.
 constexpr double kFullWord = 32764;
 
-// The type of a catalog entry: a folder, or the kind of data file its name makes it.
+// The type of a catalog entry: a folder, or the format its name makes it.
 std::string CatalogType(const CatalogEntry& entry) {
-    if (entry.folder) {
-        return "FOLD";
-    }
-    switch (KindOfPath(entry.name)) {
-    case DataFileKind::Sound:
-        return "SOUND";
-    case DataFileKind::Text:
-        return "CSV";
-    case DataFileKind::Raw:
-        break;
-    }
-    return "RAW";
+    return entry.folder ? "FOLD" : std::string(FormatOfPath(entry.name).catalogType);
 }
 
 void Upload(RemoteInstrument& r, const std::vector<int16_t>& words, scpi::Reply& reply) {
@@ -105,39 +93,39 @@ void LoadData(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& re
         return;
     }
     const params::Settings& settings = r.Context().settings;
-    // The kind by the name the client gave; the file read is the one opened.
-    const DataFileKind kind = KindOfPath(name);
-    if (kind == DataFileKind::Raw) {
-        DataFile data = ReadDataFile(file.Path());
-        if (data.status != DataFileStatus::Read) {
-            reply.Error(error::Execution, FillText(r.Text(data_file_text::CannotRead), {name}));
-            return;
-        }
-        if (LooksLikeText({data.bytes.data(), data.fileBytes})) {
-            reply.Error(error::DeviceSpecific,
-                        FillText(r.Text(data_file_text::LoadedAsRaw), {name}));
-        }
-        r.Panel().SetFileData(std::move(data.bytes), FileLayoutOf(settings));
-        return;
-    }
     const TextLookup& texts = r.Context().texts;
-    const ImportedData data = ImportDataFile(
-        file.Path(), kind, kind == DataFileKind::Sound ? settings.fileChannel : settings.fileColumn,
-        ChoiceRule::Strict, texts, name);
-    switch (data.problem) {
+    DataLoadPolicy policy;
+    policy.texts = texts;
+    policy.rule = ChoiceRule::Strict;
+    policy.channel = settings.fileChannel;
+    policy.column = settings.fileColumn;
+    // The format by the name the client gave; the file read is the one opened.
+    policy.name = name;
+    LoadedDataFile loaded = LoadDataFile(file.Path(), policy);
+    switch (loaded.problem) {
     case ImportProblem::None:
         break;
     case ImportProblem::CannotRead:
-        reply.Error(error::Execution, data.error);
+    case ImportProblem::NoMemory:
+        reply.Error(error::Execution, loaded.error);
         return;
     case ImportProblem::Corrupt:
     case ImportProblem::TooFew:
-        reply.Error(error::DataCorruptOrStale, data.error);
+        reply.Error(error::DataCorruptOrStale, loaded.error);
         return;
     case ImportProblem::NoSuchChoice:
-        reply.Error(error::SettingsConflict, data.error);
+        reply.Error(error::SettingsConflict, loaded.error);
         return;
     }
+    if (loaded.kind == DataFileKind::Raw) {
+        // A raw file that looks like text is loaded as samples, and said so.
+        for (const std::string& note : loaded.notes) {
+            reply.Error(error::DeviceSpecific, note);
+        }
+        r.Panel().SetFileData(std::move(loaded.raw.bytes), loaded.Layout(FileLayoutOf(settings)));
+        return;
+    }
+    const ImportedData& data = loaded.imported;
     if (const std::string problem = DataBlockProblem(r.Model(), data, texts); !problem.empty()) {
         reply.Error(error::DataOutOfRange, problem);
         return;
@@ -153,7 +141,7 @@ void LoadData(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& re
     for (const std::string& note : block.notes) {
         reply.Error(error::DataOutOfRange, note);
     }
-    r.Panel().SetFileData(block.bytes, DataBlockLayout(settings.nullBits));
+    r.Panel().SetFileData(block.bytes, loaded.Layout(FileLayoutOf(settings)));
 }
 
 // MMEMory:CATalog?, :DOWNload:FNAMe, :DOWNload:DATA, :DELete.

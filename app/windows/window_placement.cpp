@@ -48,9 +48,9 @@ QRect ScreenArea(const QWidget& window, const QWidget* main) {
     return screen != nullptr ? screen->availableGeometry() : QRect();
 }
 
-// The frames of the program's other windows that are shown (not the main window).
-std::vector<params::FrameRect> ShownFrames(const QWidget& window, const QWidget* main) {
-    std::vector<params::FrameRect> frames;
+// The program's other windows that are shown (not the main window).
+std::vector<QPointer<const QWidget>> ShownWindows(const QWidget& window, const QWidget* main) {
+    std::vector<QPointer<const QWidget>> shown;
     for (const QWidget* other : QApplication::topLevelWidgets()) {
         if (other == &window || other == main || !other->isVisible()) {
             continue;
@@ -59,7 +59,23 @@ std::vector<params::FrameRect> ShownFrames(const QWidget& window, const QWidget*
         if (type != Qt::Window && type != Qt::Tool && type != Qt::Dialog) {
             continue; // menus, tooltips, splash screens
         }
-        frames.push_back(FrameOf(FrameGeometry(*other)));
+        shown.emplace_back(other);
+    }
+    return shown;
+}
+
+// Their frames as they are now: a window manager may still be framing or moving one.
+// A window whose frame is not known yet counts with the main window's margins.
+std::vector<params::FrameRect> FramesOf(const std::vector<QPointer<const QWidget>>& windows,
+                                        const QWidget& main) {
+    std::vector<params::FrameRect> frames;
+    for (const QPointer<const QWidget>& other : windows) {
+        if (other == nullptr || !other->isVisible()) {
+            continue;
+        }
+        const bool estimated = !FrameKnown(*other) && FrameKnown(main);
+        frames.push_back(FrameOf(estimated ? other->geometry().marginsAdded(FrameMargins(main))
+                                           : FrameGeometry(*other)));
     }
     return frames;
 }
@@ -143,11 +159,11 @@ private:
         // The windows it must not cover are those shown when it was: placed again,
         // it does not move away from a window shown after it.
         if (tries_ == 0) {
-            shownAtPlacing_ = ShownFrames(window_, main_);
+            shownAtPlacing_ = ShownWindows(window_, main_);
         }
-        const params::FramePoint at =
-            params::FirstPlace(FrameOf(FrameGeometry(*main_)), frame.width(), frame.height(),
-                               FrameOf(ScreenArea(window_, main_)), shownAtPlacing_);
+        const params::FramePoint at = params::FirstPlace(
+            FrameOf(FrameGeometry(*main_)), frame.width(), frame.height(),
+            FrameOf(ScreenArea(window_, main_)), FramesOf(shownAtPlacing_, *main_));
         target_ = QPoint(at.x, at.y);
         // Before the frame is known, move() places the client area.
         window_.move(FrameKnown(window_) ? target_
@@ -172,7 +188,7 @@ private:
             frame.Intersects(FrameOf(FrameGeometry(*main_)))) {
             return true;
         }
-        for (const params::FrameRect& other : shownAtPlacing_) {
+        for (const params::FrameRect& other : FramesOf(shownAtPlacing_, *main_)) {
             if (frame.Intersects(other)) {
                 return true;
             }
@@ -185,10 +201,12 @@ private:
     bool saved_;
     bool shown_ = false;
     bool exposed_ = false;
-    static constexpr int kTries = 3;
+    static constexpr int kTries = 5;
     int tries_ = 0;
     QPoint target_;
-    std::vector<params::FrameRect> shownAtPlacing_;
+    // The windows shown when it was first placed, whose frames it must not cover (read
+    // anew at each try: theirs may have been framed or moved meanwhile).
+    std::vector<QPointer<const QWidget>> shownAtPlacing_;
 };
 
 } // namespace

@@ -391,6 +391,27 @@ private slots:
         QVERIFY(!r.run.Main().windowTitle().contains(QStringLiteral("open to")));
     }
 
+    // The flash over remote control: a write or erase that worked queues nothing (its
+    // box informs), one that is refused queues its reason once.
+    void flashQueuesOnlyWhatFailed() {
+        Remote r("DeviceName = \"KORD77USB\"\n");
+        std::string codes;
+        for (int i = -100; i < 100; ++i) {
+            codes += (codes.empty() ? "" : ",") + std::to_string(i * 4);
+        }
+        QCOMPARE(r.Send("DATA:DAC " + codes + ";*OPC?"), std::string("1"));
+        QVERIFY(r.Errors().empty());
+        QCOMPARE(r.Send("MEM:FLAS:WRIT;*OPC?"), std::string("1"));
+        QVERIFY(r.Errors().empty());
+        QCOMPARE(r.Send("MEM:FLAS:ERAS;*OPC?"), std::string("1"));
+        QVERIFY(r.Errors().empty());
+        // Nothing to write (a synthesised signal): refused, said once.
+        r.Send("FUNC SIN;:MEM:FLAS:WRIT;*OPC?");
+        const std::vector<std::string> errors = r.Errors();
+        QCOMPARE(errors.size(), std::size_t{1});
+        QVERIFY(errors[0].rfind("-200,", 0) == 0);
+    }
+
     // *RST: the known state of lab scripts (a 1 kHz sine of 100 mVpp), output off; the
     // windows show it.
     void resetGivesTheDefaultsAndStops() {

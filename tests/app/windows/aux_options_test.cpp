@@ -18,7 +18,9 @@
 #include "ui_Extendedparamwindow.h"
 #include "ui_Fileconfig.h"
 #include "ui_Gen.h"
+#include "ui_Keywindow.h"
 #include "ui_Optionswindow.h"
+#include "ui_Savewindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSlider>
 #include <QtTest>
 
 #include <cmath>
@@ -86,6 +89,8 @@ private slots:
     void deviceChangeToAMissingDriverEmptiesTheBoardTab();
     void changesWhileRunningRestartWithAutoStart_data();
     void changesWhileRunningRestartWithAutoStart();
+    void everyChangeThatAltersWhatPlaysPlansAgain_data();
+    void everyChangeThatAltersWhatPlaysPlansAgain();
     void boardOrDeviceChoiceStopsTheOutputFirst_data();
     void boardOrDeviceChoiceStopsTheOutputFirst();
     void languageSwitchReachesEveryWindow();
@@ -497,6 +502,60 @@ void AuxOptionsTest::changesWhileRunningRestartWithAutoStart() {
     }
     QCOMPARE(run.Main().restartTimer.isActive(), autoStart);
     QVERIFY(run.Main().OutputRunning());
+}
+
+void AuxOptionsTest::everyChangeThatAltersWhatPlaysPlansAgain_data() {
+    QTest::addColumn<QString>("trigger");
+    for (const char* trigger : {"load impedance", "generation mode", "polarity", "filter",
+                                "applied saved set", "bar", "keyboard window"}) {
+        QTest::newRow(trigger) << QString::fromLatin1(trigger);
+    }
+}
+
+// Whatever the operator changes that alters what would play plans the realised
+// values again at once (the plan timer), whether the output runs or not.
+void AuxOptionsTest::everyChangeThatAltersWhatPlaysPlansAgain() {
+    QFETCH(QString, trigger);
+    Run run;
+    run.Settings("Language = \"English\"\nSignalType = 1\nAmplitude = 1\nFrequency = 1000\n"
+                 "Polarity = 2\nFilterActive = 0\nSinQuality = 3\nRLoad = 50\n");
+    ProgramWindows& windows = run.Start();
+    // A saved set of another frequency, for the Apply row.
+    windows.Saving()->show();
+    ParameterModel& model = *run.Main().Core().Model();
+    model.SetFrequency(2345.0);
+    QTest::mouseClick(windows.Saving()->Form().SaveButton, Qt::LeftButton);
+    model.SetFrequency(1000.0);
+    const ValuePlanner& planner = run.Main().Generation()->Planner();
+    QTRY_VERIFY(!run.Main().planTimer.isActive());
+    const uint64_t before = planner.Changes();
+
+    if (trigger == "load impedance") {
+        Confirm(windows.Options()->Form().Edit3->lineEdit(), QStringLiteral("75"));
+    } else if (trigger == "generation mode") {
+        windows.Options()->show();
+        QTest::mouseClick(windows.Options()->Form().RadioButton2, Qt::LeftButton);
+    } else if (trigger == "polarity" || trigger == "filter") {
+        windows.Additional()->show();
+        Ui::TForm4& form = windows.Additional()->Form();
+        QTest::mouseClick(trigger == "polarity" ? form.ButtonPlusPolar : form.SpeedButton1,
+                          Qt::LeftButton);
+    } else if (trigger == "applied saved set") {
+        QListWidget* list = windows.Saving()->Form().SaveList;
+        QVERIFY(list->count() > 0);
+        ClickRow(list, list->count() - 1);
+        QTest::mouseClick(windows.Saving()->Form().ApplyButton, Qt::LeftButton);
+        QCOMPARE(model.Params().frequency, 2345.0);
+    } else if (trigger == "bar") {
+        QSlider* bar = run.Form().Bar;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2));
+    } else if (trigger == "keyboard window") {
+        windows.Keyboard()->show();
+        Ui::TForm2& keys = windows.Keyboard()->Form();
+        QTest::mouseClick(keys.Key5, Qt::LeftButton);
+    }
+    QVERIFY2(planner.Changes() > before, qPrintable(trigger));
+    QTRY_VERIFY(!run.Main().planTimer.isActive());
 }
 
 void AuxOptionsTest::boardOrDeviceChoiceStopsTheOutputFirst_data() {

@@ -76,6 +76,7 @@ inline constexpr unsigned Burst = 2;
 struct SignalTypeInfo {
     int type = 0;                  // its number in the source list (signal_type::)
     std::string_view scpiName{};   // FUNCtion's option: "SINusoid" (short form in capitals)
+    std::string_view scpiAlias{};  // an older spelling FUNCtion also takes ("USER"), or none
     int scpiOrder = 0;             // its place among FUNCtion's options
     int nameId = 0;                // text shown in the list's edit field
     int listTextId = 0;            // text of the list item
@@ -115,7 +116,7 @@ inline constexpr std::array<SignalTypeInfo, signal_type::Count> kSignalTypes{{
     {.type = signal_type::FallingSaw, .scpiName = "NRAMp", .scpiOrder = 5, .nameId = 157, .listTextId = 157,
      .enabled = kPeriodicKinds, .waveformCode = 2, .sawDirection = 1, .qualityKey = "SawQuality",
      .record = WaveformRecord::Saw, .modes = plays::Burst},
-    {.type = signal_type::File, .scpiName = "ARBitrary", .scpiOrder = 7, .nameId = 184, .listTextId = 221,
+    {.type = signal_type::File, .scpiName = "ARBitrary", .scpiAlias = "USER", .scpiOrder = 7, .nameId = 184, .listTextId = 221,
      .enabled = KindBit(kind::Amplitude) | KindBit(kind::Frequency) |
                 KindBit(kind::BlockStart) | KindBit(kind::BlockSize),
      .waveformCode = 6, .record = WaveformRecord::File},
@@ -148,7 +149,7 @@ constexpr const SignalTypeInfo& SignalTypeOf(int type) {
 // list), or null.
 constexpr const SignalTypeInfo* SignalTypeOfScpiName(std::string_view scpiName) {
     for (const SignalTypeInfo& info : kSignalTypes) {
-        if (info.scpiName == scpiName) {
+        if (info.scpiName == scpiName || (!info.scpiAlias.empty() && info.scpiAlias == scpiName)) {
             return &info;
         }
     }

@@ -87,6 +87,10 @@ public:
     void SetFileAccess(RemoteFileAccess access) { files_ = RemoteFiles(std::move(access)); }
     // VOLTage:UNIT: the unit of VOLTage (peak-to-peak volts after *RST).
     remote::VoltUnit& VoltageUnit() { return voltUnit_; }
+    // TRIGger:SOURce BUS: starts wait for *TRG (the board starts at once, as IMMediate).
+    bool& TriggerBus() { return triggerBus_; }
+    // DISPlay:TEXT's message ("" when none).
+    std::string& DisplayText() { return displayText_; }
     // *TRG armed single play for its burst: the next set disarms it.
     bool& SinglePlayForTrigger() { return singlePlayForTrigger_; }
     // MMEMory:DOWNload:FNAMe's name, for the next :DATA ("" when none).
@@ -111,6 +115,8 @@ private:
     std::string downloadName_;
     remote::VoltUnit voltUnit_ = remote::VoltUnit::Vpp;
     bool singlePlayForTrigger_ = false;
+    bool triggerBus_ = false;
+    std::string displayText_;
     bool boxesInform_ = false;
     const RoutedDialogs::Scope* boxes_ = nullptr; // of the command being carried out
 };

@@ -316,6 +316,73 @@ class PyVisaClient(unittest.TestCase):
         self.assertEqual(self.generator.query("OUTP?"), "0")
         self.assertEqual(len(self.errors()), 1)
 
+    # --- Commands the common drivers send, added for them ---
+
+    def test_levels_by_high_and_low(self):
+        self.generator.write("*RST;:FUNC SIN;:FREQ 1 KHZ;:VOLT:HIGH 1.5;:VOLT:LOW -0.5;:OUTP ON")
+        low, high = self.levels(self.play())
+        self.assertAlmostEqual(high, 1.5, delta=0.002)
+        self.assertAlmostEqual(low, -0.5, delta=0.002)
+        self.assertAlmostEqual(float(self.generator.query("VOLT?")), 2, delta=0.003)
+        self.assertAlmostEqual(float(self.generator.query("VOLT:OFFS?")), 0.5, delta=0.002)
+        self.generator.write("VOLT:HIGH -1")
+        self.assertTrue(self.generator.query("SYST:ERR?").startswith("-221,"))
+        self.generator.write("OUTP OFF")
+        self.assertEqual(self.errors(), [])
+
+    def test_pulse_by_period_and_duty_cycle(self):
+        self.generator.write("*RST;:FUNC PULS;:FUNC:PULS:PER 1 MS;:FUNC:PULS:DCYC 25;:VOLT 2;"
+                             ":OUTP ON")
+        record = self.play()
+        frequency, _ = measure(record)
+        self.assertAlmostEqual(frequency, 1000, delta=1)
+        codes = record["codes"]
+        high = max(codes)
+        duty = sum(1 for c in codes if c > (min(codes) + high) / 2) / len(codes)
+        self.assertAlmostEqual(duty, 0.25, delta=0.01)
+        self.assertAlmostEqual(float(self.generator.query("FUNC:PULS:DCYC?")), 25, delta=0.5)
+        self.assertAlmostEqual(float(self.generator.query("FUNC:PULS:PER?")), 1e-3, delta=1e-6)
+        self.generator.write("OUTP OFF")
+        self.assertEqual(self.errors(), [])
+
+    def test_what_the_board_lacks_is_refused_with_its_reason(self):
+        for command in ("BURS:MODE GAT", "OUTP:TRIG ON"):
+            self.generator.write(command)
+            entry = self.generator.query("SYST:ERR?")
+            self.assertTrue(entry.startswith('-221,"Settings conflict;'), command + ": " + entry)
+        for command, answer in (("BURS:MODE TRIG;:BURS:MODE?", "TRIG"),
+                                ("OUTP:TRIG OFF;:OUTP:TRIG?", "0"),
+                                ("TRIG:SOUR BUS;:TRIG:SOUR?", "BUS"),
+                                ("*OPT?", "0")):
+            self.assertEqual(self.generator.query(command), answer, command)
+        self.generator.write("PHAS:SYNC;:SYST:BEEP")
+        self.assertEqual(self.errors(), [])
+
+    def test_bus_trigger_plays_a_burst_per_trg(self):
+        self.generator.write("*RST;:FUNC SIN;:FREQ 10 KHZ;:BURS:MODE TRIG;:BURS:NCYC 2;"
+                             ":TRIG:SOUR BUS;:BURS:STAT ON;*TRG")
+        record = self.play()
+        self.assertEqual(record["continuous"], "0")
+        codes = record["codes"]
+        self.assertEqual(crossings(codes, (min(codes) + max(codes)) / 2), 2)
+        self.assertEqual(self.errors(), [])
+
+    def test_display_text_and_older_spellings(self):
+        self.generator.write('DISP:TEXT "Measuring, do not touch"')
+        self.assertEqual(self.generator.query("DISP:TEXT?"), '"Measuring, do not touch"')
+        self.generator.write("DISP:TEXT:CLE")
+        self.assertEqual(self.generator.query("DISP:TEXT?"), '""')
+        self.generator.write('DISP:TEXT "' + "x" * 201 + '"')
+        self.assertTrue(self.generator.query("SYST:ERR?").startswith("-223,"))
+        for spelling, answer in (("SINUSOID", "SIN"), ("SQUARE", "SQU"), ("RAMP", "RAMP")):
+            self.generator.write("FUNC " + spelling)
+            self.assertEqual(self.generator.query("FUNC?"), answer, spelling)
+        self.generator.write_binary_values("DATA:DAC ", [i * 4 for i in range(-50, 50)],
+                                           datatype="h")
+        self.generator.write("FUNC SIN;:FUNC USER")
+        self.assertEqual(self.generator.query("FUNC?"), "ARB")
+        self.assertEqual(self.errors(), [])
+
 
 def crossings(codes, middle):
     """Upward crossings of `middle` in a burst (not cyclic)."""

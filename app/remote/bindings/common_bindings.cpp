@@ -71,6 +71,7 @@ void Reset(RemoteInstrument& r, const scpi::Command&, scpi::Reply&) {
     model.SetDuration(defaults.duration);
     model.Params().sampleClock = defaults.frequencyD;
     r.VoltageUnit() = VoltUnit::Vpp;
+    r.TriggerBus() = false;
     panel.ShowEntry();
 }
 
@@ -100,8 +101,39 @@ void Trigger(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
     }
 }
 
+// *OPT?: no options.
+void QueryOptions(RemoteInstrument&, const scpi::Command&, scpi::Reply& reply) {
+    reply.Integer(0);
+}
+
+// SYSTem:BEEPer: scripts beep to call the operator; there is nothing to sound.
+void Beep(RemoteInstrument&, const scpi::Command&, scpi::Reply&) {}
+
+// DISPlay:TEXT: a message for the operator in the main window's status bar.
+constexpr std::size_t kMaxDisplayText = 200;
+void SetDisplayText(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
+    const std::string& text = command.TextAt(0);
+    if (text.size() > kMaxDisplayText) {
+        reply.Error(error::TooMuchData, "at most 200 characters");
+        return;
+    }
+    r.DisplayText() = text;
+    r.Panel().ShowNotice(text);
+}
+void QueryDisplayText(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    reply.String(r.DisplayText());
+}
+void ClearDisplayText(RemoteInstrument& r, const scpi::Command&, scpi::Reply&) {
+    r.DisplayText().clear();
+    r.Panel().ShowNotice("");
+}
+
 // clang-format off
 constexpr Binding kRows[] = {
+    {.id = CommandId::Options, .query = QueryOptions},
+    {.id = CommandId::SystemBeeper, .set = Beep},
+    {.id = CommandId::DisplayText, .set = SetDisplayText, .query = QueryDisplayText},
+    {.id = CommandId::DisplayTextClear, .set = ClearDisplayText},
     {.id = CommandId::Idn, .query = Identify},
     {.id = CommandId::Rst, .set = Reset, .startsOutput = true},
     {.id = CommandId::Tst, .query = SelfTest},

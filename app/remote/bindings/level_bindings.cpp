@@ -183,7 +183,43 @@ void QueryUnit(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
     reply.Option(static_cast<std::size_t>(found - kUnits.begin()));
 }
 
-// --- VOLTage:HIGH?, VOLTage:LOW? ---
+// --- VOLTage:HIGH, VOLTage:LOW ---
+
+double EnteredVpp(const RemoteInstrument& r) {
+    return VppOfRange(r.Model().Params().amplitude, PolarityOf(r));
+}
+// The swing from `low` to `high` (both within the output's levels).
+void SetLevels(RemoteInstrument& r, double low, double high, scpi::Reply& reply) {
+    if (IsConstant(r)) {
+        reply.Error(error::SettingsConflict,
+                    "the constant level has no high and low level; use VOLTage:OFFSet");
+        return;
+    }
+    if (!(high > low)) {
+        reply.Error(error::SettingsConflict, "the high level must lie above the low level");
+        return;
+    }
+    r.Model().SetByKind(kind::Amplitude, RangeOfVpp(high - low, PolarityOf(r)));
+    if (!IsData(r)) {
+        SetPanelMiddle(r, (high + low) / 2);
+    }
+}
+ValueRange LevelLimits(RemoteInstrument& r) {
+    return r.Model().OutputBounds();
+}
+// As after *RST: 100 mVpp around 0 V.
+double HighDefault(RemoteInstrument&) {
+    return 0.05;
+}
+double LowDefault(RemoteInstrument&) {
+    return -0.05;
+}
+void SetHigh(RemoteInstrument& r, double value, scpi::Reply& reply) {
+    SetLevels(r, EnteredMiddle(r) - EnteredVpp(r) / 2, value, reply);
+}
+void SetLow(RemoteInstrument& r, double value, scpi::Reply& reply) {
+    SetLevels(r, value, EnteredMiddle(r) + EnteredVpp(r) / 2, reply);
+}
 
 void QueryHigh(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
     r.PlanNow();
@@ -213,8 +249,10 @@ constexpr Binding kRows[] = {
     {.id = CommandId::Offset, .limits = OffsetLimits, .byDefault = OffsetDefault,
      .what = "offset", .setNumber = SetOffset, .query = QueryOffset, .showsEntry = true},
     {.id = CommandId::VoltageUnit, .set = SetUnit, .query = QueryUnit},
-    {.id = CommandId::High, .query = QueryHigh},
-    {.id = CommandId::Low, .query = QueryLow},
+    {.id = CommandId::High, .limits = LevelLimits, .byDefault = HighDefault, .what = "high level", .setNumber = SetHigh,
+     .query = QueryHigh, .showsEntry = true},
+    {.id = CommandId::Low, .limits = LevelLimits, .byDefault = LowDefault, .what = "low level", .setNumber = SetLow,
+     .query = QueryLow, .showsEntry = true},
     {.id = CommandId::Polarity, .set = SetPolarity, .query = QueryPolarity, .showsEntry = true},
 };
 // clang-format on

@@ -54,11 +54,24 @@ void QueryFilter(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) 
 
 // TRIGger:SOURce IMMediate|EXTernal and :SLOPe POSitive|NEGative: the options window's
 // external start (DACUseExt 2) and its edge (DACStartMode 4 rising).
+// BUS: the board starts at once as with IMMediate; single play and bursts wait for
+// *TRG, as they always do.
 void SetTriggerSource(RemoteInstrument& r, const scpi::Command& command, scpi::Reply&) {
+    r.TriggerBus() = command.ChoiceAt(0) == 2;
     r.Panel().SetExternalStart(command.ChoiceAt(0) == 1, r.Context().settings.dacStartMode == 4);
 }
 void QueryTriggerSource(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
-    reply.Option(r.Context().settings.dacUseExt == 2 ? 1 : 0);
+    reply.Option(r.Context().settings.dacUseExt == 2 ? 1 : r.TriggerBus() ? 2 : 0);
+}
+
+// OUTPut:TRIGger: the board has no trigger output.
+void SetOutputTrigger(RemoteInstrument&, const scpi::Command& command, scpi::Reply& reply) {
+    if (command.BooleanAt(0)) {
+        reply.Error(error::SettingsConflict, "the board has no trigger output");
+    }
+}
+void QueryOutputTrigger(RemoteInstrument&, const scpi::Command&, scpi::Reply& reply) {
+    reply.Boolean(false);
 }
 void SetTriggerSlope(RemoteInstrument& r, const scpi::Command& command, scpi::Reply&) {
     r.Panel().SetExternalStart(r.Context().settings.dacUseExt == 2, command.ChoiceAt(0) == 0);
@@ -78,6 +91,7 @@ constexpr Binding kRows[] = {
     {.id = CommandId::Filter, .set = SetFilter, .query = QueryFilter, .showsEntry = true},
     {.id = CommandId::TriggerSource, .set = SetTriggerSource, .query = QueryTriggerSource,
      .showsEntry = true},
+    {.id = CommandId::OutputTrigger, .set = SetOutputTrigger, .query = QueryOutputTrigger},
     {.id = CommandId::TriggerSlope, .set = SetTriggerSlope, .query = QueryTriggerSlope,
      .showsEntry = true},
 };

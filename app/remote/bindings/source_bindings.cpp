@@ -135,6 +135,32 @@ void QueryWidth(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
     reply.Number(p.type == signal_type::Pulse ? p.realisedDuration : p.duration);
 }
 
+// --- FUNCtion:PULSe:DCYCle: the duration as a percentage of the period ---
+
+ValueRange DutyCycleLimits(RemoteInstrument&) {
+    return {0, 100};
+}
+double DutyCycleDefault(RemoteInstrument&) {
+    return 50;
+}
+void SetDutyCycle(RemoteInstrument& r, double value, scpi::Reply&) {
+    const double frequency = r.Model().Params().frequency;
+    if (frequency > 0) {
+        r.Model().SetDuration(value / 100 / frequency);
+    }
+}
+void QueryDutyCycle(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    r.PlanNow();
+    const SignalParameters& p = r.Model().Params();
+    const bool pulse = p.type == signal_type::Pulse;
+    const double duration = pulse ? p.realisedDuration : p.duration;
+    const double frequency = pulse ? p.realisedFrequency : p.frequency;
+    reply.Number(duration * frequency * 100);
+}
+
+// PHASe:SYNChronize: one channel is always in phase with itself.
+void Synchronize(RemoteInstrument&, const scpi::Command&, scpi::Reply&) {}
+
 // --- FUNCtion:ARBitrary:SRATe: the data's sample clock, kept for the file type ---
 
 ValueRange SampleClockLimits(RemoteInstrument& r) {
@@ -186,6 +212,12 @@ constexpr Binding kRows[] = {
      .what = "period", .setNumber = SetPeriod, .query = QueryPeriod, .showsEntry = true},
     {.id = CommandId::PulseWidth, .limits = WidthLimits, .byDefault = WidthDefault,
      .what = "duration", .setNumber = SetWidth, .query = QueryWidth, .showsEntry = true},
+    {.id = CommandId::PulsePeriod, .limits = PeriodLimits, .byDefault = PeriodDefault,
+     .what = "period", .setNumber = SetPeriod, .query = QueryPeriod, .showsEntry = true},
+    {.id = CommandId::PulseDutyCycle, .limits = DutyCycleLimits, .byDefault = DutyCycleDefault,
+     .what = "duty cycle", .setNumber = SetDutyCycle, .query = QueryDutyCycle,
+     .showsEntry = true},
+    {.id = CommandId::PhaseSynchronize, .set = Synchronize},
     {.id = CommandId::SampleRate, .limits = SampleClockLimits, .byDefault = SampleClockDefault,
      .what = "sample clock", .setNumber = SetSampleClock, .query = QuerySampleClock,
      .showsEntry = true},

@@ -160,8 +160,20 @@ void QueryBurstPeriod(RemoteInstrument& r, const scpi::Command&, scpi::Reply& re
 
 using scpi::CommandId;
 
+// BURSt:MODE: bursts are triggered (by the burst period, or by *TRG in single play);
+// the board has no gate input.
+void SetBurstMode(RemoteInstrument&, const scpi::Command& command, scpi::Reply& reply) {
+    if (command.ChoiceAt(0) == 1) {
+        reply.Error(error::SettingsConflict, "GATed bursts: the board has no gate input");
+    }
+}
+void QueryBurstMode(RemoteInstrument&, const scpi::Command&, scpi::Reply& reply) {
+    reply.Option(0);
+}
+
 // clang-format off
 constexpr Binding kRows[] = {
+    {.id = CommandId::BurstMode, .set = SetBurstMode, .query = QueryBurstMode},
     {.id = CommandId::SweepState, .set = SetState<sweep_mode::Sweep>,
      .query = QueryState<sweep_mode::Sweep>, .showsEntry = true},
     {.id = CommandId::FrequencyStop, .limits = StopLimits, .byDefault = StopDefault,

@@ -55,6 +55,12 @@ std::string_view FunctionOptions() {
         for (const SignalTypeInfo* type : types) {
             joined += (joined.empty() ? "" : "|") + std::string(type->scpiName);
         }
+        // The older spellings after every name: a query answers the name.
+        for (const SignalTypeInfo* type : types) {
+            if (!type->scpiAlias.empty()) {
+                joined += "|" + std::string(type->scpiAlias);
+            }
+        }
         return joined;
     }();
     return options;
@@ -130,6 +136,19 @@ static const CommandEntry kTable[] = {
     {.id = CommandId::SystemVersion, .pattern = "SYSTem:VERSion", .access = Access::Query,
      .description = "The SCPI version the commands follow", .returns = "1999.0", .panel = "-"},
 
+    {.id = CommandId::Options, .pattern = "*OPT", .access = Access::Query,
+     .description = "The instrument's options: none", .returns = "0", .panel = "-"},
+    {.id = CommandId::SystemBeeper, .pattern = "SYSTem:BEEPer[:IMMediate]",
+     .access = Access::Set,
+     .description = "Accepted for scripts that beep; the program has no beeper", .panel = "-"},
+    {.id = CommandId::DisplayText, .pattern = "DISPlay:TEXT[:DATA]", .access = Access::SetQuery,
+     .parameters = {Text("text")},
+     .description = "A message for the operator (at most 200 characters), shown in the main "
+                    "window's status bar until cleared",
+     .returns = "the text shown, \"\" when none", .panel = "Main window: status bar"},
+    {.id = CommandId::DisplayTextClear, .pattern = "DISPlay:TEXT:CLEar", .access = Access::Set,
+     .description = "Clears the message of DISPlay:TEXT", .panel = "Main window: status bar"},
+
     // The signal.
     {.id = CommandId::Function, .pattern = "[SOURce[1]:]FUNCtion[:SHAPe]",
      .access = Access::SetQuery,
@@ -172,11 +191,15 @@ static const CommandEntry kTable[] = {
      .description = "Unit of VOLTage: peak-to-peak volts, RMS volts of the shape, or dBm into "
                     "the load impedance (an open load has no dBm: -221)",
      .returns = "VPP, VRMS or DBM", .panel = "-"},
-    {.id = CommandId::High, .pattern = "[SOURce[1]:]VOLTage:HIGH", .access = Access::Query,
-     .description = "Highest level at the load as realised",
+    {.id = CommandId::High, .pattern = "[SOURce[1]:]VOLTage:HIGH", .access = Access::SetQuery,
+     .parameters = {Number("high level", Unit::Volt)}, .queryParameter = kLimitQuery,
+     .description = "Highest level at the load; the low level stays (the swing and its "
+                    "middle follow); limited as VOLTage",
      .returns = "realised high level, V", .panel = "Main window: realised range, upper value"},
-    {.id = CommandId::Low, .pattern = "[SOURce[1]:]VOLTage:LOW", .access = Access::Query,
-     .description = "Lowest level at the load as realised",
+    {.id = CommandId::Low, .pattern = "[SOURce[1]:]VOLTage:LOW", .access = Access::SetQuery,
+     .parameters = {Number("low level", Unit::Volt)}, .queryParameter = kLimitQuery,
+     .description = "Lowest level at the load; the high level stays (the swing and its "
+                    "middle follow); limited as VOLTage",
      .returns = "realised low level, V", .panel = "Main window: realised range, lower value"},
     {.id = CommandId::Polarity, .pattern = "[SOURce[1]:]VOLTage:POLarity",
      .access = Access::SetQuery,
@@ -188,6 +211,19 @@ static const CommandEntry kTable[] = {
      .queryParameter = kLimitQuery, .description = "Pulse duration of the pulse type",
      .returns = "realised duration, s",
      .panel = "Main window: Duration (entered and realised)"},
+    {.id = CommandId::PulsePeriod, .pattern = "[SOURce[1]:]FUNCtion:PULSe:PERiod",
+     .access = Access::SetQuery, .parameters = {Number("period", Unit::Second)},
+     .queryParameter = kLimitQuery, .description = "Period of the signal (as PERiod)",
+     .returns = "realised period, s", .panel = "Main window: Period"},
+    {.id = CommandId::PulseDutyCycle, .pattern = "[SOURce[1]:]FUNCtion:PULSe:DCYCle",
+     .access = Access::SetQuery, .parameters = {Number("duty cycle", Unit::None)},
+     .queryParameter = kLimitQuery,
+     .description = "Pulse duration as a percentage of the period (0 to 100)",
+     .returns = "realised duty cycle, %", .panel = "Main window: Duration"},
+    {.id = CommandId::PhaseSynchronize, .pattern = "[SOURce[1]:]PHASe:SYNChronize",
+     .access = Access::Set,
+     .description = "Accepted: the board has one channel, always in phase with itself",
+     .panel = "-"},
     {.id = CommandId::SampleRate, .pattern = "[SOURce[1]:]FUNCtion:ARBitrary:SRATe",
      .access = Access::SetQuery, .parameters = {Number("sample clock", Unit::Hertz)},
      .queryParameter = kLimitQuery,
@@ -266,9 +302,21 @@ static const CommandEntry kTable[] = {
      .queryParameter = kLimitQuery, .description = "Time from one burst to the next",
      .returns = "realised burst period, s", .panel = "Sweep and burst window: burst period"},
     {.id = CommandId::TriggerSource, .pattern = "TRIGger[1]:SOURce",
-     .access = Access::SetQuery, .parameters = {Choice("source", "IMMediate|EXTernal")},
-     .description = "Start at once or at the external start input", .returns = "IMM or EXT",
+     .access = Access::SetQuery, .parameters = {Choice("source", "IMMediate|EXTernal|BUS")},
+     .description = "Start at once (IMMediate; BUS: single play and bursts wait for *TRG, as "
+                    "with IMMediate) or at the external start input",
+     .returns = "IMM, EXT or BUS",
      .panel = "Options window: external start"},
+    {.id = CommandId::BurstMode, .pattern = "[SOURce[1]:]BURSt:MODE", .access = Access::SetQuery,
+     .parameters = {Choice("mode", "TRIGgered|GATed")},
+     .description = "Triggered bursts (a burst per burst period, or per *TRG in single play); "
+                    "GATed is refused (-221): the board has no gate input",
+     .returns = "TRIG", .panel = "Sweep and burst window: Burst"},
+    {.id = CommandId::OutputTrigger, .pattern = "OUTPut:TRIGger[:STATe]",
+     .access = Access::SetQuery, .parameters = {Boolean("state")},
+     .description = "Trigger output: OFF is accepted, ON refused (-221): the board has no "
+                    "trigger output",
+     .returns = "0", .panel = "-"},
     {.id = CommandId::TriggerSlope, .pattern = "TRIGger[1]:SLOPe", .access = Access::SetQuery,
      .parameters = {Choice("edge", "POSitive|NEGative")},
      .description = "Edge of the external start input: rising or falling",

@@ -57,13 +57,25 @@ TEST(BindingWalk, EveryCommandHasOneBindingAndEveryBindingACommand) {
     }
 }
 
+// FUNCtion's options are the types' names in their order, then their older spellings;
+// every option names its type.
 TEST(BindingWalk, FunctionOptionsAreTheSignalTypes) {
     const std::string_view options = scpi::EntryOf(CommandId::Function).parameters[0].options;
-    ASSERT_EQ(scpi::OptionCount(options), SignalTypes().size());
+    std::size_t aliases = 0;
+    for (const SignalTypeInfo& type : SignalTypes()) {
+        aliases += type.scpiAlias.empty() ? 0 : 1;
+    }
+    ASSERT_EQ(scpi::OptionCount(options), SignalTypes().size() + aliases);
     for (std::size_t i = 0; i < scpi::OptionCount(options); ++i) {
-        const SignalTypeInfo* type = SignalTypeOfScpiName(scpi::OptionAt(options, i));
-        ASSERT_NE(type, nullptr) << scpi::OptionAt(options, i);
-        EXPECT_EQ(type->scpiOrder, static_cast<int>(i));
+        const std::string_view option = scpi::OptionAt(options, i);
+        const SignalTypeInfo* type = SignalTypeOfScpiName(option);
+        ASSERT_NE(type, nullptr) << option;
+        if (i < SignalTypes().size()) {
+            EXPECT_EQ(type->scpiName, option);
+            EXPECT_EQ(type->scpiOrder, static_cast<int>(i));
+        } else {
+            EXPECT_EQ(type->scpiAlias, option);
+        }
     }
 }
 

@@ -331,14 +331,15 @@ class PyVisaClient(unittest.TestCase):
         self.assertEqual(self.errors(), [])
 
     def test_pulse_by_period_and_duty_cycle(self):
-        self.generator.write("*RST;:FUNC PULS;:FUNC:PULS:PER 1 MS;:FUNC:PULS:DCYC 25;:VOLT 2;"
-                             ":OUTP ON")
+        # The closest frequency keeps the buffer short (a few periods).
+        self.generator.write("*RST;:FUNC PULS;:GEN:MODE CLOS;:FUNC:PULS:PER 1 MS;"
+                             ":FUNC:PULS:DCYC 25;:VOLT 2;:OUTP ON")
         record = self.play()
         frequency, _ = measure(record)
         self.assertAlmostEqual(frequency, 1000, delta=1)
         codes = record["codes"]
-        high = max(codes)
-        duty = sum(1 for c in codes if c > (min(codes) + high) / 2) / len(codes)
+        middle = (min(codes) + max(codes)) / 2
+        duty = sum(1 for c in codes if c > middle) / len(codes)
         self.assertAlmostEqual(duty, 0.25, delta=0.01)
         self.assertAlmostEqual(float(self.generator.query("FUNC:PULS:DCYC?")), 25, delta=0.5)
         self.assertAlmostEqual(float(self.generator.query("FUNC:PULS:PER?")), 1e-3, delta=1e-6)

@@ -188,6 +188,8 @@ void RemoteServer::Serve(QTcpSocket* socket) {
         instrument_, status_,
         [this, socket](std::string_view line) {
             socket->write(line.data(), static_cast<qint64>(line.size()));
+            // Sent now, not at the next pass of the event loop (never blocks).
+            socket->flush();
             if (socket->bytesToWrite() > kMaxUnsent) {
                 // It does not read its replies: no memory is kept for it.
                 QMetaObject::invokeMethod(
@@ -199,11 +201,27 @@ void RemoteServer::Serve(QTcpSocket* socket) {
     clients_.push_back(std::move(client));
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
         if (Client* found = Find(socket)) {
-            Read(*found);
+            ReadAndWork(*found);
         }
     });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Drop(socket); });
-    Read(added);
+    ReadAndWork(added);
+}
+
+// What the client sent is run at once, one turn: a round trip costs no extra pass
+// of the event loop. Work beyond the turn goes on from the work timer.
+void RemoteServer::ReadAndWork(Client& client) {
+    QTcpSocket* socket = client.socket;
+    Read(client);
+    Client* found = Find(socket);
+    if (found != nullptr && found->session->HasWork()) {
+        found->session->Work();
+        if (Client* still = Find(socket)) {
+            Read(*still); // what it sent meanwhile, once its message is done
+        }
+    }
+    WorkWhileNeeded();
+    PollWhileWaiting();
 }
 
 void RemoteServer::Read(Client& client) {

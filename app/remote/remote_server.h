@@ -104,6 +104,7 @@ private:
     void Admit();
     void Serve(QTcpSocket* socket);
     void Read(Client& client);
+    void ReadAndWork(Client& client);
     void Drop(QTcpSocket* socket);
     // Clients whose peer has closed the connection and that have nothing left to
     // run are dropped now.

@@ -270,6 +270,11 @@ void TForm6::hideEvent(QHideEvent* event) {
 }
 
 void TForm6::PreviewChanged() {
+    // A hidden preview measures and draws nothing (a headless program never shows
+    // it); showing it catches up.
+    if (!isVisible()) {
+        return;
+    }
     ShowLegend();
     ShowMeasurements();
     Repaint();

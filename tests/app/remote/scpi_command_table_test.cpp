@@ -211,8 +211,10 @@ TEST(ScpiCommandTable, HelpTextShowsEveryForm) {
               "OUTPut[1]:LOAD <load>|MIN|MAX|DEF|INF");
     EXPECT_EQ(scpi::SetSyntax(scpi::EntryOf(CommandId::StateName)),
               "MEMory:STATe:NAME <position>,\"<name>\"");
-    EXPECT_EQ(scpi::QuerySyntax(scpi::EntryOf(CommandId::High)), "[SOURce[1]:]VOLTage:HIGH?");
-    EXPECT_EQ(scpi::SetSyntax(scpi::EntryOf(CommandId::High)), "");
+    EXPECT_EQ(scpi::QuerySyntax(scpi::EntryOf(CommandId::Options)), "*OPT?");
+    EXPECT_EQ(scpi::SetSyntax(scpi::EntryOf(CommandId::Options)), "");
+    EXPECT_EQ(scpi::SetSyntax(scpi::EntryOf(CommandId::High)),
+              "[SOURce[1]:]VOLTage:HIGH <high level>|MIN|MAX|DEF");
 }
 
 } // namespace

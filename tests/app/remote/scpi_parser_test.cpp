@@ -99,7 +99,7 @@ TEST_F(ScpiParser, HeaderFaultsGiveTheirErrors) {
     const ErrorCase cases[] = {
         {"FREQU 1000", scpi::error::UndefinedHeader}, // neither short nor long form
         {"FRE 1000", scpi::error::UndefinedHeader},
-        {"VOLT:HIGH 1", scpi::error::UndefinedHeader}, // query only
+        {"*OPT 1", scpi::error::UndefinedHeader}, // query only
         {"*IDN", scpi::error::UndefinedHeader},
         {"*RST?", scpi::error::UndefinedHeader}, // no query form
         {"SOUR2:FREQ 1", scpi::error::HeaderSuffixOutOfRange},
@@ -467,7 +467,7 @@ TEST_F(ScpiParser, ErrorsNameWhatWasWrong) {
     EXPECT_EQ(scpi::FormatErrorEntry(errors[0]), "-113,\"Undefined header;SOUR:FRQ\"");
     EXPECT_EQ(scpi::FormatErrorEntry(errors[1]),
               "-141,\"Invalid character data;FOO; expected "
-              "SINusoid|SQUare|PULSe|TRIangle|RAMP|NRAMp|DC|ARBitrary\"");
+              "SINusoid|SQUare|PULSe|TRIangle|RAMP|NRAMp|DC|ARBitrary|USER\"");
 }
 
 } // namespace

@@ -30,6 +30,7 @@ cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
 if [ "$sanitize" = address ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+  export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
 filter=()

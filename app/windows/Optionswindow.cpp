@@ -131,6 +131,11 @@ TForm3::TForm3(TForm1& main)
 
 TForm3::~TForm3() {
     main_.Core().Settings().options = PositionToKeep(*this);
+    // The children outlive this class's part of the object: a field that loses the
+    // focus while they go must not call into it.
+    for (QObject* child : findChildren<QObject*>()) {
+        child->disconnect(this);
+    }
 }
 
 void TForm3::Connect() {

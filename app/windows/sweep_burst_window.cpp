@@ -85,7 +85,13 @@ SweepBurstWindow::SweepBurstWindow(TForm1& main) : QWidget(nullptr, Qt::Tool), m
     entry_->ShowAgain();
 }
 
-SweepBurstWindow::~SweepBurstWindow() = default;
+SweepBurstWindow::~SweepBurstWindow() {
+    // The fields outlive this class's part of the object: one that loses the focus
+    // while they go must not commit into it.
+    for (QObject* child : findChildren<QObject*>()) {
+        child->disconnect(this);
+    }
+}
 
 QLabel* SweepBurstWindow::LabelOf(QWidget* field) const {
     return qobject_cast<QLabel*>(form_->labelForField(field));

@@ -634,7 +634,9 @@ private:
             codes.resize(token.text.size() / 2);
             if constexpr (std::endian::native == std::endian::little) {
                 // The block's little-endian words are the host's: one copy.
-                std::memcpy(codes.data(), token.text.data(), codes.size() * sizeof(int16_t));
+                if (!codes.empty()) {
+                    std::memcpy(codes.data(), token.text.data(), codes.size() * sizeof(int16_t));
+                }
             } else {
                 for (std::size_t i = 0; i < codes.size(); ++i) {
                     codes[i] = Int16At(token.text, i);

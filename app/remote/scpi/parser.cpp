@@ -85,7 +85,8 @@ HeaderNode SplitSuffix(std::string_view node) {
     return split;
 }
 
-int16_t Int16At(std::string_view bytes, std::size_t i) {
+// Word i of a little-endian block (only a big-endian host reads the words one by one).
+[[maybe_unused]] int16_t Int16At(std::string_view bytes, std::size_t i) {
     const auto low = static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i]));
     const auto high = static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i + 1]));
     return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));

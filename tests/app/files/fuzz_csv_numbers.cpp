@@ -6,7 +6,7 @@
 // - the rows counted are at least the values kept, and a limit changes neither the
 //   rows, the columns, nor where and why the reading stopped;
 // - a problem names a line of the text (1 .. its lines) and a field of at most 40
-//   bytes.
+//   bytes, except UTF-16 text, which is refused whole (no line, no value).
 //
 // The first byte chooses the column (1 .. 8, 0 tried as 1), the second the limit
 // (0 .. 255); the rest is the file.
@@ -68,7 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         Require(kept.values[i] == all.values[i], "kept values differ from the unlimited reading");
     }
     Require(kept.columns >= 0, "a negative column count");
-    if (kept.problem != CsvProblem::None) {
+    if (kept.problem == CsvProblem::Utf16) {
+        // The whole text is refused: no line is named.
+        Require(kept.line == 0 && kept.field.empty() && kept.values.empty(),
+                "UTF-16 text read in part");
+    } else if (kept.problem != CsvProblem::None) {
         Require(kept.line >= 1 && kept.line <= LineCount(text), "a problem outside the text");
         Require(kept.field.size() <= 40, "a long field kept for the message");
     } else {

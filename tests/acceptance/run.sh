@@ -129,13 +129,16 @@ cleanup() {
 trap cleanup EXIT
 
 # --- The virtual screen ------------------------------------------------------------
-display_number=91
-while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
-  display_number=$((display_number + 1))
-done
-export DISPLAY=":$display_number"
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$shots/xvfb.log" 2>&1 &
+# A display number nobody uses, from the server itself: with -displayfd it writes
+# the number once it accepts clients.
+rm -f "$shots/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$shots/display" >"$shots/xvfb.log" 2>&1 &
 xvfb_pid=$!
+if ! wait_for "$limit" test -s "$shots/display"; then
+  fail "the virtual X server did not start (log: $shots/xvfb.log)"
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$shots/display")"
 if ! wait_for "$limit" eval 'xdotool getmouselocation >/dev/null 2>&1'; then
   fail "the virtual X server $DISPLAY did not start (log: $shots/xvfb.log)"
   exit 1

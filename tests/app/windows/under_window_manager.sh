@@ -9,7 +9,7 @@
 # (its tests that need a window manager run only then). Exit status: the
 # program's; 77 (skipped) where Xvfb, openbox or xprop is missing
 # (scripts/install-deps.sh installs them). Never waits a fixed time: it waits for
-# the server and the window manager to answer, up to a minute each.
+# the server (up to a minute) and the window manager (up to five minutes) to answer.
 set -uo pipefail
 missing=""
 for tool in Xvfb openbox xprop; do
@@ -48,9 +48,18 @@ if ! waited 60 test -s "$work/display"; then
   exit 1
 fi
 export DISPLAY=":$(head -n 1 "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-if ! waited 60 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'; then
+# On a fresh machine the window manager's first start may build the font cache: it
+# has minutes, and one that ended before it took the screen is started again.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wm_ready_or_gone() { wm_ready || ! kill -0 "$wm_pid" 2>/dev/null; }
+for try in 1 2 3; do
+  openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  waited 300 wm_ready_or_gone
+  wm_ready && break
+  echo "under_window_manager: the window manager ended before it took the screen (try $try)"
+done
+if ! wm_ready; then
   echo "under_window_manager: the window manager did not start"
   cat "$work/openbox.log"
   exit 1

@@ -15,6 +15,7 @@
 #include "app/windows/Preview.h"
 #include "app/windows/Savewindow.h"
 #include "app/windows/hint_text.h"
+#include "app/windows/hook_wiring.h"
 #include "app/windows/main_entry_input.h"
 #include "app/windows/message_log_window.h"
 #include "app/windows/note_panel.h"
@@ -103,23 +104,12 @@ TForm1::TForm1(board::StartupOptions options, QWidget* parent)
     input_ = std::make_unique<MainEntryInput>(
         *ui_, *this, entryRepeatTimer, [this] { return core_ ? core_->Entry() : nullptr; },
         [this]() -> QWidget* { return windows_.keyboard; });
-    input_->nextParameter = [this] { NextParameter(); };
-    input_->additionalKey = [this] { AdditionalKey(); };
     typedField_ = new TypedValueField(ui_->ClientArea);
     QFont typedFont = typedField_->font();
     typedFont.setPointSize(14);
     typedField_->setFont(typedFont);
-    typedField_->committed = [this](const QString& text) { CommitTypedValue(text); };
-    typedField_->cancelled = [this](bool escape) {
-        if (escape) {
-            CloseTypedValue(); // the keys go back to the entry
-        }
-    };
     input_->SetTypedField(typedField_);
-    input_->typedValue = [this] { OpenTypedValue(); };
-    mouseHook = [this](QObject* watched, QEvent* event) { return input_->Mouse(watched, event); };
-    wheelHook = [this](QObject* watched, QEvent* event) { return input_->Wheel(watched, event); };
-    keyHook = [this](QObject* watched, QEvent* event) { return input_->Key(watched, event); };
+    hook_wiring::WireMainInput(*this);
     AddMenuItems();
     ConnectControls();
 
@@ -131,15 +121,9 @@ TForm1::TForm1(board::StartupOptions options, QWidget* parent)
         terminated_ = true;
         return;
     }
-    // Enter and the keyboard window's start/stop key act as the Start/Stop button.
-    core_->Entry()->startStop = [this] { StartButtonClick(); };
-    // A moved block or base voltage shows in the preview at once, with its legend
-    // and measurements.
-    core_->Model()->previewChanged = [this] {
-        if (windows_.preview != nullptr) {
-            windows_.preview->PreviewChanged();
-        }
-    };
+    // Enter and the keyboard window's start/stop key act as the Start/Stop button; a
+    // moved block or base voltage shows in the preview at once.
+    hook_wiring::WireCore(*this);
 }
 
 TForm1::~TForm1() {

@@ -29,6 +29,7 @@
 #include "app/params/message_log.h"
 #include "app/params/parameter_view.h"
 #include "app/params/sweep_burst.h"
+#include "app/windows/hook_wiring.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -283,6 +284,8 @@ private:
     // menu titles.
     void AddMenuItems();
     void SetMenuMnemonics();
+    // The typed-value field's Enter and Esc (wired by hook_wiring).
+    friend void hook_wiring::WireMainInput(TForm1& main);
     void CommitTypedValue(const QString& text);
     void CloseTypedValue();
     // The captions and hint of the amplitude and frequency choices for the type.

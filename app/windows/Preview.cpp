@@ -1,4 +1,5 @@
 #include "app/windows/Preview.h"
+#include "app/windows/hook_wiring.h"
 #include "app/windows/window_placement.h"
 
 #include "app/board/generation_control.h"
@@ -201,13 +202,13 @@ TForm6::TForm6(TForm1& main)
     }
     SetTexts();
     if (GenerationControl* generation = main_.Generation()) {
-        generation->Planner().previewChanged = [this] { PreviewChanged(); };
+        hook_wiring::WirePreview(generation->Planner(), *this);
     }
 }
 
 TForm6::~TForm6() {
     if (GenerationControl* generation = main_.Generation()) {
-        generation->Planner().previewChanged = nullptr;
+        hook_wiring::UnwirePreview(generation->Planner());
         generation->Planner().SetPreviewWanted(false);
     }
     const params::WindowPosition at = PositionToKeep(*this);

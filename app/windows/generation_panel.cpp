@@ -2,6 +2,7 @@
 
 #include "app/windows/Extendedparamwindow.h"
 #include "app/windows/Gen.h"
+#include "app/windows/hook_wiring.h"
 #include "app/windows/window_pictures.h"
 #include "ui_Gen.h"
 
@@ -51,9 +52,7 @@ GenerationPanel::GenerationPanel(TForm1& main)
     connections_.push_back(
         connect(form.N17, &QAction::triggered, this, [this] { flash_.Erase(); }));
 
-    ParameterModel& model = *core.Model();
-    previousRestart_ = model.restartIfRunning;
-    model.restartIfRunning = [this] { generation_.RestartIfRunning(); };
+    previousRestart_ = hook_wiring::WireGeneration(*core.Model(), generation_);
     main_.AttachGeneration(&generation_);
     // Last: gives generation control its sample buffer (a failure ends the program).
     core.AttachOutput(&output_);
@@ -73,7 +72,7 @@ GenerationPanel::~GenerationPanel() {
     core.AttachOutput(nullptr);
     main_.AttachGeneration(nullptr);
     if (ParameterModel* model = core.Model()) {
-        model->restartIfRunning = previousRestart_;
+        hook_wiring::UnwireGeneration(*model, previousRestart_);
     }
 }
 

@@ -392,25 +392,10 @@ void Preview(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("computed_path/sine_16M", ComputedPath)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark("realised_values/sine_16M", RealisedValues)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(20);
-    benchmark::RegisterBenchmark("typing/sine_16M_autostart", Typing)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("preview/sine_16M", Preview)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    bench::RegisterTimed("computed_path/sine_16M", ComputedPath, 5);
+    bench::RegisterTimed("realised_values/sine_16M", RealisedValues, 20);
+    bench::RegisterTimed("typing/sine_16M_autostart", Typing, 3);
+    bench::RegisterTimed("preview/sine_16M", Preview, 5);
     bench::SummaryReporter reporter(
         "Starts on a 16M-sample simulated board: the main thread's longest stall per start "
         "(target 20 ms), click to StartOutput, realised values after a change (target 20 ms), "
@@ -434,7 +419,5 @@ int main(int argc, char** argv) {
          {"x_floor", "x floor", 2}},
         {{"click to StartOutput, 16M board, time over the floor (generation + one 32 MB copy)",
           "computed_path/sine_16M", "x_floor", 2, true}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAll(argc, argv, reporter, "computed_path_bench");
 }

@@ -121,13 +121,8 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(200);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     bench::SummaryReporter reporter(
         "ConvertSamples of 1 MiB: speed-up over memcpy of the same bytes",
         {{"MB_s", "MB/s", 0}, {"x_memcpy", "x memcpy", 3}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAll(argc, argv, reporter, "convert_samples_bench");
 }

@@ -212,17 +212,8 @@ void Csv1MRows(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("data_files/wav_16M", Wav16M)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(30);
-    benchmark::RegisterBenchmark("data_files/csv_1M_rows", Csv1MRows)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(10);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    bench::RegisterTimed("data_files/wav_16M", Wav16M, 30);
+    bench::RegisterTimed("data_files/csv_1M_rows", Csv1MRows, 10);
     bench::SummaryReporter reporter(
         "Data files against their anchors: libsndfile's own read, a plain strtod pass",
         {{"ms", "ms", 2}, {"anchor_ms", "anchor ms", 2}, {"x_anchor", "x anchor", 2}},
@@ -230,7 +221,5 @@ int main(int argc, char** argv) {
           "data_files/wav_16M", "x_anchor", 1.5, true},
          {"CSV of 1M rows, time over a plain strtod pass of the same text",
           "data_files/csv_1M_rows", "x_anchor", 1, true}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAll(argc, argv, reporter, "data_files_bench");
 }

@@ -175,14 +175,8 @@ int main(int argc, char** argv) {
     Register("registry/keys_4MiB", RegistryKeys(0, 4 * 1024 * 1024), ParseRegistry, SplitLines);
     Register("registry/values_50000", RegistryValues(50000), ParseRegistry, SplitLines);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
     bench::SummaryReporter reporter(
         "Settings reader and registry parser on their largest inputs, against one plain pass",
         {{"bytes", "bytes", 0}, {"ms", "ms", 2}, {"MB_s", "MB/s", 1}, {"x_pass", "x pass", 1}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAll(argc, argv, reporter, "input_parsers_bench");
 }

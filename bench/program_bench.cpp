@@ -195,17 +195,8 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1); // the bare program, as the headless one
     ::unsetenv("DISPLAY");
-    benchmark::RegisterBenchmark("program/start_and_idle", StartAndIdle)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(7);
-    benchmark::RegisterBenchmark("program/upload_then_changes", UploadThenChanges)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    bench::RegisterTimed("program/start_and_idle", StartAndIdle, 7);
+    bench::RegisterTimed("program/upload_then_changes", UploadThenChanges, 3);
     bench::SummaryReporter reporter(
         "The headless program: start to listening against a bare Qt program with a TCP "
         "server, idle memory, an upload's cost to later changes",
@@ -228,12 +219,5 @@ int main(int argc, char** argv) {
           "program/upload_then_changes", "extra_cpu_s", 0.02, true},
          {"headless program after an upload, extra resident MB after 10 changes",
           "program/upload_then_changes", "extra_MB", 2, true}});
-    try {
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "program_bench: %s\n", e.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAll(argc, argv, reporter, "program_bench");
 }

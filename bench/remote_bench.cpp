@@ -204,9 +204,6 @@ int main(int argc, char** argv) {
         ->UseRealTime()
         ->Iterations(20)
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     bench::SummaryReporter reporter(
         "Remote control over the loopback (headless program, simulated PCI board) against plain "
         "loopback peers",
@@ -220,12 +217,5 @@ int main(int argc, char** argv) {
           "remote/dac_1M_accepted", "x_anchor", 3, true},
          {"DATA:DAC upload of 16M samples accepted (16M board), time over a plain socket sink",
           "remote/dac_16M_accepted", "x_anchor", 3, true}});
-    try {
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "remote_bench: %s\n", e.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAll(argc, argv, reporter, "remote_bench");
 }

@@ -96,12 +96,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("scpi/dac_upload_1M_in_64KiB", [](benchmark::State& state) {
         RunLine(state, upload, 1, 64 * 1024);
     })->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     bench::SummaryReporter reporter("SCPI interpreter without network",
                                     {{"commands_s", "commands/s", 0}, {"MB_s", "MB/s", 1}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAll(argc, argv, reporter, "scpi_bench");
 }

@@ -110,20 +110,12 @@ void Startup(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("startup/generator_vs_bare_qt", Startup)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(15);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    bench::RegisterTimed("startup/generator_vs_bare_qt", Startup, 15);
     bench::SummaryReporter reporter(
         "Start-up to the main window shown (offscreen, simulated PCI board) against a bare "
         "Qt Widgets window",
         {{"generator_ms", "program ms", 1}, {"bare_ms", "bare Qt ms", 1}, {"x_bare", "x bare", 2}},
         {{"start to the main window shown, time over a bare Qt Widgets window",
           "startup/generator_vs_bare_qt", "x_bare", 2, true}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAll(argc, argv, reporter, "startup_bench");
 }

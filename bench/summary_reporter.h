@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <string>
 #include <utility>
@@ -125,5 +126,34 @@ private:
     int cpus_ = 0;
     double mhz_ = 0;
 };
+
+// A benchmark that times itself (State::SetIterationTime), in milliseconds, run
+// `iterations` times.
+template <typename Function>
+void RegisterTimed(const char* name, Function function, int iterations) {
+    benchmark::RegisterBenchmark(name, function)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(iterations);
+}
+
+// A bench program's run: its options (1 for one it does not know), then every
+// registered benchmark with `reporter`; an exception from a run is said on standard
+// error under `program` (1).
+inline int RunAll(int argc, char** argv, benchmark::BenchmarkReporter& reporter,
+                  const char* program) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    try {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace bench

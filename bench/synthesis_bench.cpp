@@ -554,9 +554,6 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(size > 1048576 ? 5 : 20);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     bench::SummaryReporter reporter(
         "Synthesis through Undula: speed-ups over memset and the plain reference",
         {{"points", "points", 0},
@@ -586,7 +583,5 @@ int main(int argc, char** argv) {
           "synthesis/noise_uniform/16777216", "x_reference", 1, false},
          {"Gaussian noise through the library, 16M, time over exact lookup tables",
           "gaussian_tables/16777216", "x_tables", 1.5, true}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAll(argc, argv, reporter, "synthesis_bench");
 }

@@ -1,4 +1,5 @@
 #include "component/file_trust.h"
+#include "component/descriptor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -68,26 +69,6 @@ std::string Described(uid_t user) {
     const std::string name = UserName(user);
     return std::to_string(user) + (name.empty() ? std::string() : " (" + name + ")");
 }
-
-// Closes a descriptor when it goes out of scope unless released.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = fd;
-    }
-    int Release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 std::string Joined(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;

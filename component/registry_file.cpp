@@ -1,4 +1,5 @@
 #include "component/registry_file.h"
+#include "component/descriptor.h"
 
 #include "component/file_trust.h"
 #include "component/registry_default.h"
@@ -49,30 +50,6 @@ std::string CreateFolders(const std::filesystem::path& folder) {
         return "cannot set the mode of " + folder.string() + ": " + Errno();
     return {};
 }
-
-// Closes a descriptor (and with it, releases its flock) when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-    // Closes now and reports whether the close succeeded (a late write error).
-    bool Close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // Reads a regular file from its start. Empty on success, else why not.
 std::string ReadAll(int fd, const std::string& file, std::string& text) {

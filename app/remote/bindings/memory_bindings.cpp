@@ -27,12 +27,16 @@ void SavedSignalsCommand(RemoteInstrument& r, const scpi::Command& command, scpi
     }
     const auto& records = saved->Store().Records();
     const auto count = static_cast<int>(records.size());
-    const auto named = [&](const std::string& name) {
+    // The position of the set named by the command's first parameter; -1, said, when
+    // there is none.
+    const auto named = [&]() {
+        const std::string& name = command.TextAt(0);
         for (int i = 0; i < count; ++i) {
             if (params::RecordName(records[static_cast<std::size_t>(i)]) == name) {
                 return i;
             }
         }
+        reply.Error(error::IllegalParameterValue, "no saved signal set named " + name);
         return -1;
     };
     const auto position = [&](std::size_t index, bool beyondAllowed) -> std::optional<int> {
@@ -105,10 +109,8 @@ void SavedSignalsCommand(RemoteInstrument& r, const scpi::Command& command, scpi
         break;
     }
     case CommandId::StateRecall: {
-        const int at = named(command.TextAt(0));
+        const int at = named();
         if (at < 0) {
-            reply.Error(error::IllegalParameterValue,
-                        "no saved signal set named " + command.TextAt(0));
             return;
         }
         saved->ShowRecord(at);
@@ -124,10 +126,8 @@ void SavedSignalsCommand(RemoteInstrument& r, const scpi::Command& command, scpi
         }
         break;
     case CommandId::StateDelete: {
-        const int at = named(command.TextAt(0));
+        const int at = named();
         if (at < 0) {
-            reply.Error(error::IllegalParameterValue,
-                        "no saved signal set named " + command.TextAt(0));
             return;
         }
         saved->Delete(at);

@@ -2,6 +2,7 @@
 
 #include "signal/chirp.h"
 #include "signal/extension_plan.h"
+#include "signal/shaped_period.h"
 #include "signal/waveform_math.h"
 #include "signal/waveforms.h"
 
@@ -20,9 +21,9 @@ bool HasPeriods(int32_t kind) {
 } // namespace
 
 BurstSignal::BurstSignal(const BurstSignal& other)
-    : __MSignal(other), extension_(other.extension_), kind_(other.kind_), period_(other.period_),
-      burst_(other.burst_), cycles_(other.cycles_), width_(other.width_), longest_(other.longest_),
-      highest_(other.highest_), largest_(other.largest_),
+    : __MSignal(other), extension_(other.extension_), shape_(other.shape_), kind_(other.kind_),
+      period_(other.period_), burst_(other.burst_), cycles_(other.cycles_), width_(other.width_),
+      longest_(other.longest_), highest_(other.highest_), largest_(other.largest_),
       carrier_(other.carrier_ ? other.carrier_->Clone() : nullptr) {
     if (carrier_)
         carrier_->FollowStop(this);
@@ -133,7 +134,13 @@ int32_t BurstSignal::Plan(UndulaRequest& request, const double* clocks, int32_t 
 bool BurstSignal::MakeCarrier(const UndulaRequest& request) {
     if (kind_ == KindSine)
         return true;
-    carrier_ = MakeWaveform(kind_);
+    if (ShapedPeriodic::AppliesTo(shape_, kind_)) {
+        auto shaped = std::make_unique<ShapedPeriodic>();
+        shaped->SetShape(shape_, kind_);
+        carrier_ = std::move(shaped);
+    } else {
+        carrier_ = MakeWaveform(kind_);
+    }
     if (!carrier_)
         return false;
     carrier_->FollowStop(this);

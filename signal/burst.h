@@ -18,6 +18,7 @@
 // per period (QueryPointsPerPeriod) is P and periods (QueryPeriods) N.
 
 #include "signal/iundula_ext.h"
+#include "signal/iundula_shape.h"
 #include "signal/msignal.h"
 
 class BurstSignal final : public __MSignal {
@@ -25,7 +26,12 @@ public:
     BurstSignal() = default;
     BurstSignal(const BurstSignal& other);
 
-    void SetExtension(const UndulaExtension& extension) { extension_ = extension; }
+    // The burst, and the shape its periods take where it applies to their kind
+    // (iundula_shape.h).
+    void SetExtension(const UndulaExtension& extension, const UndulaShape& shape = {}) {
+        extension_ = extension;
+        shape_ = shape;
+    }
 
     int32_t Prepare(UndulaRequest* request, float minClock, float maxClock, const double* clocks,
                     int32_t clockCount, int32_t capacity, uint8_t evenFlag, int32_t* pointCount,
@@ -49,6 +55,7 @@ private:
     bool MakeCarrier(const UndulaRequest& request);
 
     UndulaExtension extension_{};
+    UndulaShape shape_{};
     int32_t kind_ = KindSine;
     int64_t period_ = 0; // P
     int64_t burst_ = 0;  // B

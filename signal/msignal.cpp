@@ -57,6 +57,22 @@ void __MSignal::AdoptPlan(double clock, int32_t perPeriod, int32_t periods, int3
     prepared_ = 1;
 }
 
+void __MSignal::CopyPlan(const __MSignal& planned) {
+    clock_ = planned.clock_;
+    requested_ = planned.requested_;
+    realised_ = planned.realised_;
+    capacity_ = planned.capacity_;
+    points_ = planned.points_;
+    span_ = planned.span_;
+    leading_ = planned.leading_;
+    periods_ = planned.periods_;
+    perPeriod_ = planned.perPeriod_;
+    field1_ = planned.field1_;
+    field2_ = planned.field2_;
+    singlePlay_ = planned.singlePlay_;
+    prepared_ = planned.prepared_;
+}
+
 void __MSignal::SetAllowedRange(int32_t bits) {
     // Codes are signed 16-bit: more than 16 bits cannot be stored, fewer than 1 is
     // no range at all.

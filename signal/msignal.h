@@ -104,6 +104,11 @@ public:
     void AdoptPlan(double clock, int32_t perPeriod, int32_t periods, int32_t span, int32_t field1,
                    int32_t field2);
 
+    // Takes the plan of `planned` (clock, points, periods, points per period,
+    // leading points, span, single play, kind fields, frequencies, prepared flag):
+    // a kind that lays out another kind's plan differently (the shapes).
+    void CopyPlan(const __MSignal& planned);
+
     // Shared rules, public so that every kind and the tests use the same ones.
     static int32_t LowestCode(int32_t bits);
     static int32_t HighestCode(int32_t bits);

@@ -10,14 +10,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-struct RampLevels {
-    double bottom = 0; // B, relative to the base code
-    double height = 0; // H
-};
-
-RampLevels LevelsOf(int32_t span, int32_t polarity) {
+RampLevels RampLevelsOf(int32_t span, int32_t polarity) {
     const double a = static_cast<double>(span) / 2;
     switch (polarity) {
     case PolarityPositive:
@@ -30,6 +23,8 @@ RampLevels LevelsOf(int32_t span, int32_t polarity) {
         return {0, 2 * a};
     }
 }
+
+namespace {
 
 // The levels of one triangle period of `length` points, added up point by point:
 // an even period runs 0, s, ..., H (at length / 2), ..., s with s = H / (length /
@@ -99,7 +94,7 @@ int32_t __MSaw2::Generate(int16_t* buffer, int32_t base, int32_t bits, double ph
     if (!prepared_ || buffer == nullptr)
         return 0;
     SetAllowedRange(bits);
-    const RampLevels ramp = LevelsOf(span_, field2_);
+    const RampLevels ramp = RampLevelsOf(span_, field2_);
     const int32_t bottom = Code(base, ramp.bottom);
     const int32_t top = Code(base, ramp.bottom + ramp.height);
     const bool falling = field1_ != 0;
@@ -226,7 +221,7 @@ int32_t __MTriangle2::Generate(int16_t* buffer, int32_t base, int32_t bits, doub
     if (!prepared_ || buffer == nullptr)
         return 0;
     SetAllowedRange(bits);
-    const RampLevels ramp = LevelsOf(span_, field1_);
+    const RampLevels ramp = RampLevelsOf(span_, field1_);
     const int32_t bottom = Code(base, ramp.bottom);
     const bool single = singlePlay_ != 0;
     codes::Extremes extremes{highestAllowed_, lowestAllowed_};

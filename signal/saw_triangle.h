@@ -33,6 +33,14 @@
 
 #include "signal/msignal.h"
 
+// Bottom B and height H of the ramps' levels (relative to the base code) for a span
+// and polarity, as the header's first lines give them.
+struct RampLevels {
+    double bottom = 0; // B
+    double height = 0; // H
+};
+RampLevels RampLevelsOf(int32_t span, int32_t polarity);
+
 class __MSaw2 final : public __MSignal {
 public:
     int32_t Prepare(UndulaRequest* request, float minClock, float maxClock, const double* clocks,

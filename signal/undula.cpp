@@ -4,6 +4,7 @@
 #include "signal/waveforms.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -21,10 +22,12 @@ int32_t Undula::Prepare(UndulaRequest* request, float minClock, float maxClock,
                         const double* clocks, int32_t clockCount, int32_t capacity,
                         uint8_t evenFlag, int32_t* pointCount, uint8_t singlePlay) {
     UndulaExtension extension{};
+    UndulaShape shape{};
     {
         std::lock_guard lock(lock_);
         request_ = request;
         extension = extension_;
+        shape = shape_;
     }
     const bool extended = extension.mode != ExtensionOff;
     std::lock_guard waveLock(waveLock_);
@@ -32,21 +35,28 @@ int32_t Undula::Prepare(UndulaRequest* request, float minClock, float maxClock,
     report_.size = static_cast<int32_t>(sizeof(UndulaExtensionResult));
     report_.mode = extension.mode;
     report_.result = -1;
+    shapeReport_ = UndulaShapeResult{};
+    shapeReport_.size = static_cast<int32_t>(sizeof(UndulaShapeResult));
     if (request == nullptr || request->kind < 0 || request->kind >= WaveformKindCount)
         return -1;
-    __MSignal* wave = WaveFor(request->kind, extension.mode);
+    __MSignal* wave = WaveFor(request->kind, extension.mode, shape);
     if (wave == nullptr)
         return -1;
-    if (extended) {
-        // The sweep and the burst plan with the mode and pulse option of the
-        // request's kind.
+    const bool shaped = wave == &shaped_ || wave == &prbs_;
+    if (extended || shaped) {
+        // The sweep, the burst and the shapes plan with the mode and pulse option of
+        // the request's kind.
         const __MSignal& kindWave = *waves_[request->kind];
         wave->SetMode(kindWave.Mode());
         wave->SetPulseOption(kindWave.PulseOption());
         if (extension.mode == ExtensionSweep)
             sweep_.SetExtension(extension);
+        else if (extension.mode == ExtensionBurst)
+            burst_.SetExtension(extension, shape);
+        else if (wave == &shaped_)
+            shaped_.SetShape(shape, request->kind);
         else
-            burst_.SetExtension(extension);
+            prbs_.SetShape(shape);
     }
 
     int32_t local = 0;
@@ -58,10 +68,18 @@ int32_t Undula::Prepare(UndulaRequest* request, float minClock, float maxClock,
         sweep_.Report(report_);
     else if (extension.mode == ExtensionBurst)
         burst_.Report(report_);
+    if (shaped) {
+        shapeReport_.mode = shape.mode;
+        shapeReport_.result = result;
+        if (wave == &shaped_)
+            shaped_.Report(shapeReport_);
+        else
+            prbs_.Report(shapeReport_);
+    }
     // The specified kinds fail with -1 whatever the reason; a sweep or burst says
     // why (0 no request, -1 invalid, -2 nothing fits).
     if (result < 1)
-        return extended ? result : -1;
+        return extended || wave == &prbs_ ? result : -1;
     // Room for the plan and for the two lead points of a single play.
     const size_t needed = static_cast<size_t>(std::max(capacity, *count)) + 2;
     if (workSize_ < needed) {
@@ -91,9 +109,11 @@ int32_t Undula::Start(UndulaRequest* request, int32_t base, int32_t bits, double
         request->kind >= WaveformKindCount || waves_[request->kind] == nullptr)
         return -1;
     int32_t mode = ExtensionOff;
+    UndulaShape shape{};
     {
         std::lock_guard lock(lock_);
         mode = extension_.mode;
+        shape = shape_;
     }
 
     // No two computations ever share the work buffer: stop and join every earlier
@@ -114,7 +134,7 @@ int32_t Undula::Start(UndulaRequest* request, int32_t base, int32_t bits, double
         context_ = context;
     }
     auto job = std::make_unique<Computation>();
-    job->wave = WaveFor(request->kind, mode);
+    job->wave = WaveFor(request->kind, mode, shape);
     job->destination = request->samples;
     job->count = request->sampleCount;
     job->base = base;
@@ -123,9 +143,9 @@ int32_t Undula::Start(UndulaRequest* request, int32_t base, int32_t bits, double
     job->completion = completion;
     job->context = context;
     // These kinds write exactly the planned points, the lead points included.
-    const bool fillKind =
-        mode == ExtensionOff && (request->kind == KindMeander || request->kind == KindPulse ||
-                                 request->kind == KindConstant);
+    const bool fillKind = job->wave == waves_[request->kind].get() &&
+                          (request->kind == KindMeander || request->kind == KindPulse ||
+                           request->kind == KindConstant);
     job->direct = fillKind && request->sampleCount == job->wave->Points();
     job->wave->ClearStop();
     Computation& running = *job;
@@ -220,7 +240,7 @@ __MSignal* Undula::CurrentWave() {
     std::lock_guard lock(lock_);
     if (request_ == nullptr || request_->kind < 0 || request_->kind >= WaveformKindCount)
         return nullptr;
-    return WaveFor(request_->kind, extension_.mode);
+    return WaveFor(request_->kind, extension_.mode, shape_);
 }
 
 __MSignal* Undula::KindWave() {
@@ -230,11 +250,15 @@ __MSignal* Undula::KindWave() {
     return waves_[request_->kind].get();
 }
 
-__MSignal* Undula::WaveFor(int32_t kind, int32_t mode) {
+__MSignal* Undula::WaveFor(int32_t kind, int32_t mode, const UndulaShape& shape) {
     if (mode == ExtensionSweep)
         return &sweep_;
     if (mode == ExtensionBurst)
         return &burst_;
+    if (ShapedPeriodic::AppliesTo(shape, kind))
+        return &shaped_;
+    if (shape.mode == ShapePrbs && kind == KindNoise)
+        return &prbs_;
     return waves_[kind].get();
 }
 
@@ -258,6 +282,49 @@ int32_t Undula::ExtensionResult(UndulaExtensionResult* result) {
     std::lock_guard waveLock(waveLock_);
     *result = report_;
     result->size = static_cast<int32_t>(sizeof(UndulaExtensionResult));
+    return 1;
+}
+
+int32_t Undula::SetShape(const UndulaShape* shape) {
+    UndulaShape copy{};
+    if (shape != nullptr) {
+        copy = *shape;
+        const auto edge = [](double seconds) { return seconds >= 0 && std::isfinite(seconds); };
+        bool valid = copy.size == static_cast<int32_t>(sizeof(UndulaShape));
+        switch (copy.mode) {
+        case ShapeOff:
+            break;
+        case ShapeRamp:
+            valid = valid && copy.symmetry >= 0 && copy.symmetry <= 100;
+            break;
+        case ShapeSquare:
+            valid = valid && copy.dutyCycle > 0 && copy.dutyCycle < 100;
+            break;
+        case ShapePulseEdges:
+            valid = valid && edge(copy.leadingEdge) && edge(copy.trailingEdge);
+            break;
+        case ShapePrbs:
+            valid =
+                valid && copy.prbsOrder >= ShapeLowestOrder && copy.prbsOrder <= ShapeHighestOrder;
+            break;
+        default:
+            valid = false;
+            break;
+        }
+        if (!valid)
+            return -1;
+    }
+    std::lock_guard lock(lock_);
+    shape_ = copy;
+    return 1;
+}
+
+int32_t Undula::ShapeResult(UndulaShapeResult* result) {
+    if (result == nullptr || result->size != static_cast<int32_t>(sizeof(UndulaShapeResult)))
+        return -1;
+    std::lock_guard waveLock(waveLock_);
+    *result = shapeReport_;
+    result->size = static_cast<int32_t>(sizeof(UndulaShapeResult));
     return 1;
 }
 
@@ -291,6 +358,10 @@ int32_t Undula::Query(int32_t code, void* data) {
         return SetExtension(static_cast<const UndulaExtension*>(data));
     case QueryExtensionResult:
         return ExtensionResult(static_cast<UndulaExtensionResult*>(data));
+    case QuerySetShape:
+        return SetShape(static_cast<const UndulaShape*>(data));
+    case QueryShapeResult:
+        return ShapeResult(static_cast<UndulaShapeResult*>(data));
     default:
         break;
     }

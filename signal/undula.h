@@ -37,12 +37,20 @@
 // BurstSignal instead of the request kind's waveform, which keeps its mode and pulse
 // option (Queries 100 and 102). Their computations take the same path as the sine:
 // generation into the work buffer, copy under `lock_`, completion, Cancel.
+//
+// Shapes (iundula_shape.h): the shape record set by QuerySetShape lives beside the
+// extension record. Without a sweep, a request whose kind the shape applies to plans
+// and plays with the object's ShapedPeriodic or PrbsSignal; a burst takes the shape
+// for its periods.
 
 #include "signal/burst.h"
 #include "signal/iundula.h"
 #include "signal/iundula_ext.h"
+#include "signal/iundula_shape.h"
 #include "signal/manual_reset_event.h"
 #include "signal/msignal.h"
+#include "signal/prbs.h"
+#include "signal/shaped_period.h"
 #include "signal/sweep.h"
 
 #include <array>
@@ -98,14 +106,19 @@ private:
     __MSignal* CurrentWave();
     // The waveform of the remembered request's kind, or null.
     __MSignal* KindWave();
-    // The waveform that plans and generates `kind` under extension mode `mode`.
-    __MSignal* WaveFor(int32_t kind, int32_t mode);
+    // The waveform that plans and generates `kind` under extension mode `mode` and
+    // shape `shape`.
+    __MSignal* WaveFor(int32_t kind, int32_t mode, const UndulaShape& shape);
     int32_t SetExtension(const UndulaExtension* extension);
     int32_t ExtensionResult(UndulaExtensionResult* result);
+    int32_t SetShape(const UndulaShape* shape);
+    int32_t ShapeResult(UndulaShapeResult* result);
 
     std::array<std::unique_ptr<__MSignal>, WaveformKindCount> waves_;
     SweepSignal sweep_;
     BurstSignal burst_;
+    ShapedPeriodic shaped_;
+    PrbsSignal prbs_;
     // The work buffer. Prepare allocates it without writing it: a plan needs no
     // codes, so an object that only plans (the program's planner of realised values)
     // never makes its pages resident; the first generation does.
@@ -123,10 +136,12 @@ private:
     UndulaCompletion completion_ = nullptr;
     void* context_ = nullptr;
     UndulaExtension extension_{}; // mode ExtensionOff until QuerySetExtension
+    UndulaShape shape_{};         // mode ShapeOff until QuerySetShape
 
     std::mutex waveLock_;
     // Guarded by waveLock_: what the last Prepare planned (QueryExtensionResult).
     UndulaExtensionResult report_{};
+    UndulaShapeResult shapeReport_{};
     std::atomic<int32_t> result_{0};
     ManualResetEvent done_;
     // Prepare, Start, Cancel and destruction come from one client thread at a time;

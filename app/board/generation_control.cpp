@@ -408,6 +408,7 @@ void GenerationControl::ComputedPath(IADCDevice& device) {
         // Nothing plays (the board was stopped above): the face says so.
         model.ShowNotPlayable();
         p.sweepBurstPlan = SweepBurstPlanOf(plan, 0);
+        p.shapePlan = ShapePlanOf(plan, 0);
         context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
         ReleaseButton();
         context_.dialogs.Warn(StartFailureText(plan), Text(gen_text::Error));
@@ -440,7 +441,7 @@ void GenerationControl::ComputedPath(IADCDevice& device) {
     }
     request_.request.sampleCount = points;
     // The codes are as wide as the board's converter.
-    if (signal.Start(&request_.request, offsetCode_, model.Scale().codeBits, 0.0,
+    if (signal.Start(&request_.request, offsetCode_, model.Scale().codeBits, request_.phase,
                      &CompletionCopy::Completion, &completion_, 0) < 1) {
         ReportFailure(__LINE__, gen_code::Output, gen_text::UnknownError);
         return;
@@ -673,6 +674,7 @@ void GenerationControl::CollectComputed(const TransferOutcome& outcome) {
     signal.Query(QueryPointsPerPeriod, &startPlan_.perPeriod);
     p.realisedFrequency = RealisedFrequency(startClock_, startPlan_);
     p.sweepBurstPlan = SweepBurstPlanOf(startPlan_, startClock_);
+    p.shapePlan = ShapePlanOf(startPlan_, startClock_);
     context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
     p.realisedDuration = request_.request.duration;
     ShowRealisedValues(model, context_.view, context_.texts, realisedOffset_);

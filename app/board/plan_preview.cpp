@@ -7,7 +7,7 @@
 PlanPreview::PlanPreview(std::function<void()> ready) : ready_(std::move(ready)) {}
 
 bool PlanPreview::Start(IUndula& planner, UndulaRequest& request, int32_t base, int32_t bits,
-                        const PreviewFacts& facts) {
+                        const PreviewFacts& facts, double phase) {
     if (facts.points < 1) {
         return false;
     }
@@ -27,7 +27,7 @@ bool PlanPreview::Start(IUndula& planner, UndulaRequest& request, int32_t base, 
     pendingFacts_ = facts;
     // From here the buffer no longer holds the codes of the last picture.
     started_ = pendingSerial_;
-    if (planner.Start(&request, base, bits, 0.0, &PlanPreview::Completion, this, 0) < 1) {
+    if (planner.Start(&request, base, bits, phase, &PlanPreview::Completion, this, 0) < 1) {
         collected_ = started_; // nothing to wait for
         return false;
     }

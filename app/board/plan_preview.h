@@ -78,10 +78,10 @@ public:
     // Computes `request` on `planner`, which has just prepared it (and runs no
     // computation: the caller cancelled it before planning). Sets the request's
     // destination and count (the planner keeps its address: it must stay until the
-    // next cancel). `base` and `bits` as for the Start that plays it. False when the
-    // buffer cannot be had or the library refused the start.
+    // next cancel). `base`, `bits` and `phase` as for the Start that plays it. False
+    // when the buffer cannot be had or the library refused the start.
     bool Start(IUndula& planner, UndulaRequest& request, int32_t base, int32_t bits,
-               const PreviewFacts& facts);
+               const PreviewFacts& facts, double phase = 0);
     // The planner has been cancelled: a computation under way will not complete
     // (the picture drawn so far stays).
     void Cancelled() { collected_ = started_; }

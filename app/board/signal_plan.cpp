@@ -1,6 +1,7 @@
 #include "app/board/signal_plan.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -12,6 +13,65 @@ double PeakOf(double off, double a) {
 }
 
 } // namespace
+
+UndulaShape ShapeRecordOf(const SignalParameters& p) {
+    UndulaShape shape{};
+    shape.size = sizeof shape;
+    shape.mode = ShapeOff;
+    const WaveShape& entered = p.shape;
+    switch (p.type) {
+    case signal_type::Triangle:
+        if (entered.rampSymmetry != 50 || entered.startPhase != 0) {
+            shape.mode = ShapeRamp;
+            shape.symmetry = entered.rampSymmetry;
+        }
+        break;
+    case signal_type::Meander:
+        if (entered.dutyCycle != 50) {
+            shape.mode = ShapeSquare;
+            shape.dutyCycle = entered.dutyCycle;
+        }
+        break;
+    case signal_type::Pulse:
+        if (entered.leadingEdge > 0 || entered.trailingEdge > 0) {
+            shape.mode = ShapePulseEdges;
+            shape.leadingEdge = entered.leadingEdge;
+            shape.trailingEdge = entered.trailingEdge;
+        }
+        break;
+    case signal_type::Prbs:
+        shape.mode = ShapePrbs;
+        shape.prbsOrder = entered.prbsOrder;
+        break;
+    default:
+        break;
+    }
+    return shape;
+}
+
+double StartPhaseOf(const SignalParameters& p, const UndulaShape& shape) {
+    double turn = std::fmod(p.shape.startPhase, 360.0) / 360;
+    if (!std::isfinite(turn) || turn == 0) {
+        return 0;
+    }
+    if (turn < 0) {
+        turn += 1;
+    }
+    const double radians = 2 * std::numbers::pi * turn;
+    switch (p.type) {
+    case signal_type::Sine:
+        return radians;
+    case signal_type::Triangle:
+        return shape.mode == ShapeRamp ? radians : 0;
+    case signal_type::Meander:
+    case signal_type::Pulse:
+    case signal_type::RisingSaw:
+    case signal_type::FallingSaw:
+        return shape.mode != ShapeOff ? radians : 2 * std::numbers::pi - radians;
+    default:
+        return 0;
+    }
+}
 
 SignalRequest MakeSignalRequest(ParameterModel& model) {
     SignalParameters& p = model.Params();
@@ -45,6 +105,11 @@ SignalRequest MakeSignalRequest(ParameterModel& model) {
     request.delay = 0;
     made.pulseOption = p.impulseOptimize;
     made.mode = p.quality;
+    if (p.type == signal_type::Noise) {
+        request.noiseVariant = 1; // Gaussian
+        request.sampleRate = p.frequency;
+    }
+    made.shape = ShapeRecordOf(p);
 
     UndulaExtension& extension = made.extension;
     extension.size = sizeof extension;
@@ -66,6 +131,7 @@ SignalRequest MakeSignalRequest(ParameterModel& model) {
         extension.mode = ExtensionOff;
         break;
     }
+    made.phase = StartPhaseOf(p, made.shape);
     return made;
 }
 
@@ -73,9 +139,11 @@ SignalPlan PlanSignal(IUndula& signal, SignalRequest& made, const BoardTables& b
     SignalPlan plan;
     UndulaRequest& request = made.request;
     const bool extended = made.extension.mode != ExtensionOff;
-    // A library without the extension refuses the code: then only a sweep or a
-    // burst cannot be planned.
+    const bool shaped = made.shape.mode != ShapeOff;
+    // A library without the extension or the shapes refuses the code: then only a
+    // sweep, a burst or a shape cannot be planned.
     if ((signal.Query(QuerySetExtension, &made.extension) != 1 && extended) ||
+        (signal.Query(QuerySetShape, &made.shape) != 1 && shaped) ||
         signal.Query(QuerySetRequest, &request) < 1 ||
         signal.Query(QuerySetPulseOption, &made.pulseOption) != 1 ||
         signal.Query(QuerySetMode, &made.mode) != 1) {
@@ -91,6 +159,13 @@ SignalPlan PlanSignal(IUndula& signal, SignalRequest& made, const BoardTables& b
             plan.extension = UndulaExtensionResult{};
         }
     }
+    if (shaped) {
+        plan.shape.size = sizeof plan.shape;
+        if (signal.Query(QueryShapeResult, &plan.shape) != 1) {
+            plan.shape = UndulaShapeResult{};
+        }
+    }
+    plan.clockIsRate = request.kind == KindNoise && made.shape.mode != ShapePrbs;
     if (prepared < 1) {
         plan.step = PlanStep::PrepareFailed;
         return plan;
@@ -110,6 +185,9 @@ double RealisedFrequency(float boardClock, double perPeriod) {
 }
 
 double RealisedFrequency(float boardClock, const SignalPlan& plan) {
+    if (plan.clockIsRate) {
+        return static_cast<double>(boardClock);
+    }
     if (plan.extension.mode == ExtensionSweep && plan.clock > 0) {
         return plan.extension.startFrequency * (static_cast<double>(boardClock) / plan.clock);
     }
@@ -142,5 +220,29 @@ SweepBurstPlan SweepBurstPlanOf(const SignalPlan& plan, float boardClock) {
     shown.burstFrequency = r.periodPoints > 0 ? clock / r.periodPoints : 0;
     shown.burstPeriod = r.burstPoints / clock;
     shown.cycles = r.cycles;
+    return shown;
+}
+
+ShapePlan ShapePlanOf(const SignalPlan& plan, float boardClock) {
+    ShapePlan shown;
+    const UndulaShapeResult& r = plan.shape;
+    if (r.mode == ShapeOff) {
+        return shown;
+    }
+    shown.largestOrder = r.largestOrder;
+    if (plan.step != PlanStep::Planned || r.result < 1 || r.clock <= 0) {
+        return shown;
+    }
+    shown.shaped = true;
+    // Times scale with the clock the board plays at; shares do not.
+    const double clock = boardClock > 0 ? static_cast<double>(boardClock) : r.clock;
+    const double scale = r.clock / clock;
+    shown.symmetry = r.symmetry;
+    shown.dutyCycle = r.dutyCycle;
+    shown.leadingEdge = r.leadingEdge * scale;
+    shown.trailingEdge = r.trailingEdge * scale;
+    shown.width = r.width * scale;
+    shown.bitRate = r.mode == ShapePrbs && r.periodPoints > 0 ? clock / r.periodPoints : 0;
+    shown.prbsOrder = r.prbsOrder;
     return shown;
 }

@@ -14,6 +14,7 @@
 #include "app/params/parameter_model.h"
 #include "signal/iundula.h"
 #include "signal/iundula_ext.h"
+#include "signal/iundula_shape.h"
 
 #include <cstdint>
 
@@ -27,7 +28,23 @@ struct SignalRequest {
     int32_t mode = 0;        // QualityMode of the type
     // The sweep or burst in force for the type (mode ExtensionOff: the request alone).
     UndulaExtension extension{};
+    // The shape in force for the type (mode ShapeOff: the kind's own periods).
+    UndulaShape shape{};
+    // Start's phase, radians: the entered start phase as the kind takes it.
+    double phase = 0;
 };
+
+// The library's shape record for the type and shape of `p`: the triangle with a
+// symmetry other than 50 % or a start phase (the plain triangle has no phase), the
+// meander with a duty cycle other than 50 %, the pulse with an edge time, the PRBS;
+// mode ShapeOff for everything else.
+UndulaShape ShapeRecordOf(const SignalParameters& p);
+
+// Start's phase in radians for the start phase of `p` in degrees: every periodic
+// type starts at that phase of its period (the sine, the shapes); the saw, meander
+// and pulse of the library move their periods the other way, so they get 2 pi less
+// the phase. 0 for the types without periods.
+double StartPhaseOf(const SignalParameters& p, const UndulaShape& shape);
 
 // For types 0-6 (with the sweep or burst the type plays). Sets the model's stage, amplitude code
 // and realised amplitude (as the amplitude setter does), and for the constant level with frequency
@@ -50,6 +67,11 @@ struct SignalPlan {
     // What the library planned of a sweep or burst (QueryExtensionResult), also when nothing
     // fitted (its limits then say what would); mode 0 without one.
     UndulaExtensionResult extension{};
+    // What the library planned of a shape (QueryShapeResult); mode 0 without one.
+    UndulaShapeResult shape{};
+    // The sample clock is the rate the signal plays at (noise): its realised
+    // frequency is the clock.
+    bool clockIsRate = false;
 };
 
 // The library's own flags of a prepared request: ask `signal` after Prepare. The
@@ -64,6 +86,9 @@ double RealisedFrequency(float boardClock, double perPeriod);
 // The main window's realised frequency for a plan played at `boardClock`: a sweep's
 // realised start frequency, otherwise RealisedFrequency (for a burst, of its periods).
 double RealisedFrequency(float boardClock, const SignalPlan& plan);
+
+// The realised shape of a plan, its times at the board's clock.
+ShapePlan ShapePlanOf(const SignalPlan& plan, float boardClock);
 
 // The realised sweep or burst of a plan, its times and frequencies at the board's
 // clock (a float, as the board gives it back).

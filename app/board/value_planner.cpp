@@ -41,6 +41,7 @@ void ValuePlanner::ShowPlannedValues() {
             preview_.Release();
         }
         p.sweepBurstPlan = {};
+        p.shapePlan = {};
         view_.ShowSweepBurstPlan(p.sweepBurstPlan);
         SetPreviewState(PreviewState::Off);
         return;
@@ -53,6 +54,7 @@ void ValuePlanner::ShowPlannedValues() {
             preview_.Release();
         }
         p.sweepBurstPlan = {};
+        p.shapePlan = {};
         view_.ShowSweepBurstPlan(p.sweepBurstPlan);
         SetPreviewState(PreviewState::NoBoard);
         return;
@@ -63,6 +65,7 @@ void ValuePlanner::ShowPlannedValues() {
     plan_ = PlanSignal(*planner_, planRequest_, board_.Tables());
     // As a Start shows them: the board realises the library's clock as a float.
     p.sweepBurstPlan = SweepBurstPlanOf(plan_, static_cast<float>(plan_.clock));
+    p.shapePlan = ShapePlanOf(plan_, static_cast<float>(plan_.clock));
     view_.ShowSweepBurstPlan(p.sweepBurstPlan);
     if (plan_.step != PlanStep::Planned) {
         // No realised value of an earlier plan may stand beside these parameters.
@@ -96,7 +99,7 @@ void ValuePlanner::StartPreview() {
     // The same codes as the computed start: the offset's code as the base, as wide
     // as the board's converter.
     if (!preview_.Start(*planner_, planRequest_.request, planRequest_.offsetCode,
-                        model_.Scale().codeBits, facts)) {
+                        model_.Scale().codeBits, facts, planRequest_.phase)) {
         SetPreviewState(PreviewState::Unplayable);
         return;
     }

@@ -469,6 +469,16 @@ void ParameterModel::SetDuration(double v) {
     Restart();
 }
 
+void ParameterModel::SetShape(const WaveShape& shape) {
+    const WaveShape checked = CheckedWaveShape(shape);
+    if (checked == params_.shape) {
+        return;
+    }
+    params_.shape = checked;
+    params_.recomputeNeeded = true;
+    Restart();
+}
+
 void ParameterModel::SetSampleClock(double v) {
     if (!std::isfinite(v)) {
         return;

@@ -143,6 +143,9 @@ public:
     void SetSampleClock(double v);   // type 7
     void SetPeriod(double v);        // also the frequency (not for 0)
     void SetDuration(double v);
+    // The shape values (wave_shape.h), each within its limits; a change asks for a
+    // new computation and restarts a running output as every other value does.
+    void SetShape(const WaveShape& shape);
     // The block is fitted into the loaded file; without a file it is kept as given
     // (the settings' block waits for the next file).
     void SetBlockStart(double v); // truncated to a whole sample

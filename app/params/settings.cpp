@@ -107,7 +107,7 @@ void ReadSettings(Settings& s, const ConfigReader& reader, const WindowGeometry&
     s.filterActive = read.Flag("FilterActive", 0);
 
     s.signalType = read.Int("SignalType", 0);
-    if (s.signalType < 0 || s.signalType > 7) {
+    if (!IsSignalType(s.signalType)) {
         s.signalType = 0;
     }
 
@@ -188,6 +188,15 @@ void ReadSettings(Settings& s, const ConfigReader& reader, const WindowGeometry&
     sweep.cycles = read.Int("BurstCycles", sweepDefaults.cycles);
     sweep.burstPeriod = read.Double("BurstPeriod", sweepDefaults.burstPeriod);
     s.sweepBurst = CheckedSweepBurst(sweep);
+    const WaveShape shapeDefaults;
+    WaveShape shape;
+    shape.rampSymmetry = read.Double("RampSymmetry", shapeDefaults.rampSymmetry);
+    shape.dutyCycle = read.Double("DutyCycle", shapeDefaults.dutyCycle);
+    shape.leadingEdge = read.Double("LeadingEdge", shapeDefaults.leadingEdge);
+    shape.trailingEdge = read.Double("TrailingEdge", shapeDefaults.trailingEdge);
+    shape.startPhase = read.Double("StartPhase", shapeDefaults.startPhase);
+    shape.prbsOrder = read.Int("PrbsOrder", shapeDefaults.prbsOrder);
+    s.shape = CheckedWaveShape(shape);
     const int channel = read.Int("FileChannel", 1);
     s.fileChannel = channel >= 1 && channel <= kMaxFileChoice ? channel : 1;
     const int column = read.Int("FileColumn", 1);
@@ -327,6 +336,12 @@ int SaveSettings(const Settings& s, const std::string& path) {
     text("RemoteFolder", s.remoteFolder);
     integer("RemoteIdleLimit", s.remoteIdleLimit);
     integer("RemoteIdleGrace", s.remoteIdleGrace);
+    real("RampSymmetry", s.shape.rampSymmetry);
+    real("DutyCycle", s.shape.dutyCycle);
+    real("LeadingEdge", s.shape.leadingEdge);
+    real("TrailingEdge", s.shape.trailingEdge);
+    real("StartPhase", s.shape.startPhase);
+    integer("PrbsOrder", s.shape.prbsOrder);
 
     // A line that failed leaves the previous file in place.
     return writer.Close() ? 0 : -1;

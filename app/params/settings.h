@@ -7,8 +7,10 @@
 
 #include "app/params/config_reader.h"
 #include "app/params/program_files.h"
+#include "app/params/signal_types.h"
 #include "app/params/sweep_burst.h"
 #include "app/params/value_list.h"
+#include "app/params/wave_shape.h"
 
 #include <string>
 #include <string_view>
@@ -104,6 +106,9 @@ struct Settings {
     // Sweep or burst and their values: SweepBurstMode, SweepStop, SweepTime,
     // SweepSpacing, BurstCycles, BurstPeriod.
     SweepBurst sweepBurst;
+    // The shape of the periodic types: RampSymmetry, DutyCycle, LeadingEdge,
+    // TrailingEdge, StartPhase, PrbsOrder.
+    WaveShape shape;
     // Data files: the channel of a sound file and the column of a CSV file that
     // become the samples (1 = the first).
     int fileChannel = 1;

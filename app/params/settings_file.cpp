@@ -141,6 +141,15 @@ Settings MergeSettings(const Settings& newer, const Settings& loaded, const Sett
     sweep(&SweepBurst::spacing);
     sweep(&SweepBurst::cycles);
     sweep(&SweepBurst::burstPeriod);
+    const auto shape = [&](auto key) {
+        TakeChangedKey(merged, loaded, current, &Settings::shape, key);
+    };
+    shape(&WaveShape::rampSymmetry);
+    shape(&WaveShape::dutyCycle);
+    shape(&WaveShape::leadingEdge);
+    shape(&WaveShape::trailingEdge);
+    shape(&WaveShape::startPhase);
+    shape(&WaveShape::prbsOrder);
     take(&Settings::fileChannel);
     take(&Settings::fileColumn);
     take(&Settings::remoteAllow);

@@ -3,6 +3,7 @@
 
 #include "app/params/signal_types.h"
 #include "app/params/sweep_burst.h"
+#include "app/params/wave_shape.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@
 // Entered values (volts, hertz, seconds, samples) and what the board realises.
 // Settings keys in comments.
 struct SignalParameters {
-    int type = signal_type::Constant;            // SignalType, 0-7
+    int type = signal_type::Constant;            // SignalType (signal_type::)
     double amplitude = 0;                        // Amplitude
     double frequency = 0.025;                    // Frequency, types 0-6
     double sampleClock = kDefaultMinSampleClock; // FrequencyD, type 7
@@ -27,12 +28,14 @@ struct SignalParameters {
     int impulseOptimize = 1;          // ImpulseOptimize, 0-3
     int quality = QualitySynthesiser; // QualityMode of the current type
     SweepBurst sweepBurst;            // SweepBurstMode ... BurstPeriod
+    WaveShape shape;                  // RampSymmetry ... PrbsOrder
 
     double realisedAmplitude = 0;
     double realisedFrequency = 0;
     double realisedDuration = 0;
     double realisedSampleClock = 0; // the clock shown in FreqRez for type 7
     SweepBurstPlan sweepBurstPlan;  // the last plan of a sweep or burst
+    ShapePlan shapePlan;            // the last plan of a shape
     int32_t amplitudeCode = 0;
     int32_t attenuator = 0;     // stage of the last amplitude realisation
     int32_t fileAttenuator = 0; // stage of the file type, from the output range

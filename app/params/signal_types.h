@@ -35,8 +35,10 @@ inline constexpr int Meander = 3;
 inline constexpr int Triangle = 4;
 inline constexpr int RisingSaw = 5;
 inline constexpr int FallingSaw = 6;
-inline constexpr int File = 7; // samples loaded from a data file
-inline constexpr int Count = 8;
+inline constexpr int File = 7;  // samples loaded from a data file
+inline constexpr int Noise = 8; // Gaussian noise; its frequency is the rate of new values
+inline constexpr int Prbs = 9;  // pseudo-random bit sequence; its frequency is the bit rate
+inline constexpr int Count = 10;
 } // namespace signal_type
 
 // How the synthesis library plans the sample clock (its generation mode).
@@ -120,6 +122,12 @@ inline constexpr std::array<SignalTypeInfo, signal_type::Count> kSignalTypes{{
      .enabled = KindBit(kind::Amplitude) | KindBit(kind::Frequency) |
                 KindBit(kind::BlockStart) | KindBit(kind::BlockSize),
      .waveformCode = 6, .record = WaveformRecord::File},
+    {.type = signal_type::Noise, .scpiName = "NOISe", .scpiOrder = 8, .nameId = 345, .listTextId = 345,
+     .enabled = KindBit(kind::Amplitude) | KindBit(kind::Frequency), .waveformCode = 6,
+     .record = WaveformRecord::Sine},
+    {.type = signal_type::Prbs, .scpiName = "PRBS", .scpiOrder = 9, .nameId = 346, .listTextId = 346,
+     .enabled = KindBit(kind::Amplitude) | KindBit(kind::Frequency), .waveformCode = 6,
+     .record = WaveformRecord::Sine},
 }};
 // clang-format on
 
@@ -141,7 +149,7 @@ constexpr bool IsSignalType(int type) {
 constexpr std::span<const SignalTypeInfo> SignalTypes() {
     return kSignalTypes;
 }
-// The row of `type`; a type outside 0-7 gets the constant signal's row.
+// The row of `type`; a type outside the list gets the constant signal's row.
 constexpr const SignalTypeInfo& SignalTypeOf(int type) {
     return kSignalTypes[IsSignalType(type) ? static_cast<std::size_t>(type) : 0];
 }

@@ -45,6 +45,7 @@ double RmsPerVpp(int type, double duty) {
     case signal_type::Sine:
         return 1 / (2 * std::sqrt(2.0));
     case signal_type::Meander:
+    case signal_type::Prbs:
         return 0.5;
     case signal_type::Triangle:
     case signal_type::RisingSaw:

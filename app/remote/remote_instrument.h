@@ -35,6 +35,7 @@
 #include "app/board/generation_control.h"
 #include "app/params/parameter_model.h"
 #include "app/params/settings.h"
+#include "app/remote/arbitrary_store.h"
 #include "app/remote/common_levels.h"
 #include "app/remote/remote_files.h"
 #include "app/remote/remote_panel.h"
@@ -89,6 +90,13 @@ public:
     remote::VoltUnit& VoltageUnit() { return voltUnit_; }
     // TRIGger:SOURce BUS: starts wait for *TRG (the board starts at once, as IMMediate).
     bool& TriggerBus() { return triggerBus_; }
+    // FUNCtion:RAMP:SYMMetry, %, for FUNCtion RAMP (100, a rising saw, after *RST).
+    double& RampSymmetry() { return rampSymmetry_; }
+    // FUNCtion:PULSe:HOLD DCYCle: a change of the pulse's frequency keeps its duty cycle.
+    bool& HoldDutyCycle() { return holdDutyCycle_; }
+    // The waveform memory and the name FUNCtion:ARBitrary chose last ("" before).
+    remote::ArbitraryStore& Arbitraries() { return arbitraries_; }
+    std::string& SelectedArbitrary() { return selectedArbitrary_; }
     // DISPlay:TEXT's message ("" when none).
     std::string& DisplayText() { return displayText_; }
     // *TRG armed single play for its burst: the next set disarms it.
@@ -116,6 +124,10 @@ private:
     remote::VoltUnit voltUnit_ = remote::VoltUnit::Vpp;
     bool singlePlayForTrigger_ = false;
     bool triggerBus_ = false;
+    double rampSymmetry_ = 100;
+    remote::ArbitraryStore arbitraries_;
+    std::string selectedArbitrary_;
+    bool holdDutyCycle_ = false;
     std::string displayText_;
     bool boxesInform_ = false;
     const RoutedDialogs::Scope* boxes_ = nullptr; // of the command being carried out

@@ -59,7 +59,7 @@ void TForm1::ShowTypeLayout(int type) {
 }
 
 void TForm1::SelectSignalType(int type) {
-    if (type < signal_type::Constant || type > signal_type::File) {
+    if (!IsSignalType(type)) {
         type = signal_type::Constant;
     }
     ParameterModel* model = core_->Model();

@@ -64,6 +64,7 @@ std::span<const Binding> OutputBindings();
 std::span<const Binding> SweepBurstBindings();
 std::span<const Binding> DataBindings();
 std::span<const Binding> MemoryBindings();
+std::span<const Binding> ShapeBindings();
 
 // The row of `id`, or null (a session command, or none).
 const Binding* FindBinding(scpi::CommandId id);
@@ -73,6 +74,10 @@ const Binding* FindBinding(scpi::CommandId id);
 // range clamped with -222 naming `what`; nothing, with -224, when it is not a number.
 std::optional<double> LimitedValue(const scpi::Command& command, scpi::Reply& reply,
                                    ValueRange range, double fallback, std::string_view what);
+
+// FUNCtion RAMP and FUNCtion:RAMP:SYMMetry: the ramp of the remote symmetry (a rising
+// saw at 100 %, a falling saw at 0 %, else the triangle type with that symmetry).
+void ChooseRamp(RemoteInstrument& instrument);
 
 // OUTPut ON or OFF as the Start/Stop button does it; the start's boxes are routed to
 // the client until it has ended. Also *TRG's start.

@@ -63,6 +63,9 @@ void Reset(RemoteInstrument& r, const scpi::Command&, scpi::Reply&) {
         panel.SetGenerationMode(quality);
     }
     panel.ChooseSignalType(signal_type::Sine);
+    r.Model().SetShape(WaveShape{});
+    r.RampSymmetry() = 100;
+    r.HoldDutyCycle() = false;
     panel.SetPolarity(polarity::Bipolar);
     ParameterModel& model = r.Model();
     model.SetAmplitude(RangeOfVpp(kResetVpp, polarity::Bipolar));

@@ -4,6 +4,7 @@
 #include "app/files/data_file_formats.h"
 #include "app/files/data_file_texts.h"
 #include "app/params/format_value.h"
+#include "app/remote/arbitrary_store.h"
 #include "app/remote/bindings/binding.h"
 #include "app/remote/remote_instrument.h"
 #include "app/remote/scpi/errors.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace remote {
@@ -63,24 +65,112 @@ void Upload(RemoteInstrument& r, const std::vector<int16_t>& words, scpi::Reply&
     r.Panel().SetFileData(std::move(bytes), layout);
 }
 
-void UploadCodes(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
-    Upload(r, command.CodesAt(0), reply);
+// Keeps an upload under its name in the waveform memory (-225 beyond its limits).
+void Keep(RemoteInstrument& r, const std::string& name, Waveform waveform, scpi::Reply& reply) {
+    const std::size_t count = std::visit([](const auto& v) { return v.size(); }, waveform);
+    if (count < 2) {
+        reply.Error(error::IllegalParameterValue, "at least two samples");
+    } else if (!r.Arbitraries().Keep(name, std::move(waveform))) {
+        reply.Error(error::OutOfMemory, "the waveform memory keeps at most " +
+                                            std::to_string(kMaxWaveforms) + " waveforms and " +
+                                            std::to_string(kMaxSamples) + " samples in all");
+    }
 }
 
-void UploadSamples(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
-    // A sample of 1 plays the amplitude (the data's peak), within the whole range of
-    // the attenuator stage it selects.
+// DATA:DAC [<name>,] <codes>: kept under the name, else played at once.
+void UploadCodes(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
+    if (command.Has(0)) {
+        Keep(r, command.TextAt(0), command.CodesAt(1), reply);
+    } else {
+        Upload(r, command.CodesAt(1), reply);
+    }
+}
+
+void KeepCodes(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
+    Keep(r, command.TextAt(0), command.CodesAt(1), reply);
+}
+
+// Samples of -1 to 1 as words: a sample of 1 plays the amplitude (the data's peak),
+// within the whole range of the attenuator stage it selects.
+std::vector<int16_t> WordsOfSamples(RemoteInstrument& r, const std::vector<float>& samples) {
     const double span = r.Model().DataSpan();
     const double peak = r.Model().Params().amplitude;
     const double scale = span > 0 ? std::clamp(peak / span, 0.0, 1.0) * kFullWord : kFullWord;
     std::vector<int16_t> words;
-    words.reserve(command.SamplesAt(0).size());
-    for (const float sample : command.SamplesAt(0)) {
+    words.reserve(samples.size());
+    for (const float sample : samples) {
         // Left-justified, the two synchronisation bits clear.
         words.push_back(static_cast<int16_t>(
             static_cast<int32_t>(std::lround(static_cast<double>(sample) * scale)) & ~3));
     }
-    Upload(r, words, reply);
+    return words;
+}
+
+// DATA[:ARBitrary] [<name>,] <samples>: kept under the name, else played at once.
+void UploadSamples(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
+    if (command.Has(0)) {
+        Keep(r, command.TextAt(0), command.SamplesAt(1), reply);
+    } else {
+        Upload(r, WordsOfSamples(r, command.SamplesAt(1)), reply);
+    }
+}
+
+// FUNCtion:ARBitrary <name>: plays the kept waveform as an upload plays (samples at
+// the amplitude that stands now).
+void SelectArbitrary(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
+    const std::string& name = command.TextAt(0);
+    const Waveform* waveform = r.Arbitraries().Find(name);
+    if (waveform == nullptr) {
+        reply.Error(error::IllegalParameterValue,
+                    "no waveform " + name + " in the waveform memory");
+        return;
+    }
+    if (const auto* codes = std::get_if<std::vector<int16_t>>(waveform)) {
+        Upload(r, *codes, reply);
+    } else {
+        Upload(r, WordsOfSamples(r, std::get<std::vector<float>>(*waveform)), reply);
+    }
+    if (reply.Errors().empty()) {
+        r.SelectedArbitrary() = name;
+    }
+}
+void QuerySelected(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    reply.String(r.SelectedArbitrary());
+}
+
+void ClearVolatile(RemoteInstrument& r, const scpi::Command&, scpi::Reply&) {
+    r.Arbitraries().Clear();
+}
+void CatalogVolatile(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    const std::vector<std::string> names = r.Arbitraries().Names();
+    if (names.empty()) {
+        reply.String("");
+    }
+    for (const std::string& name : names) {
+        reply.String(name);
+    }
+}
+void FreeVolatile(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    reply.Integer(static_cast<int64_t>(r.Arbitraries().Free()));
+}
+
+// FUNCtion:ARBitrary:ADVance: the board steps through its memory at the sample clock.
+void SetAdvance(RemoteInstrument&, const scpi::Command& command, scpi::Reply& reply) {
+    if (command.ChoiceAt(0) == 0) {
+        reply.Error(error::SettingsConflict,
+                    "the board steps through the data at its sample clock, not by triggers");
+    }
+}
+void QueryAdvance(RemoteInstrument&, const scpi::Command&, scpi::Reply& reply) {
+    reply.Option(1);
+}
+
+// FUNCtion:ARBitrary:FILTer: NORMal is the output filter, STEP and OFF play without.
+void SetArbitraryFilter(RemoteInstrument& r, const scpi::Command& command, scpi::Reply&) {
+    r.Panel().SetFilter(command.ChoiceAt(0) == 0);
+}
+void QueryArbitraryFilter(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
+    reply.Option(r.Model().Params().filter ? 0 : 2);
 }
 
 // MMEMory:LOAD:DATA: the file loaded as File / Load loads it, with the file settings
@@ -195,6 +285,14 @@ void FileCommand(RemoteInstrument& r, const scpi::Command& command, scpi::Reply&
 constexpr Binding kRows[] = {
     {.id = CommandId::DataDac, .set = UploadCodes},
     {.id = CommandId::DataArbitrary, .set = UploadSamples},
+    {.id = CommandId::DataArbitraryDac, .set = KeepCodes},
+    {.id = CommandId::FunctionArbitrary, .set = SelectArbitrary, .query = QuerySelected,
+     .showsEntry = true},
+    {.id = CommandId::VolatileClear, .set = ClearVolatile},
+    {.id = CommandId::VolatileCatalog, .query = CatalogVolatile},
+    {.id = CommandId::VolatileFree, .query = FreeVolatile},
+    {.id = CommandId::ArbitraryAdvance, .set = SetAdvance, .query = QueryAdvance},
+    {.id = CommandId::ArbitraryFilter, .set = SetArbitraryFilter, .query = QueryArbitraryFilter},
     {.id = CommandId::LoadData, .set = LoadData},
     {.id = CommandId::FileCatalog, .query = FileCommand},
     {.id = CommandId::FileDownloadName, .set = FileCommand},

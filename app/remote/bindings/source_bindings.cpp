@@ -42,14 +42,29 @@ double PlayedFrequency(RemoteInstrument& r) {
 void SetFunction(RemoteInstrument& r, const scpi::Command& command, scpi::Reply&) {
     const std::string_view option =
         scpi::OptionAt(command.entry->parameters[0].options, command.ChoiceAt(0));
-    if (const SignalTypeInfo* type = SignalTypeOfScpiName(option)) {
-        r.Panel().ChooseSignalType(type->type);
+    const SignalTypeInfo* type = SignalTypeOfScpiName(option);
+    if (type == nullptr) {
+        return;
     }
+    if (type->type == signal_type::RisingSaw) {
+        ChooseRamp(r); // RAMP: the ramp of FUNCtion:RAMP:SYMMetry
+        return;
+    }
+    if (type->type == signal_type::Triangle) {
+        WaveShape shape = r.Model().Params().shape;
+        shape.rampSymmetry = 50;
+        r.Model().SetShape(shape);
+    }
+    r.Panel().ChooseSignalType(type->type);
 }
 
 void QueryFunction(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& reply) {
     const std::string_view options = command.entry->parameters[0].options;
-    const std::string_view name = SignalTypeOf(r.Model().Params().type).scpiName;
+    const SignalParameters& p = r.Model().Params();
+    // The triangle with another symmetry than 50 % is the ramp of that symmetry.
+    const bool ramp = p.type == signal_type::Triangle && p.shape.rampSymmetry != 50;
+    const std::string_view name =
+        ramp ? SignalTypeOf(signal_type::RisingSaw).scpiName : SignalTypeOf(p.type).scpiName;
     for (std::size_t i = 0; i < scpi::OptionCount(options); ++i) {
         if (scpi::OptionAt(options, i) == name) {
             reply.Option(i);
@@ -60,6 +75,18 @@ void QueryFunction(RemoteInstrument& r, const scpi::Command& command, scpi::Repl
 }
 
 // --- FREQuency, FREQuency:STARt, PERiod ---
+
+// Calls `change` (a change of the frequency or period); with FUNCtion:PULSe:HOLD
+// DCYCle the pulse's duration then follows, so that its duty cycle stays.
+template <class Change> void KeepingDutyCycle(RemoteInstrument& r, Change change) {
+    const SignalParameters& p = r.Model().Params();
+    const bool keep = r.HoldDutyCycle() && p.type == signal_type::Pulse && p.frequency > 0;
+    const double duty = p.duration * p.frequency;
+    change();
+    if (keep && p.frequency > 0) {
+        r.Model().SetDuration(duty / p.frequency);
+    }
+}
 
 ValueRange FrequencyLimits(RemoteInstrument& r) {
     return r.Model().LimitsOf(kind::Frequency);
@@ -73,7 +100,7 @@ void SetFrequency(RemoteInstrument& r, const scpi::Command& command, scpi::Reply
     if (value && file) {
         r.Model().SetSampleClock(*value);
     } else if (value) {
-        r.Model().SetFrequency(*value);
+        KeepingDutyCycle(r, [&] { r.Model().SetFrequency(*value); });
     }
 }
 void QueryFrequency(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
@@ -111,7 +138,7 @@ double PeriodDefault(RemoteInstrument&) {
     return 1 / Defaults().frequency;
 }
 void SetPeriod(RemoteInstrument& r, double value, scpi::Reply&) {
-    r.Model().SetPeriod(value);
+    KeepingDutyCycle(r, [&] { r.Model().SetPeriod(value); });
 }
 void QueryPeriod(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
     const double frequency = PlayedFrequency(r);

@@ -104,6 +104,9 @@ std::string ParameterSyntax(const ParameterEntry& parameter) {
     case ParameterKind::Bytes:
         text = "<block>";
         break;
+    case ParameterKind::Name:
+        text = "<" + name + ">";
+        break;
     case ParameterKind::None:
         break;
     }

@@ -38,6 +38,8 @@ constexpr ParameterEntry Block(std::string_view name) {
 constexpr ParameterEntry Data(ParameterKind kind, std::string_view name) {
     return {kind, name, Unit::None, {}, 0};
 }
+// The optional name of an upload that keeps it in the waveform memory.
+constexpr ParameterEntry kWaveformName{K::Name, "name", Unit::None, {}, accept::Optional};
 // The optional MIN|MAX of a query (FREQ? MAX: the highest frequency that is accepted).
 constexpr ParameterEntry kLimitQuery{K::Choice, "limit", Unit::None, "MINimum|MAXimum",
                                      accept::Optional};
@@ -153,8 +155,10 @@ static const CommandEntry kTable[] = {
     {.id = CommandId::Function, .pattern = "[SOURce[1]:]FUNCtion[:SHAPe]",
      .access = Access::SetQuery,
      .parameters = {Choice("type", FunctionOptions())},
-     .description = "Signal type: sine, meander, pulse, triangle, rising saw, falling saw, "
-                    "constant level, data (a loaded file or an upload)",
+     .description = "Signal type: sine, meander, pulse, triangle, ramp (a rising saw, or the "
+                    "ramp of FUNCtion:RAMP:SYMMetry), falling saw, constant level, data (a "
+                    "loaded file or an upload), Gaussian noise (FREQuency: the rate of new "
+                    "values), pseudo-random bit sequence (FREQuency: the bit rate)",
      .returns = "the short form of the type's option (SIN, SQU, ...)",
      .panel = "Main window: signal list"},
     {.id = CommandId::Frequency, .pattern = "[SOURce[1]:]FREQuency[:CW]",
@@ -224,6 +228,64 @@ static const CommandEntry kTable[] = {
      .access = Access::Set,
      .description = "Accepted: the board has one channel, always in phase with itself",
      .panel = "-"},
+    {.id = CommandId::Phase, .pattern = "[SOURce[1]:]PHASe[:ADJust]", .access = Access::SetQuery,
+     .parameters = {Number("phase", Unit::None)}, .queryParameter = kLimitQuery,
+     .description = "Start phase of the periodic types in degrees (-360 to 360): every period "
+                    "starts at that phase (to the nearest point)",
+     .returns = "start phase, degrees", .panel = "Extended parameters window: start phase"},
+    {.id = CommandId::RampSymmetry, .pattern = "[SOURce[1]:]FUNCtion:RAMP:SYMMetry",
+     .access = Access::SetQuery, .parameters = {Number("symmetry", Unit::None)},
+     .queryParameter = kLimitQuery,
+     .description = "Share of the ramp's period that rises, in % (0 a falling saw, 50 the "
+                    "triangle, 100 a rising saw); kept for FUNCtion RAMP when another type plays",
+     .returns = "realised symmetry, %",
+     .panel = "Signal list (rising saw, triangle, falling saw); extended parameters window: "
+              "symmetry of the triangle"},
+    {.id = CommandId::SquareDutyCycle, .pattern = "[SOURce[1]:]FUNCtion:SQUare:DCYCle",
+     .access = Access::SetQuery, .parameters = {Number("duty cycle", Unit::None)},
+     .queryParameter = kLimitQuery,
+     .description = "Share of the meander's period at its high level, in % (0.01 to 99.99)",
+     .returns = "realised duty cycle, %", .panel = "Extended parameters window: duty cycle"},
+    {.id = CommandId::PulseTransition, .pattern = "[SOURce[1]:]FUNCtion:PULSe:TRANsition[:BOTH]",
+     .access = Access::SetQuery, .parameters = {Number("edge time", Unit::Second)},
+     .queryParameter = kLimitQuery,
+     .description = "Both edge times of the pulse, 10 % to 90 % (0: a step)",
+     .returns = "realised leading edge time, s",
+     .panel = "Extended parameters window: leading and trailing edge"},
+    {.id = CommandId::PulseLeadingEdge,
+     .pattern = "[SOURce[1]:]FUNCtion:PULSe:TRANsition:LEADing", .access = Access::SetQuery,
+     .parameters = {Number("leading edge", Unit::Second)}, .queryParameter = kLimitQuery,
+     .description = "Time of the pulse's rising edge, 10 % to 90 % (0: a step)",
+     .returns = "realised leading edge time, s",
+     .panel = "Extended parameters window: leading edge"},
+    {.id = CommandId::PulseTrailingEdge,
+     .pattern = "[SOURce[1]:]FUNCtion:PULSe:TRANsition:TRAiling", .access = Access::SetQuery,
+     .parameters = {Number("trailing edge", Unit::Second)}, .queryParameter = kLimitQuery,
+     .description = "Time of the pulse's falling edge, 90 % to 10 % (0: a step)",
+     .returns = "realised trailing edge time, s",
+     .panel = "Extended parameters window: trailing edge"},
+    {.id = CommandId::PulseHold, .pattern = "[SOURce[1]:]FUNCtion:PULSe:HOLD",
+     .access = Access::SetQuery, .parameters = {Choice("held", "WIDTh|DCYCle")},
+     .description = "What a change of the pulse's frequency or period keeps: the duration "
+                    "(WIDTh) or the duty cycle",
+     .returns = "WIDT or DCYC", .panel = "-"},
+    {.id = CommandId::PrbsSequence, .pattern = "[SOURce[1]:]FUNCtion:PRBS:DATA",
+     .access = Access::SetQuery,
+     .parameters = {Choice("sequence", "PN7|PN8|PN9|PN10|PN11|PN12|PN13|PN14|PN15|PN16|PN17|PN18|"
+                                       "PN19|PN20|PN21|PN22|PN23")},
+     .description = "Length of the pseudo-random bit sequence: PNn is 2^n - 1 bits",
+     .returns = "PN7 ... PN23", .panel = "Extended parameters window: sequence"},
+    {.id = CommandId::PrbsBitRate, .pattern = "[SOURce[1]:]FUNCtion:PRBS:BRATe",
+     .access = Access::SetQuery, .parameters = {Number("bit rate", Unit::Hertz)},
+     .queryParameter = kLimitQuery,
+     .description = "Bit rate of the PRBS type (its frequency); another type refuses it (-221)",
+     .returns = "realised bit rate, Hz", .panel = "Main window: Frequency of the PRBS"},
+    {.id = CommandId::ByteOrder, .pattern = "FORMat:BORDer", .access = Access::SetQuery,
+     .parameters = {Choice("order", "NORMal|SWAPped")},
+     .description = "Byte order of binary blocks, for this connection: NORMal the most "
+                    "significant byte first, SWAPped the least first (as PyVISA sends). A new "
+                    "connection starts SWAPped",
+     .returns = "NORM or SWAP", .panel = "-"},
     {.id = CommandId::SampleRate, .pattern = "[SOURce[1]:]FUNCtion:ARBitrary:SRATe",
      .access = Access::SetQuery, .parameters = {Number("sample clock", Unit::Hertz)},
      .queryParameter = kLimitQuery,
@@ -238,16 +300,47 @@ static const CommandEntry kTable[] = {
      .returns = "CLOS, POIN, MEM or SYNT",
      .panel = "Options window: generation mode of the signal type"},
     {.id = CommandId::DataDac, .pattern = "[SOURce[1]:]DATA:DAC", .access = Access::Set,
-     .parameters = {Data(K::Codes, "codes")},
-     .description = "Uploads 16-bit sample codes (a block of little-endian int16, or a list) "
-                    "that then play as a loaded data file",
+     .parameters = {kWaveformName, Data(K::Codes, "codes")},
+     .description = "Uploads 16-bit sample codes (a block in the FORMat:BORDer order, or a "
+                    "list) that then play as a loaded data file; with a name first, keeps them "
+                    "under that name instead (as DATA:ARBitrary:DAC)",
      .panel = "Main window: File / Load"},
     {.id = CommandId::DataArbitrary, .pattern = "[SOURce[1]:]DATA[:ARBitrary]",
-     .access = Access::Set, .parameters = {Data(K::Samples, "samples")},
-     .description = "Uploads samples from -1 to 1 of the amplitude (a block of little-endian "
-                    "float32 as PyVISA's write_binary_values sends, or a list) that then play "
-                    "as a loaded data file",
+     .access = Access::Set, .parameters = {kWaveformName, Data(K::Samples, "samples")},
+     .description = "Uploads samples from -1 to 1 of the amplitude (a block of float32 in the "
+                    "FORMat:BORDer order, as PyVISA's write_binary_values sends, or a list) "
+                    "that then play as a loaded data file; with a name first, keeps them under "
+                    "that name in the waveform memory (FUNCtion:ARBitrary plays them)",
      .panel = "Main window: File / Load"},
+    {.id = CommandId::DataArbitraryDac, .pattern = "[SOURce[1]:]DATA:ARBitrary:DAC",
+     .access = Access::Set, .parameters = {Data(K::Name, "name"), Data(K::Codes, "codes")},
+     .description = "Keeps 16-bit sample codes under a name in the waveform memory (at most 32 "
+                    "waveforms and 33554432 samples in all, else -225)",
+     .panel = "-"},
+    {.id = CommandId::FunctionArbitrary, .pattern = "[SOURce[1]:]FUNCtion:ARBitrary",
+     .access = Access::SetQuery, .parameters = {Data(K::Name, "name")},
+     .description = "Plays the waveform of that name from the waveform memory as a loaded data "
+                    "file plays (the type becomes ARBitrary; FUNCtion:ARBitrary:SRATe is its "
+                    "sample clock)",
+     .returns = "the name, quoted (\"\" before the first)", .panel = "Main window: File / Load"},
+    {.id = CommandId::VolatileClear, .pattern = "[SOURce[1]:]DATA:VOLatile:CLEar",
+     .access = Access::Set,
+     .description = "Empties the waveform memory (what plays keeps playing)", .panel = "-"},
+    {.id = CommandId::VolatileCatalog, .pattern = "[SOURce[1]:]DATA:VOLatile:CATalog",
+     .access = Access::Query, .description = "Names in the waveform memory",
+     .returns = "each name quoted, in the order kept (\"\" when none)", .panel = "-"},
+    {.id = CommandId::VolatileFree, .pattern = "[SOURce[1]:]DATA:VOLatile:FREE",
+     .access = Access::Query, .description = "Room left in the waveform memory",
+     .returns = "samples that can still be kept", .panel = "-"},
+    {.id = CommandId::ArbitraryAdvance, .pattern = "[SOURce[1]:]FUNCtion:ARBitrary:ADVance",
+     .access = Access::SetQuery, .parameters = {Choice("advance", "TRIGger|SRATe")},
+     .description = "How the data advances: at the sample clock (SRATe); the board has no "
+                    "point-by-point trigger (TRIGger: -221)",
+     .returns = "SRAT", .panel = "-"},
+    {.id = CommandId::ArbitraryFilter, .pattern = "[SOURce[1]:]FUNCtion:ARBitrary:FILTer",
+     .access = Access::SetQuery, .parameters = {Choice("filter", "NORMal|STEP|OFF")},
+     .description = "The output filter for data: NORMal on, STEP and OFF off (as OUTPut:FILTer)",
+     .returns = "NORM or OFF", .panel = "Extended parameters window: filter"},
     {.id = CommandId::LoadData, .pattern = "MMEMory:LOAD:DATA", .access = Access::Set,
      .parameters = {Text("name")},
      .description = "Loads a data file of the remote data folder (a name relative to it) as "

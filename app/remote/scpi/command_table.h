@@ -53,10 +53,27 @@ enum class CommandId {
     PulsePeriod,
     PulseDutyCycle,
     PhaseSynchronize,
+    Phase,
+    RampSymmetry,
+    SquareDutyCycle,
+    PulseTransition,
+    PulseLeadingEdge,
+    PulseTrailingEdge,
+    PulseHold,
+    PrbsSequence,
+    PrbsBitRate,
+    ByteOrder,
     SampleRate,
     GenerationMode,
     DataDac,
     DataArbitrary,
+    DataArbitraryDac,
+    FunctionArbitrary,
+    VolatileClear,
+    VolatileCatalog,
+    VolatileFree,
+    ArbitraryAdvance,
+    ArbitraryFilter,
     LoadData,
     // The remote data folder.
     FileCatalog,
@@ -104,6 +121,9 @@ enum class ParameterKind {
     Codes,   // 16-bit codes: a block of little-endian int16 or a list; std::vector<int16_t>
     Samples, // -1 to 1: a block of little-endian float32 or a list; std::vector<float>
     Bytes,   // a definite-length block of any bytes; std::string
+    Name,    // a waveform name: 1 to 12 letters, digits or "_", a letter first,
+             // as character data or quoted; std::string in capitals. Optional as the
+             // first of two parameters: left out when the first is no name.
 };
 
 // Character data a Number or Integer parameter accepts besides numbers.

@@ -85,17 +85,20 @@ HeaderNode SplitSuffix(std::string_view node) {
     return split;
 }
 
-// Word i of a little-endian block (only a big-endian host reads the words one by one).
-[[maybe_unused]] int16_t Int16At(std::string_view bytes, std::size_t i) {
-    const auto low = static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i]));
-    const auto high = static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i + 1]));
+// Word i of a block in `order` (used where the block's order is not the host's).
+int16_t Int16At(std::string_view bytes, std::size_t i, ByteOrder order) {
+    const std::size_t first = order == ByteOrder::Swapped ? 2 * i : 2 * i + 1;
+    const std::size_t second = order == ByteOrder::Swapped ? 2 * i + 1 : 2 * i;
+    const auto low = static_cast<uint16_t>(static_cast<unsigned char>(bytes[first]));
+    const auto high = static_cast<uint16_t>(static_cast<unsigned char>(bytes[second]));
     return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
 }
 
-float Float32At(std::string_view bytes, std::size_t i) {
+float Float32At(std::string_view bytes, std::size_t i, ByteOrder order) {
     uint32_t word = 0;
     for (std::size_t b = 0; b < 4; ++b) {
-        word |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[4 * i + b])) << (8 * b);
+        const std::size_t at = 4 * i + (order == ByteOrder::Swapped ? b : 3 - b);
+        word |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << (8 * b);
     }
     return std::bit_cast<float>(word);
 }
@@ -109,7 +112,8 @@ Failure SampleOutOfRange(std::size_t index, double value) {
 
 class UnitParser {
 public:
-    UnitParser(std::string_view text, std::size_t position) : text_(text), p_(position) {}
+    UnitParser(std::string_view text, std::size_t position, ByteOrder order)
+        : text_(text), p_(position), order_(order) {}
 
     std::size_t Position() const { return p_; }
 
@@ -274,13 +278,19 @@ private:
                 return {error::ParameterNotAllowed,
                         command.header + " takes " + std::to_string(slots.size())};
             }
-            const ParameterEntry& slot = *slots[index];
-            const bool list =
-                slot.kind == ParameterKind::Codes || slot.kind == ParameterKind::Samples;
             Token token;
             if (Failure failure = Lex(token); failure.code != 0) {
                 return failure;
             }
+            // An optional name is left out when the first parameter is no name.
+            if (slots[index]->kind == ParameterKind::Name &&
+                (slots[index]->flags & accept::Optional) != 0 && index + 1 < slots.size() &&
+                token.type != TokenType::Character && token.type != TokenType::String) {
+                ++index;
+            }
+            const ParameterEntry& slot = *slots[index];
+            const bool list =
+                slot.kind == ParameterKind::Codes || slot.kind == ParameterKind::Samples;
             if (list && token.type == TokenType::Block) {
                 if (!std::holds_alternative<std::monostate>(command.parameters[index])) {
                     return {error::DataType, "a block cannot follow listed values"};
@@ -532,10 +542,12 @@ private:
             }
             value = Unquote(token.text);
             return {};
+        case ParameterKind::Name:
+            return ConvertName(token, slot, value);
         case ParameterKind::Codes:
-            return ConvertCodes(token, value);
+            return ConvertCodes(token, value, order_);
         case ParameterKind::Samples:
-            return ConvertSamples(token, value);
+            return ConvertSamples(token, value, order_);
         case ParameterKind::Bytes:
             if (token.type != TokenType::Block) {
                 return {error::DataType, std::string(slot.name) + ": a block expected"};
@@ -620,7 +632,37 @@ private:
         return {};
     }
 
-    static Failure ConvertCodes(const Token& token, Value& value) {
+    static Failure ConvertName(const Token& token, const ParameterEntry& slot, Value& value) {
+        std::string_view text = token.text;
+        if (token.type == TokenType::String) {
+            const std::string unquoted = Unquote(text);
+            return NameOf(unquoted, slot, value);
+        }
+        if (token.type != TokenType::Character) {
+            return WrongType(token, slot);
+        }
+        return NameOf(text, slot, value);
+    }
+
+    static Failure NameOf(std::string_view text, const ParameterEntry& slot, Value& value) {
+        constexpr std::size_t kLongestName = 12;
+        const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+        bool valid = !text.empty() && text.size() <= kLongestName && letter(text.front());
+        std::string name;
+        for (const char c : text) {
+            valid = valid && (letter(c) || (c >= '0' && c <= '9') || c == '_');
+            name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        if (!valid) {
+            return {error::IllegalParameterValue,
+                    std::string(slot.name) +
+                        ": 1 to 12 letters, digits or _, beginning with a letter"};
+        }
+        value = std::move(name);
+        return {};
+    }
+
+    static Failure ConvertCodes(const Token& token, Value& value, ByteOrder order) {
         if (!std::holds_alternative<std::vector<int16_t>>(value)) {
             value = std::vector<int16_t>();
         }
@@ -633,14 +675,16 @@ private:
             codes.reserve(token.text.size() / 2);
             AdviseLargeBlock(codes.data(), codes.capacity() * sizeof(int16_t));
             codes.resize(token.text.size() / 2);
-            if constexpr (std::endian::native == std::endian::little) {
-                // The block's little-endian words are the host's: one copy.
+            const bool hostOrder =
+                (order == ByteOrder::Swapped) == (std::endian::native == std::endian::little);
+            if (hostOrder) {
+                // The block's words are the host's: one copy.
                 if (!codes.empty()) {
                     std::memcpy(codes.data(), token.text.data(), codes.size() * sizeof(int16_t));
                 }
             } else {
                 for (std::size_t i = 0; i < codes.size(); ++i) {
-                    codes[i] = Int16At(token.text, i);
+                    codes[i] = Int16At(token.text, i, order);
                 }
             }
             return {};
@@ -662,7 +706,7 @@ private:
         return {};
     }
 
-    static Failure ConvertSamples(const Token& token, Value& value) {
+    static Failure ConvertSamples(const Token& token, Value& value, ByteOrder order) {
         if (!std::holds_alternative<std::vector<float>>(value)) {
             value = std::vector<float>();
         }
@@ -674,7 +718,7 @@ private:
             }
             samples.resize(token.text.size() / 4);
             for (std::size_t i = 0; i < samples.size(); ++i) {
-                const float sample = Float32At(token.text, i);
+                const float sample = Float32At(token.text, i, order);
                 if (!(sample >= -1.0f && sample <= 1.0f)) {
                     return SampleOutOfRange(i, sample);
                 }
@@ -712,13 +756,14 @@ private:
 
     std::string_view text_;
     std::size_t p_;
+    ByteOrder order_;
 };
 
 } // namespace
 
 UnitResult ParseUnit(std::string_view message, std::size_t& position, Path& path, Command& command,
-                     ErrorEntry& error) {
-    UnitParser parser(message, position);
+                     ErrorEntry& error, ByteOrder order) {
+    UnitParser parser(message, position, order);
     const UnitResult result = parser.Parse(path, command, error);
     position = parser.Position();
     return result;

@@ -29,9 +29,14 @@ enum class UnitResult {
 // received. Empty at the start of every message.
 using Path = std::vector<std::string>;
 
+// The byte order of binary blocks (FORMat:BORDer): NORMal is the most significant
+// byte first, SWAPped the least significant first.
+enum class ByteOrder { Normal, Swapped };
+
 // Parses the unit that starts at `position` of `message` (a message without its
-// terminator) and moves `position` past it and its ";".
+// terminator) and moves `position` past it and its ";". Blocks of codes and samples
+// are read in `order`.
 UnitResult ParseUnit(std::string_view message, std::size_t& position, Path& path, Command& command,
-                     ErrorEntry& error);
+                     ErrorEntry& error, ByteOrder order = ByteOrder::Swapped);
 
 } // namespace scpi

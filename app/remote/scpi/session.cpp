@@ -45,6 +45,7 @@ bool IsSessionCommand(CommandId id) {
     case CommandId::SystemError:
     case CommandId::SystemErrorCount:
     case CommandId::SystemVersion:
+    case CommandId::ByteOrder:
         return true;
     default:
         return false;
@@ -151,7 +152,7 @@ void Session::Process() {
 void Session::Step() {
     Command command;
     ErrorEntry error;
-    switch (ParseUnit(*current_, position_, path_, command, error)) {
+    switch (ParseUnit(*current_, position_, path_, command, error, byteOrder_)) {
     case UnitResult::Command:
         Run(std::move(command));
         break;
@@ -224,6 +225,13 @@ void Session::Run(Command command) {
         return;
     case CommandId::SystemVersion:
         AddReply(std::string(kScpiVersion));
+        return;
+    case CommandId::ByteOrder:
+        if (command.query) {
+            AddReply(byteOrder_ == ByteOrder::Normal ? "NORM" : "SWAP");
+        } else {
+            byteOrder_ = command.ChoiceAt(0) == 0 ? ByteOrder::Normal : ByteOrder::Swapped;
+        }
         return;
     default:
         break; // the instrument's (IsSessionCommand)

@@ -137,6 +137,9 @@ private:
     bool resumed_ = false;
     bool processing_ = false;
     bool opcArmed_ = false;
+    // FORMat:BORDer of this connection: blocks as PyVISA sends them until a client
+    // says otherwise.
+    ByteOrder byteOrder_ = ByteOrder::Swapped;
 };
 
 } // namespace scpi

@@ -84,6 +84,7 @@ Settings Custom() {
     s.remoteFolder = "/srv/lab data/remote";
     s.remoteIdleLimit = 120;
     s.remoteIdleGrace = 5;
+    s.shape = {12.5, 30, 1e-6, 2e-6, -45, 15};
     return s;
 }
 
@@ -149,19 +150,20 @@ protected:
 
 TEST_F(SettingsFile, KeysAreWrittenInTheirOrder) {
     const std::vector<std::string> expected{
-        "Language",         "DeviceName",      "BaseNumber", "DACStartMode",   "DACUseExt",
-        "MinVolts",         "MaxVolts",        "RLoad",      "AutoStart",      "Information",
-        "FilterActive",     "SignalType",      "Amplitude",  "Frequency",      "FrequencyD",
-        "Duration",         "Offset",          "BlockStart", "BlockSize",      "PlayLoop",
-        "Polarity",         "ImpulseOptimize", "SinQuality", "ImpulseQuality", "MeandrQuality",
-        "TriangleQuality",  "SawQuality",      "NullBits",   "Data16",         "NonSigned",
-        "DebugInformation", "AutoView",        "Main_X",     "Main_Y",         "Keyboard_X",
-        "Keyboard_Y",       "Options_X",       "Options_Y",  "Additional_X",   "Additional_Y",
-        "Save_X",           "Save_Y",          "View_X",     "View_Y",         "View_DX",
-        "View_DY",          "RezistCount",     "RezistList", "RemoteControl",  "RemotePort",
-        "SweepBurstMode",   "SweepStop",       "SweepTime",  "SweepSpacing",   "BurstCycles",
-        "BurstPeriod",      "FileChannel",     "FileColumn", "RemoteAllow",    "RemoteFolder",
-        "RemoteIdleLimit",  "RemoteIdleGrace"};
+        "Language",         "DeviceName",      "BaseNumber",   "DACStartMode",   "DACUseExt",
+        "MinVolts",         "MaxVolts",        "RLoad",        "AutoStart",      "Information",
+        "FilterActive",     "SignalType",      "Amplitude",    "Frequency",      "FrequencyD",
+        "Duration",         "Offset",          "BlockStart",   "BlockSize",      "PlayLoop",
+        "Polarity",         "ImpulseOptimize", "SinQuality",   "ImpulseQuality", "MeandrQuality",
+        "TriangleQuality",  "SawQuality",      "NullBits",     "Data16",         "NonSigned",
+        "DebugInformation", "AutoView",        "Main_X",       "Main_Y",         "Keyboard_X",
+        "Keyboard_Y",       "Options_X",       "Options_Y",    "Additional_X",   "Additional_Y",
+        "Save_X",           "Save_Y",          "View_X",       "View_Y",         "View_DX",
+        "View_DY",          "RezistCount",     "RezistList",   "RemoteControl",  "RemotePort",
+        "SweepBurstMode",   "SweepStop",       "SweepTime",    "SweepSpacing",   "BurstCycles",
+        "BurstPeriod",      "FileChannel",     "FileColumn",   "RemoteAllow",    "RemoteFolder",
+        "RemoteIdleLimit",  "RemoteIdleGrace", "RampSymmetry", "DutyCycle",      "LeadingEdge",
+        "TrailingEdge",     "StartPhase",      "PrbsOrder"};
     std::vector<std::string> keys;
     for (const Entry& e : Entries(Saved(Custom()))) {
         keys.push_back(e.key);
@@ -389,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Signal, CheckedValue,
-    ::testing::Values(LoadCase{"TypeAboveRange", false, "SignalType = 9",
+    ::testing::Values(LoadCase{"TypeAboveRange", false, "SignalType = 10",
                                [](const Settings& s) { return double(s.signalType); }, 0},
                       LoadCase{"TypeBelowRange", false, "SignalType = -1",
                                [](const Settings& s) { return double(s.signalType); }, 0},

@@ -64,10 +64,10 @@ public:
             }
             break;
         case CommandId::DataDac:
-            record += std::to_string(command.CodesAt(0).size());
+            record += std::to_string(command.CodesAt(1).size());
             break;
         case CommandId::DataArbitrary:
-            record += std::to_string(command.SamplesAt(0).size());
+            record += std::to_string(command.SamplesAt(1).size());
             break;
         default:
             if (command.query) {

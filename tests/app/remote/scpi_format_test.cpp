@@ -87,7 +87,7 @@ TEST(ScpiFormat, ReplyElementsKeepTheirFields) {
     scpi::Reply option(&scpi::EntryOf(scpi::CommandId::Function));
     option.Option(5);
     EXPECT_EQ(option.Data(), "NRAM");
-    option.Option(9); // beyond the options: an error, not a made-up answer
+    option.Option(99); // beyond the options: an error, not a made-up answer
     EXPECT_EQ(option.Data(), "NRAM");
     ASSERT_EQ(option.Errors().size(), 1u);
     EXPECT_EQ(option.Errors()[0].code, scpi::error::Execution);

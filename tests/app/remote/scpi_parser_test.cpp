@@ -362,21 +362,34 @@ std::string DefiniteBlock(const std::string& bytes) {
 TEST_F(ScpiParser, SampleDataAsBlocksAndLists) {
     // Codes 10 and 59 are a line feed and a ";" as low bytes.
     const std::vector<int16_t> codes = {1, -1, 10, 59, 32767, -32768};
-    EXPECT_EQ(
-        std::get<std::vector<int16_t>>(OnlyValue("DATA:DAC " + DefiniteBlock(Int16Block(codes)))),
-        codes);
+    EXPECT_EQ(std::get<std::vector<int16_t>>(
+                  OnlyValue("DATA:DAC " + DefiniteBlock(Int16Block(codes)), 1)),
+              codes);
     // An indefinite block runs to the line feed, so it cannot hold code 10.
     const std::vector<int16_t> noLineFeed = {1, -1, 59, 32767, -32768};
-    EXPECT_EQ(std::get<std::vector<int16_t>>(OnlyValue("DATA:DAC #0" + Int16Block(noLineFeed))),
+    EXPECT_EQ(std::get<std::vector<int16_t>>(OnlyValue("DATA:DAC #0" + Int16Block(noLineFeed), 1)),
               noLineFeed);
-    EXPECT_EQ(std::get<std::vector<int16_t>>(OnlyValue("DATA:DAC 1, -1,10 ,59,32767,-32768")),
+    EXPECT_EQ(std::get<std::vector<int16_t>>(OnlyValue("DATA:DAC 1, -1,10 ,59,32767,-32768", 1)),
               codes);
 
     const std::vector<float> samples = {0.5f, -1.0f, 1.0f, 0.0f, -0.25f};
     EXPECT_EQ(
-        std::get<std::vector<float>>(OnlyValue("DATA " + DefiniteBlock(Float32Block(samples)))),
+        std::get<std::vector<float>>(OnlyValue("DATA " + DefiniteBlock(Float32Block(samples)), 1)),
         samples);
-    EXPECT_EQ(std::get<std::vector<float>>(OnlyValue("DATA:ARB 0.5,-1,1,0,-.25")), samples);
+    EXPECT_EQ(std::get<std::vector<float>>(OnlyValue("DATA:ARB 0.5,-1,1,0,-.25", 1)), samples);
+
+    // A name first keeps the upload under it (in capitals); a number or block first
+    // leaves the name out.
+    EXPECT_EQ(std::get<std::string>(OnlyValue("DATA:DAC wave_1, 1, -1")), "WAVE_1");
+    EXPECT_EQ(std::get<std::string>(OnlyValue("DATA:ARB \"Ramp\", 0.5")), "RAMP");
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(OnlyValue("DATA:ARB 0.5, 1")));
+    EXPECT_EQ(std::get<std::vector<int16_t>>(
+                  OnlyValue("DATA:ARB:DAC X," + DefiniteBlock(Int16Block(codes)), 1)),
+              codes);
+    for (const char* bad : {"DATA:DAC TOOLONGANAME_1, 1", "DATA:DAC \"A B\", 1",
+                            "DATA:DAC \"1A\", 1", "DATA:ARB:DAC 1, 2"}) {
+        EXPECT_NE(Run(bad), 0) << bad;
+    }
 
     // The command after a block still runs.
     EXPECT_EQ(Run("DATA:DAC " + DefiniteBlock(Int16Block(codes)) + ";:FREQ 5"), 0);
@@ -392,7 +405,7 @@ TEST_F(ScpiParser, ALargeBlockGivesEveryCode) {
         codes[i] = static_cast<int16_t>(static_cast<uint16_t>(i * 40503u));
     }
     const std::string message = "DATA:DAC " + DefiniteBlock(Int16Block(codes));
-    EXPECT_EQ(std::get<std::vector<int16_t>>(OnlyValue(message)), codes);
+    EXPECT_EQ(std::get<std::vector<int16_t>>(OnlyValue(message, 1)), codes);
     EXPECT_EQ(Run(message + ";:FREQ 5"), 0);
     EXPECT_EQ(instrument.Ids(), (std::vector<CommandId>{CommandId::DataDac, CommandId::Frequency}));
 }
@@ -467,7 +480,7 @@ TEST_F(ScpiParser, ErrorsNameWhatWasWrong) {
     EXPECT_EQ(scpi::FormatErrorEntry(errors[0]), "-113,\"Undefined header;SOUR:FRQ\"");
     EXPECT_EQ(scpi::FormatErrorEntry(errors[1]),
               "-141,\"Invalid character data;FOO; expected "
-              "SINusoid|SQUare|PULSe|TRIangle|RAMP|NRAMp|DC|ARBitrary|USER\"");
+              "SINusoid|SQUare|PULSe|TRIangle|RAMP|NRAMp|DC|ARBitrary|NOISe|PRBS|USER\"");
 }
 
 } // namespace

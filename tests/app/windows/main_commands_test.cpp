@@ -153,9 +153,12 @@ void MainCommandsTest::fileTypeLayoutAndCaptions() {
     QCOMPARE(form.IsFreqChoose->text(), frequency);
     QVERIFY(form.IsPerChoose->isVisible() && form.IsDurChoose->isVisible());
 
-    // The operator picks the last item of the list with the keyboard.
+    // The operator picks "Load from file" with the keyboard: the last item but the
+    // noise and the PRBS.
     form.SignalButton->setFocus();
     QTest::keyClick(form.SignalButton, Qt::Key_End);
+    QTest::keyClick(form.SignalButton, Qt::Key_Up);
+    QTest::keyClick(form.SignalButton, Qt::Key_Up);
     QCOMPARE(form.SignalButton->currentIndex(), signal_type::File);
     QCOMPARE(run.Main().Core().Model()->Params().type, signal_type::File);
     for (QWidget* hidden :

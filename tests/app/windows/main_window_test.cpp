@@ -117,7 +117,7 @@ void MainWindowTest::startsWithCaptionsInTheChosenLanguage() {
     // The title's text, with the mnemonic of its first letter.
     QCOMPARE(run.Form().N5->title(), QStringLiteral("&") + file);
     QCOMPARE(run.Form().AmpMain->text(), amplitude);
-    QCOMPARE(run.Form().SignalButton->count(), 8);
+    QCOMPARE(run.Form().SignalButton->count(), signal_type::Count);
     QCOMPARE(run.Form().SignalButton->itemText(0), firstItem);
     QVERIFY(run.Form().IsAmpChoose->isChecked());
     // The PCI board 0 answers: board glyph 3, Start enabled, no power indicator,

@@ -21,29 +21,40 @@ int32_t Undula::Prepare(UndulaRequest* request, float minClock, float maxClock,
                         const double* clocks, int32_t clockCount, int32_t capacity,
                         uint8_t evenFlag, int32_t* pointCount, uint8_t singlePlay) {
     UndulaExtension extension{};
+    UndulaModulation modulation{};
     {
         std::lock_guard lock(lock_);
         request_ = request;
         extension = extension_;
+        modulation = modulationRecord_;
     }
-    const bool extended = extension.mode != ExtensionOff;
+    const bool modulated = modulation.mode != ModulationOff;
+    if (modulated)
+        extension.mode = ExtensionOff;
+    const bool extended = extension.mode != ExtensionOff || modulated;
     std::lock_guard waveLock(waveLock_);
     report_ = UndulaExtensionResult{};
     report_.size = static_cast<int32_t>(sizeof(UndulaExtensionResult));
     report_.mode = extension.mode;
     report_.result = -1;
+    modulationReport_ = UndulaModulationResult{};
+    modulationReport_.size = static_cast<int32_t>(sizeof(UndulaModulationResult));
+    modulationReport_.mode = modulation.mode;
+    modulationReport_.result = -1;
     if (request == nullptr || request->kind < 0 || request->kind >= WaveformKindCount)
         return -1;
-    __MSignal* wave = WaveFor(request->kind, extension.mode);
+    __MSignal* wave = WaveFor(request->kind, extension.mode, modulation.mode);
     if (wave == nullptr)
         return -1;
     if (extended) {
-        // The sweep and the burst plan with the mode and pulse option of the
-        // request's kind.
+        // The sweep, the burst and the modulation plan with the mode and pulse
+        // option of the request's kind.
         const __MSignal& kindWave = *waves_[request->kind];
         wave->SetMode(kindWave.Mode());
         wave->SetPulseOption(kindWave.PulseOption());
-        if (extension.mode == ExtensionSweep)
+        if (modulated)
+            modulation_.SetModulation(modulation);
+        else if (extension.mode == ExtensionSweep)
             sweep_.SetExtension(extension);
         else
             burst_.SetExtension(extension);
@@ -58,6 +69,9 @@ int32_t Undula::Prepare(UndulaRequest* request, float minClock, float maxClock,
         sweep_.Report(report_);
     else if (extension.mode == ExtensionBurst)
         burst_.Report(report_);
+    modulationReport_.result = result;
+    if (modulated)
+        modulation_.Report(modulationReport_);
     // The specified kinds fail with -1 whatever the reason; a sweep or burst says
     // why (0 no request, -1 invalid, -2 nothing fits).
     if (result < 1)
@@ -77,6 +91,8 @@ int32_t Undula::Prepare(UndulaRequest* request, float minClock, float maxClock,
     }
     points_ = *count;
     report_.points = points_;
+    if (modulated)
+        modulationReport_.points = points_;
     return result;
 }
 
@@ -91,9 +107,11 @@ int32_t Undula::Start(UndulaRequest* request, int32_t base, int32_t bits, double
         request->kind >= WaveformKindCount || waves_[request->kind] == nullptr)
         return -1;
     int32_t mode = ExtensionOff;
+    int32_t modulation = ModulationOff;
     {
         std::lock_guard lock(lock_);
         mode = extension_.mode;
+        modulation = modulationRecord_.mode;
     }
 
     // No two computations ever share the work buffer: stop and join every earlier
@@ -114,7 +132,7 @@ int32_t Undula::Start(UndulaRequest* request, int32_t base, int32_t bits, double
         context_ = context;
     }
     auto job = std::make_unique<Computation>();
-    job->wave = WaveFor(request->kind, mode);
+    job->wave = WaveFor(request->kind, mode, modulation);
     job->destination = request->samples;
     job->count = request->sampleCount;
     job->base = base;
@@ -123,9 +141,9 @@ int32_t Undula::Start(UndulaRequest* request, int32_t base, int32_t bits, double
     job->completion = completion;
     job->context = context;
     // These kinds write exactly the planned points, the lead points included.
-    const bool fillKind =
-        mode == ExtensionOff && (request->kind == KindMeander || request->kind == KindPulse ||
-                                 request->kind == KindConstant);
+    const bool fillKind = mode == ExtensionOff && modulation == ModulationOff &&
+                          (request->kind == KindMeander || request->kind == KindPulse ||
+                           request->kind == KindConstant);
     job->direct = fillKind && request->sampleCount == job->wave->Points();
     job->wave->ClearStop();
     Computation& running = *job;
@@ -220,7 +238,7 @@ __MSignal* Undula::CurrentWave() {
     std::lock_guard lock(lock_);
     if (request_ == nullptr || request_->kind < 0 || request_->kind >= WaveformKindCount)
         return nullptr;
-    return WaveFor(request_->kind, extension_.mode);
+    return WaveFor(request_->kind, extension_.mode, modulationRecord_.mode);
 }
 
 __MSignal* Undula::KindWave() {
@@ -230,7 +248,9 @@ __MSignal* Undula::KindWave() {
     return waves_[request_->kind].get();
 }
 
-__MSignal* Undula::WaveFor(int32_t kind, int32_t mode) {
+__MSignal* Undula::WaveFor(int32_t kind, int32_t mode, int32_t modulation) {
+    if (modulation != ModulationOff)
+        return &modulation_;
     if (mode == ExtensionSweep)
         return &sweep_;
     if (mode == ExtensionBurst)
@@ -258,6 +278,28 @@ int32_t Undula::ExtensionResult(UndulaExtensionResult* result) {
     std::lock_guard waveLock(waveLock_);
     *result = report_;
     result->size = static_cast<int32_t>(sizeof(UndulaExtensionResult));
+    return 1;
+}
+
+int32_t Undula::SetModulation(const UndulaModulation* modulation) {
+    UndulaModulation copy{};
+    if (modulation != nullptr) {
+        copy = *modulation;
+        if (copy.size != static_cast<int32_t>(sizeof(UndulaModulation)) ||
+            copy.mode < ModulationOff || copy.mode > ModulationPwm)
+            return -1;
+    }
+    std::lock_guard lock(lock_);
+    modulationRecord_ = copy;
+    return 1;
+}
+
+int32_t Undula::ModulationResult(UndulaModulationResult* result) {
+    if (result == nullptr || result->size != static_cast<int32_t>(sizeof(UndulaModulationResult)))
+        return -1;
+    std::lock_guard waveLock(waveLock_);
+    *result = modulationReport_;
+    result->size = static_cast<int32_t>(sizeof(UndulaModulationResult));
     return 1;
 }
 
@@ -291,6 +333,10 @@ int32_t Undula::Query(int32_t code, void* data) {
         return SetExtension(static_cast<const UndulaExtension*>(data));
     case QueryExtensionResult:
         return ExtensionResult(static_cast<UndulaExtensionResult*>(data));
+    case QuerySetModulation:
+        return SetModulation(static_cast<const UndulaModulation*>(data));
+    case QueryModulationResult:
+        return ModulationResult(static_cast<UndulaModulationResult*>(data));
     default:
         break;
     }

@@ -37,11 +37,17 @@
 // BurstSignal instead of the request kind's waveform, which keeps its mode and pulse
 // option (Queries 100 and 102). Their computations take the same path as the sine:
 // generation into the work buffer, copy under `lock_`, completion, Cancel.
+//
+// Modulation (iundula_mod.h) is kept the same way in its own record (QuerySetModulation)
+// and answered by the object's ModulationSignal; while its mode is not off it takes
+// the place of the sweep or burst.
 
 #include "signal/burst.h"
 #include "signal/iundula.h"
 #include "signal/iundula_ext.h"
+#include "signal/iundula_mod.h"
 #include "signal/manual_reset_event.h"
+#include "signal/modulation.h"
 #include "signal/msignal.h"
 #include "signal/sweep.h"
 
@@ -98,14 +104,18 @@ private:
     __MSignal* CurrentWave();
     // The waveform of the remembered request's kind, or null.
     __MSignal* KindWave();
-    // The waveform that plans and generates `kind` under extension mode `mode`.
-    __MSignal* WaveFor(int32_t kind, int32_t mode);
+    // The waveform that plans and generates `kind` under extension mode `mode` and
+    // modulation mode `modulation`.
+    __MSignal* WaveFor(int32_t kind, int32_t mode, int32_t modulation);
     int32_t SetExtension(const UndulaExtension* extension);
     int32_t ExtensionResult(UndulaExtensionResult* result);
+    int32_t SetModulation(const UndulaModulation* modulation);
+    int32_t ModulationResult(UndulaModulationResult* result);
 
     std::array<std::unique_ptr<__MSignal>, WaveformKindCount> waves_;
     SweepSignal sweep_;
     BurstSignal burst_;
+    ModulationSignal modulation_;
     // The work buffer. Prepare allocates it without writing it: a plan needs no
     // codes, so an object that only plans (the program's planner of realised values)
     // never makes its pages resident; the first generation does.
@@ -122,11 +132,13 @@ private:
     double phase_ = 0;
     UndulaCompletion completion_ = nullptr;
     void* context_ = nullptr;
-    UndulaExtension extension_{}; // mode ExtensionOff until QuerySetExtension
+    UndulaExtension extension_{};         // mode ExtensionOff until QuerySetExtension
+    UndulaModulation modulationRecord_{}; // mode ModulationOff until QuerySetModulation
 
     std::mutex waveLock_;
     // Guarded by waveLock_: what the last Prepare planned (QueryExtensionResult).
     UndulaExtensionResult report_{};
+    UndulaModulationResult modulationReport_{};
     std::atomic<int32_t> result_{0};
     ManualResetEvent done_;
     // Prepare, Start, Cancel and destruction come from one client thread at a time;

@@ -408,6 +408,7 @@ void GenerationControl::ComputedPath(IADCDevice& device) {
         // Nothing plays (the board was stopped above): the face says so.
         model.ShowNotPlayable();
         p.sweepBurstPlan = SweepBurstPlanOf(plan, 0);
+        p.modulationPlan = ModulationPlanOf(plan, 0);
         context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
         ReleaseButton();
         context_.dialogs.Warn(StartFailureText(plan), Text(gen_text::Error));
@@ -673,6 +674,7 @@ void GenerationControl::CollectComputed(const TransferOutcome& outcome) {
     signal.Query(QueryPointsPerPeriod, &startPlan_.perPeriod);
     p.realisedFrequency = RealisedFrequency(startClock_, startPlan_);
     p.sweepBurstPlan = SweepBurstPlanOf(startPlan_, startClock_);
+    p.modulationPlan = ModulationPlanOf(startPlan_, startClock_);
     context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
     p.realisedDuration = request_.request.duration;
     ShowRealisedValues(model, context_.view, context_.texts, realisedOffset_);

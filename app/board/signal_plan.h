@@ -14,6 +14,7 @@
 #include "app/params/parameter_model.h"
 #include "signal/iundula.h"
 #include "signal/iundula_ext.h"
+#include "signal/iundula_mod.h"
 
 #include <cstdint>
 
@@ -27,6 +28,9 @@ struct SignalRequest {
     int32_t mode = 0;        // QualityMode of the type
     // The sweep or burst in force for the type (mode ExtensionOff: the request alone).
     UndulaExtension extension{};
+    // The modulation in force for the type (mode ModulationOff: none). When it is
+    // on, the extension is off: one of sweep, burst and modulation plays.
+    UndulaModulation modulation{};
 };
 
 // For types 0-6 (with the sweep or burst the type plays). Sets the model's stage, amplitude code
@@ -50,6 +54,8 @@ struct SignalPlan {
     // What the library planned of a sweep or burst (QueryExtensionResult), also when nothing
     // fitted (its limits then say what would); mode 0 without one.
     UndulaExtensionResult extension{};
+    // What the library planned of a modulation (QueryModulationResult); mode 0 without one.
+    UndulaModulationResult modulation{};
 };
 
 // The library's own flags of a prepared request: ask `signal` after Prepare. The
@@ -68,3 +74,6 @@ double RealisedFrequency(float boardClock, const SignalPlan& plan);
 // The realised sweep or burst of a plan, its times and frequencies at the board's
 // clock (a float, as the board gives it back).
 SweepBurstPlan SweepBurstPlanOf(const SignalPlan& plan, float boardClock);
+
+// The realised modulation of a plan at the board's clock.
+ModulationPlan ModulationPlanOf(const SignalPlan& plan, float boardClock);

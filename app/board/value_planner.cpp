@@ -41,6 +41,7 @@ void ValuePlanner::ShowPlannedValues() {
             preview_.Release();
         }
         p.sweepBurstPlan = {};
+        p.modulationPlan = {};
         view_.ShowSweepBurstPlan(p.sweepBurstPlan);
         SetPreviewState(PreviewState::Off);
         return;
@@ -53,6 +54,7 @@ void ValuePlanner::ShowPlannedValues() {
             preview_.Release();
         }
         p.sweepBurstPlan = {};
+        p.modulationPlan = {};
         view_.ShowSweepBurstPlan(p.sweepBurstPlan);
         SetPreviewState(PreviewState::NoBoard);
         return;
@@ -63,6 +65,7 @@ void ValuePlanner::ShowPlannedValues() {
     plan_ = PlanSignal(*planner_, planRequest_, board_.Tables());
     // As a Start shows them: the board realises the library's clock as a float.
     p.sweepBurstPlan = SweepBurstPlanOf(plan_, static_cast<float>(plan_.clock));
+    p.modulationPlan = ModulationPlanOf(plan_, static_cast<float>(plan_.clock));
     view_.ShowSweepBurstPlan(p.sweepBurstPlan);
     if (plan_.step != PlanStep::Planned) {
         // No realised value of an earlier plan may stand beside these parameters.

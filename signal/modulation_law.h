@@ -14,6 +14,30 @@ namespace modlaw {
 
 inline constexpr double TwoPi = 2 * std::numbers::pi;
 
+// sin(2 pi x) for any finite x: x is brought into [-1/4, 1/4] by the symmetries of
+// the sine, and the Taylor series to the 15th power is summed there (its remainder
+// is below 1e-11, far below a code of 16 bits). Several times faster than std::sin,
+// which the generation would otherwise call once or twice per point.
+inline double SinCycles(double x) {
+    double r = x - std::nearbyint(x); // [-1/2, 1/2]
+    if (r > 0.25)
+        r = 0.5 - r;
+    else if (r < -0.25)
+        r = -0.5 - r;
+    const double a = TwoPi * r; // [-pi/2, pi/2]
+    const double a2 = a * a;
+    // Horner form of a - a^3/3! + a^5/5! - ... - a^15/15!.
+    double sum = -1.0 / 1307674368000.0;
+    sum = sum * a2 + 1.0 / 6227020800.0;
+    sum = sum * a2 - 1.0 / 39916800.0;
+    sum = sum * a2 + 1.0 / 362880.0;
+    sum = sum * a2 - 1.0 / 5040.0;
+    sum = sum * a2 + 1.0 / 120.0;
+    sum = sum * a2 - 1.0 / 6.0;
+    sum = sum * a2 + 1.0;
+    return sum * a;
+}
+
 // Triangle of a phase in [0, 1): 0 at 0, 1 at 1/4, -1 at 3/4.
 inline double Triangle(double u) {
     if (u < 0.25)
@@ -35,7 +59,7 @@ inline double Shape(int32_t shape, double u) {
     case ShapeDownRamp:
         return 1 - 2 * u;
     default:
-        return std::sin(TwoPi * u);
+        return SinCycles(u);
     }
 }
 
@@ -55,7 +79,7 @@ inline double ShapeIntegral(int32_t shape, double u) {
     case ShapeDownRamp:
         return u - u * u;
     default:
-        return (1 - std::cos(TwoPi * u)) / TwoPi;
+        return (1 - SinCycles(u + 0.25)) / TwoPi; // cos 2 pi u
     }
 }
 
@@ -91,7 +115,7 @@ inline double CarrierLevel(Carrier carrier, double p, double widthFraction) {
     case Carrier::Pulse:
         return p < widthFraction ? 1.0 : -1.0;
     default:
-        return std::sin(TwoPi * p);
+        return SinCycles(p);
     }
 }
 

@@ -40,6 +40,7 @@ void CopySettingsToModel(const params::Settings& settings, ParameterModel& model
     p.playLoop = settings.playLoop;
     p.impulseOptimize = settings.impulseOptimize;
     p.sweepBurst = settings.sweepBurst;
+    p.modulation = settings.modulation;
     p.quality = model.Record(SignalTypeOf(p.type).record).quality;
     p.recomputeNeeded = true;
 }
@@ -62,6 +63,7 @@ void CopyModelToSettings(const ParameterModel& model, params::Settings& settings
     settings.playLoop = p.playLoop;
     settings.impulseOptimize = p.impulseOptimize;
     settings.sweepBurst = p.sweepBurst;
+    settings.modulation = p.modulation;
 }
 
 } // namespace board

@@ -17,7 +17,7 @@ build=${1:-"$root/build-bench"}
 [ $# -gt 0 ] && shift
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-programs="synthesis_bench convert_samples_bench lupex_paint_bench input_parsers_bench data_files_bench startup_bench program_bench computed_path_bench scpi_bench remote_bench"
+programs="synthesis_bench modulation_bench convert_samples_bench lupex_paint_bench input_parsers_bench data_files_bench startup_bench program_bench computed_path_bench scpi_bench remote_bench"
 cmake --build "$build" --target $programs
 
 echo

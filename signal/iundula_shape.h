@@ -81,7 +81,7 @@ enum UndulaShapeQuery : int32_t {
 enum UndulaShapeMode : int32_t {
     ShapeOff = 0,
     ShapeRamp = 1,
-    ShapeSquare = 2,
+    ShapeSquareDuty = 2,
     ShapePulseEdges = 3,
     ShapePrbs = 4,
 };

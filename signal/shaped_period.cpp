@@ -21,7 +21,7 @@ bool ShapedPeriodic::AppliesTo(const UndulaShape& shape, int32_t kind) {
     switch (shape.mode) {
     case ShapeRamp:
         return kind == KindTriangle || kind == KindSaw;
-    case ShapeSquare:
+    case ShapeSquareDuty:
         return kind == KindMeander;
     case ShapePulseEdges:
         return kind == KindPulse;
@@ -100,7 +100,7 @@ double ShapedPeriodic::LevelAt(int64_t at, int64_t length, const Edges& edges) c
         const auto r = static_cast<double>(rise);
         return at <= rise ? i / r : (total - i) / (total - r);
     }
-    case ShapeSquare:
+    case ShapeSquareDuty:
         return at < HighPoints(length) ? 1 : 0;
     case ShapePulseEdges: {
         const double width = PulseWidth();
@@ -191,7 +191,7 @@ void ShapedPeriodic::Report(UndulaShapeResult& result) const {
     case ShapeRamp:
         result.symmetry = 100 * static_cast<double>(RisePoints(length)) / total;
         break;
-    case ShapeSquare:
+    case ShapeSquareDuty:
         result.dutyCycle = 100 * static_cast<double>(HighPoints(length)) / total;
         break;
     case ShapePulseEdges: {

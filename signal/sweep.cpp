@@ -7,24 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The sine's polarity scaling: 0 levels 0..A, 1 -A..0, 2 (and any other) -A..A.
-void SineScaling(int32_t span, int32_t polarity, double& scale, double& offset) {
-    const double amplitude = span / 2.0;
-    scale = amplitude;
-    offset = 0;
-    if (polarity == PolarityPositive) {
-        scale = amplitude / 2;
-        offset = amplitude / 2;
-    } else if (polarity == PolarityNegative) {
-        scale = amplitude / 2;
-        offset = -amplitude / 2;
-    }
-}
-
-} // namespace
-
 int32_t SweepSignal::Prepare(UndulaRequest* request, float minClock, float maxClock,
                              const double* clocks, int32_t clockCount, int32_t capacity,
                              uint8_t evenFlag, int32_t* pointCount, uint8_t singlePlay) {
@@ -137,7 +119,7 @@ int32_t SweepSignal::Generate(int16_t* buffer, int32_t base, int32_t bits, doubl
     SetAllowedRange(bits);
     double scale = 0;
     double offset = 0;
-    SineScaling(span_, field1_, scale, offset);
+    wavemath::SineScaling(span_, field1_, scale, offset);
     const chirp::PhaseLaw law(logarithmic_, start_ / clock_, stop_ / clock_, sweepPoints_,
                               wavemath::NormalisedPhase(phase) / wavemath::TwoPi);
     const chirp::Coding coding{scale, offset,

@@ -23,33 +23,44 @@ int32_t Undula::Prepare(UndulaRequest* request, float minClock, float maxClock,
                         uint8_t evenFlag, int32_t* pointCount, uint8_t singlePlay) {
     UndulaExtension extension{};
     UndulaShape shape{};
+    UndulaModulation modulation{};
     {
         std::lock_guard lock(lock_);
         request_ = request;
         extension = extension_;
         shape = shape_;
+        modulation = modulationRecord_;
     }
-    const bool extended = extension.mode != ExtensionOff;
+    const bool modulated = modulation.mode != ModulationOff;
+    if (modulated)
+        extension.mode = ExtensionOff;
+    const bool extended = extension.mode != ExtensionOff || modulated;
     std::lock_guard waveLock(waveLock_);
     report_ = UndulaExtensionResult{};
     report_.size = static_cast<int32_t>(sizeof(UndulaExtensionResult));
     report_.mode = extension.mode;
     report_.result = -1;
+    modulationReport_ = UndulaModulationResult{};
+    modulationReport_.size = static_cast<int32_t>(sizeof(UndulaModulationResult));
+    modulationReport_.mode = modulation.mode;
+    modulationReport_.result = -1;
     shapeReport_ = UndulaShapeResult{};
     shapeReport_.size = static_cast<int32_t>(sizeof(UndulaShapeResult));
     if (request == nullptr || request->kind < 0 || request->kind >= WaveformKindCount)
         return -1;
-    __MSignal* wave = WaveFor(request->kind, extension.mode, shape);
+    __MSignal* wave = WaveFor(request->kind, extension.mode, modulation.mode, shape);
     if (wave == nullptr)
         return -1;
     const bool shaped = wave == &shaped_ || wave == &prbs_;
     if (extended || shaped) {
-        // The sweep, the burst and the shapes plan with the mode and pulse option of
-        // the request's kind.
+        // The sweep, the burst, the modulation and the shapes plan with the mode and
+        // pulse option of the request's kind.
         const __MSignal& kindWave = *waves_[request->kind];
         wave->SetMode(kindWave.Mode());
         wave->SetPulseOption(kindWave.PulseOption());
-        if (extension.mode == ExtensionSweep)
+        if (modulated)
+            modulation_.SetModulation(modulation);
+        else if (extension.mode == ExtensionSweep)
             sweep_.SetExtension(extension);
         else if (extension.mode == ExtensionBurst)
             burst_.SetExtension(extension, shape);
@@ -68,6 +79,9 @@ int32_t Undula::Prepare(UndulaRequest* request, float minClock, float maxClock,
         sweep_.Report(report_);
     else if (extension.mode == ExtensionBurst)
         burst_.Report(report_);
+    modulationReport_.result = result;
+    if (modulated)
+        modulation_.Report(modulationReport_);
     if (shaped) {
         shapeReport_.mode = shape.mode;
         shapeReport_.result = result;
@@ -76,8 +90,8 @@ int32_t Undula::Prepare(UndulaRequest* request, float minClock, float maxClock,
         else
             prbs_.Report(shapeReport_);
     }
-    // The specified kinds fail with -1 whatever the reason; a sweep or burst says
-    // why (0 no request, -1 invalid, -2 nothing fits).
+    // The specified kinds fail with -1 whatever the reason; a sweep, burst,
+    // modulation or PRBS says why (0 no request, -1 invalid, -2 nothing fits).
     if (result < 1)
         return extended || wave == &prbs_ ? result : -1;
     // Room for the plan and for the two lead points of a single play.
@@ -95,6 +109,8 @@ int32_t Undula::Prepare(UndulaRequest* request, float minClock, float maxClock,
     }
     points_ = *count;
     report_.points = points_;
+    if (modulated)
+        modulationReport_.points = points_;
     return result;
 }
 
@@ -109,10 +125,12 @@ int32_t Undula::Start(UndulaRequest* request, int32_t base, int32_t bits, double
         request->kind >= WaveformKindCount || waves_[request->kind] == nullptr)
         return -1;
     int32_t mode = ExtensionOff;
+    int32_t modulation = ModulationOff;
     UndulaShape shape{};
     {
         std::lock_guard lock(lock_);
         mode = extension_.mode;
+        modulation = modulationRecord_.mode;
         shape = shape_;
     }
 
@@ -134,7 +152,7 @@ int32_t Undula::Start(UndulaRequest* request, int32_t base, int32_t bits, double
         context_ = context;
     }
     auto job = std::make_unique<Computation>();
-    job->wave = WaveFor(request->kind, mode, shape);
+    job->wave = WaveFor(request->kind, mode, modulation, shape);
     job->destination = request->samples;
     job->count = request->sampleCount;
     job->base = base;
@@ -240,7 +258,7 @@ __MSignal* Undula::CurrentWave() {
     std::lock_guard lock(lock_);
     if (request_ == nullptr || request_->kind < 0 || request_->kind >= WaveformKindCount)
         return nullptr;
-    return WaveFor(request_->kind, extension_.mode, shape_);
+    return WaveFor(request_->kind, extension_.mode, modulationRecord_.mode, shape_);
 }
 
 __MSignal* Undula::KindWave() {
@@ -250,7 +268,10 @@ __MSignal* Undula::KindWave() {
     return waves_[request_->kind].get();
 }
 
-__MSignal* Undula::WaveFor(int32_t kind, int32_t mode, const UndulaShape& shape) {
+__MSignal* Undula::WaveFor(int32_t kind, int32_t mode, int32_t modulation,
+                           const UndulaShape& shape) {
+    if (modulation != ModulationOff)
+        return &modulation_;
     if (mode == ExtensionSweep)
         return &sweep_;
     if (mode == ExtensionBurst)
@@ -285,6 +306,28 @@ int32_t Undula::ExtensionResult(UndulaExtensionResult* result) {
     return 1;
 }
 
+int32_t Undula::SetModulation(const UndulaModulation* modulation) {
+    UndulaModulation copy{};
+    if (modulation != nullptr) {
+        copy = *modulation;
+        if (copy.size != static_cast<int32_t>(sizeof(UndulaModulation)) ||
+            copy.mode < ModulationOff || copy.mode > ModulationPwm)
+            return -1;
+    }
+    std::lock_guard lock(lock_);
+    modulationRecord_ = copy;
+    return 1;
+}
+
+int32_t Undula::ModulationResult(UndulaModulationResult* result) {
+    if (result == nullptr || result->size != static_cast<int32_t>(sizeof(UndulaModulationResult)))
+        return -1;
+    std::lock_guard waveLock(waveLock_);
+    *result = modulationReport_;
+    result->size = static_cast<int32_t>(sizeof(UndulaModulationResult));
+    return 1;
+}
+
 int32_t Undula::SetShape(const UndulaShape* shape) {
     UndulaShape copy{};
     if (shape != nullptr) {
@@ -297,7 +340,7 @@ int32_t Undula::SetShape(const UndulaShape* shape) {
         case ShapeRamp:
             valid = valid && copy.symmetry >= 0 && copy.symmetry <= 100;
             break;
-        case ShapeSquare:
+        case ShapeSquareDuty:
             valid = valid && copy.dutyCycle > 0 && copy.dutyCycle < 100;
             break;
         case ShapePulseEdges:
@@ -362,6 +405,10 @@ int32_t Undula::Query(int32_t code, void* data) {
         return SetShape(static_cast<const UndulaShape*>(data));
     case QueryShapeResult:
         return ShapeResult(static_cast<UndulaShapeResult*>(data));
+    case QuerySetModulation:
+        return SetModulation(static_cast<const UndulaModulation*>(data));
+    case QueryModulationResult:
+        return ModulationResult(static_cast<UndulaModulationResult*>(data));
     default:
         break;
     }

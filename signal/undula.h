@@ -42,12 +42,18 @@
 // extension record. Without a sweep, a request whose kind the shape applies to plans
 // and plays with the object's ShapedPeriodic or PrbsSignal; a burst takes the shape
 // for its periods.
+//
+// Modulation (iundula_mod.h) is kept the same way in its own record (QuerySetModulation)
+// and answered by the object's ModulationSignal; while its mode is not off it takes
+// the place of the sweep or burst.
 
 #include "signal/burst.h"
 #include "signal/iundula.h"
 #include "signal/iundula_ext.h"
+#include "signal/iundula_mod.h"
 #include "signal/iundula_shape.h"
 #include "signal/manual_reset_event.h"
+#include "signal/modulation.h"
 #include "signal/msignal.h"
 #include "signal/prbs.h"
 #include "signal/shaped_period.h"
@@ -106,19 +112,22 @@ private:
     __MSignal* CurrentWave();
     // The waveform of the remembered request's kind, or null.
     __MSignal* KindWave();
-    // The waveform that plans and generates `kind` under extension mode `mode` and
-    // shape `shape`.
-    __MSignal* WaveFor(int32_t kind, int32_t mode, const UndulaShape& shape);
-    int32_t SetExtension(const UndulaExtension* extension);
-    int32_t ExtensionResult(UndulaExtensionResult* result);
+    // The waveform that plans and generates `kind` under extension mode `mode`,
+    // modulation mode `modulation` and shape `shape`.
+    __MSignal* WaveFor(int32_t kind, int32_t mode, int32_t modulation, const UndulaShape& shape);
     int32_t SetShape(const UndulaShape* shape);
     int32_t ShapeResult(UndulaShapeResult* result);
+    int32_t SetExtension(const UndulaExtension* extension);
+    int32_t ExtensionResult(UndulaExtensionResult* result);
+    int32_t SetModulation(const UndulaModulation* modulation);
+    int32_t ModulationResult(UndulaModulationResult* result);
 
     std::array<std::unique_ptr<__MSignal>, WaveformKindCount> waves_;
     SweepSignal sweep_;
     BurstSignal burst_;
     ShapedPeriodic shaped_;
     PrbsSignal prbs_;
+    ModulationSignal modulation_;
     // The work buffer. Prepare allocates it without writing it: a plan needs no
     // codes, so an object that only plans (the program's planner of realised values)
     // never makes its pages resident; the first generation does.
@@ -135,13 +144,15 @@ private:
     double phase_ = 0;
     UndulaCompletion completion_ = nullptr;
     void* context_ = nullptr;
-    UndulaExtension extension_{}; // mode ExtensionOff until QuerySetExtension
-    UndulaShape shape_{};         // mode ShapeOff until QuerySetShape
+    UndulaExtension extension_{};         // mode ExtensionOff until QuerySetExtension
+    UndulaShape shape_{};                 // mode ShapeOff until QuerySetShape
+    UndulaModulation modulationRecord_{}; // mode ModulationOff until QuerySetModulation
 
     std::mutex waveLock_;
     // Guarded by waveLock_: what the last Prepare planned (QueryExtensionResult).
     UndulaExtensionResult report_{};
     UndulaShapeResult shapeReport_{};
+    UndulaModulationResult modulationReport_{};
     std::atomic<int32_t> result_{0};
     ManualResetEvent done_;
     // Prepare, Start, Cancel and destruction come from one client thread at a time;

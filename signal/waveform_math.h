@@ -58,4 +58,19 @@ inline int64_t PeriodStart(int64_t j, int64_t total, int64_t periods) {
     return j * total / periods;
 }
 
+// The sine's polarity scaling of levels scale x w + offset, w in -1..1, with A =
+// span / 2: polarity 0 levels 0..A, 1 -A..0, 2 (and any other) -A..A.
+inline void SineScaling(int32_t span, int32_t polarity, double& scale, double& offset) {
+    const double amplitude = span / 2.0;
+    scale = amplitude;
+    offset = 0;
+    if (polarity == 0) {
+        scale = amplitude / 2;
+        offset = amplitude / 2;
+    } else if (polarity == 1) {
+        scale = amplitude / 2;
+        offset = -amplitude / 2;
+    }
+}
+
 } // namespace wavemath

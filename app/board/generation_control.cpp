@@ -409,6 +409,7 @@ void GenerationControl::ComputedPath(IADCDevice& device) {
         model.ShowNotPlayable();
         p.sweepBurstPlan = SweepBurstPlanOf(plan, 0);
         p.shapePlan = ShapePlanOf(plan, 0);
+        p.modulationPlan = ModulationPlanOf(plan, 0);
         context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
         ReleaseButton();
         context_.dialogs.Warn(StartFailureText(plan), Text(gen_text::Error));
@@ -675,6 +676,7 @@ void GenerationControl::CollectComputed(const TransferOutcome& outcome) {
     p.realisedFrequency = RealisedFrequency(startClock_, startPlan_);
     p.sweepBurstPlan = SweepBurstPlanOf(startPlan_, startClock_);
     p.shapePlan = ShapePlanOf(startPlan_, startClock_);
+    p.modulationPlan = ModulationPlanOf(startPlan_, startClock_);
     context_.view.ShowSweepBurstPlan(p.sweepBurstPlan);
     p.realisedDuration = request_.request.duration;
     ShowRealisedValues(model, context_.view, context_.texts, realisedOffset_);

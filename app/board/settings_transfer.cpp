@@ -41,6 +41,7 @@ void CopySettingsToModel(const params::Settings& settings, ParameterModel& model
     p.impulseOptimize = settings.impulseOptimize;
     p.sweepBurst = settings.sweepBurst;
     p.shape = settings.shape;
+    p.modulation = settings.modulation;
     p.quality = model.Record(SignalTypeOf(p.type).record).quality;
     p.recomputeNeeded = true;
 }
@@ -64,6 +65,7 @@ void CopyModelToSettings(const ParameterModel& model, params::Settings& settings
     settings.impulseOptimize = p.impulseOptimize;
     settings.sweepBurst = p.sweepBurst;
     settings.shape = p.shape;
+    settings.modulation = p.modulation;
 }
 
 } // namespace board

@@ -28,7 +28,7 @@ UndulaShape ShapeRecordOf(const SignalParameters& p) {
         break;
     case signal_type::Meander:
         if (entered.dutyCycle != 50) {
-            shape.mode = ShapeSquare;
+            shape.mode = ShapeSquareDuty;
             shape.dutyCycle = entered.dutyCycle;
         }
         break;
@@ -132,6 +132,34 @@ SignalRequest MakeSignalRequest(ParameterModel& model) {
         break;
     }
     made.phase = StartPhaseOf(p, made.shape);
+
+    UndulaModulation& modulation = made.modulation;
+    modulation.size = sizeof modulation;
+    const Modulation& m = p.modulation;
+    modulation.mode = ModulationModeFor(m, p.type); // the library's numbers
+    if (modulation.mode != ModulationOff) {
+        extension.mode = ExtensionOff;
+        const ModulatingSource source = m.SourceOf(modulation.mode);
+        modulation.shape = source.shape;
+        modulation.frequency = source.frequency;
+        modulation.depth = m.amDepth;
+        modulation.carrierSuppressed = m.amSuppressed ? 1 : 0;
+        modulation.hopFrequency = m.fskHop;
+        switch (modulation.mode) {
+        case ModulationFm:
+            modulation.deviation = m.fmDeviation;
+            break;
+        case ModulationPm:
+            modulation.deviation = m.pmDeviation;
+            break;
+        case ModulationPwm:
+            modulation.deviation = m.pwmDeviation;
+            modulation.dutyDeviation = m.pwmDuty;
+            break;
+        default:
+            break;
+        }
+    }
     return made;
 }
 
@@ -140,10 +168,12 @@ SignalPlan PlanSignal(IUndula& signal, SignalRequest& made, const BoardTables& b
     UndulaRequest& request = made.request;
     const bool extended = made.extension.mode != ExtensionOff;
     const bool shaped = made.shape.mode != ShapeOff;
-    // A library without the extension or the shapes refuses the code: then only a
-    // sweep, a burst or a shape cannot be planned.
+    const bool modulated = made.modulation.mode != ModulationOff;
+    // A library without the extension, the shapes or the modulation refuses the
+    // code: then only a sweep, a burst, a shape or a modulation cannot be planned.
     if ((signal.Query(QuerySetExtension, &made.extension) != 1 && extended) ||
         (signal.Query(QuerySetShape, &made.shape) != 1 && shaped) ||
+        (signal.Query(QuerySetModulation, &made.modulation) != 1 && modulated) ||
         signal.Query(QuerySetRequest, &request) < 1 ||
         signal.Query(QuerySetPulseOption, &made.pulseOption) != 1 ||
         signal.Query(QuerySetMode, &made.mode) != 1) {
@@ -166,6 +196,12 @@ SignalPlan PlanSignal(IUndula& signal, SignalRequest& made, const BoardTables& b
         }
     }
     plan.clockIsRate = request.kind == KindNoise && made.shape.mode != ShapePrbs;
+    if (modulated) {
+        plan.modulation.size = sizeof plan.modulation;
+        if (signal.Query(QueryModulationResult, &plan.modulation) != 1) {
+            plan.modulation = UndulaModulationResult{};
+        }
+    }
     if (prepared < 1) {
         plan.step = PlanStep::PrepareFailed;
         return plan;
@@ -190,6 +226,9 @@ double RealisedFrequency(float boardClock, const SignalPlan& plan) {
     }
     if (plan.extension.mode == ExtensionSweep && plan.clock > 0) {
         return plan.extension.startFrequency * (static_cast<double>(boardClock) / plan.clock);
+    }
+    if (plan.modulation.mode != ModulationOff && plan.clock > 0) {
+        return plan.modulation.carrierFrequency * (static_cast<double>(boardClock) / plan.clock);
     }
     return RealisedFrequency(boardClock, plan.perPeriod);
 }
@@ -244,5 +283,44 @@ ShapePlan ShapePlanOf(const SignalPlan& plan, float boardClock) {
     shown.width = r.width * scale;
     shown.bitRate = r.mode == ShapePrbs && r.periodPoints > 0 ? clock / r.periodPoints : 0;
     shown.prbsOrder = r.prbsOrder;
+    return shown;
+}
+
+ModulationPlan ModulationPlanOf(const SignalPlan& plan, float boardClock) {
+    ModulationPlan shown;
+    const UndulaModulationResult& r = plan.modulation;
+    if (r.mode == ModulationOff) {
+        return shown;
+    }
+    shown.mode = r.mode;
+    shown.planned = plan.step == PlanStep::Planned && r.result == 1;
+    shown.highestFrequency = r.highestFrequency;
+    shown.lowestFrequency = r.lowestFrequency;
+    if (!shown.planned || r.clock <= 0) {
+        return shown;
+    }
+    // The board plays at its own (float) clock: frequencies scale with it, times
+    // (the PWM widths) against it.
+    const double clock = boardClock > 0 ? static_cast<double>(boardClock) : r.clock;
+    const double scale = clock / r.clock;
+    shown.clock = clock;
+    shown.points = r.points;
+    shown.carrier = r.carrierFrequency * scale;
+    shown.modulating = r.modulatingFrequency * scale;
+    shown.depth = r.depth;
+    switch (r.mode) {
+    case ModulationFm:
+    case ModulationFsk:
+        shown.deviation = r.deviation * scale;
+        break;
+    case ModulationPwm:
+        shown.deviation = r.deviation / scale;
+        break;
+    default:
+        shown.deviation = r.deviation;
+        break;
+    }
+    shown.hop = r.hopFrequency * scale;
+    shown.duty = r.dutyDeviation;
     return shown;
 }

@@ -14,6 +14,7 @@
 #include "app/params/parameter_model.h"
 #include "signal/iundula.h"
 #include "signal/iundula_ext.h"
+#include "signal/iundula_mod.h"
 #include "signal/iundula_shape.h"
 
 #include <cstdint>
@@ -32,6 +33,9 @@ struct SignalRequest {
     UndulaShape shape{};
     // Start's phase, radians: the entered start phase as the kind takes it.
     double phase = 0;
+    // The modulation in force for the type (mode ModulationOff: none). When it is
+    // on, the extension is off: one of sweep, burst and modulation plays.
+    UndulaModulation modulation{};
 };
 
 // The library's shape record for the type and shape of `p`: the triangle with a
@@ -72,6 +76,8 @@ struct SignalPlan {
     // The sample clock is the rate the signal plays at (noise): its realised
     // frequency is the clock.
     bool clockIsRate = false;
+    // What the library planned of a modulation (QueryModulationResult); mode 0 without one.
+    UndulaModulationResult modulation{};
 };
 
 // The library's own flags of a prepared request: ask `signal` after Prepare. The
@@ -93,3 +99,6 @@ ShapePlan ShapePlanOf(const SignalPlan& plan, float boardClock);
 // The realised sweep or burst of a plan, its times and frequencies at the board's
 // clock (a float, as the board gives it back).
 SweepBurstPlan SweepBurstPlanOf(const SignalPlan& plan, float boardClock);
+
+// The realised modulation of a plan at the board's clock.
+ModulationPlan ModulationPlanOf(const SignalPlan& plan, float boardClock);

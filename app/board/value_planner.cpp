@@ -42,6 +42,7 @@ void ValuePlanner::ShowPlannedValues() {
         }
         p.sweepBurstPlan = {};
         p.shapePlan = {};
+        p.modulationPlan = {};
         view_.ShowSweepBurstPlan(p.sweepBurstPlan);
         SetPreviewState(PreviewState::Off);
         return;
@@ -55,6 +56,7 @@ void ValuePlanner::ShowPlannedValues() {
         }
         p.sweepBurstPlan = {};
         p.shapePlan = {};
+        p.modulationPlan = {};
         view_.ShowSweepBurstPlan(p.sweepBurstPlan);
         SetPreviewState(PreviewState::NoBoard);
         return;
@@ -66,6 +68,7 @@ void ValuePlanner::ShowPlannedValues() {
     // As a Start shows them: the board realises the library's clock as a float.
     p.sweepBurstPlan = SweepBurstPlanOf(plan_, static_cast<float>(plan_.clock));
     p.shapePlan = ShapePlanOf(plan_, static_cast<float>(plan_.clock));
+    p.modulationPlan = ModulationPlanOf(plan_, static_cast<float>(plan_.clock));
     view_.ShowSweepBurstPlan(p.sweepBurstPlan);
     if (plan_.step != PlanStep::Planned) {
         // No realised value of an earlier plan may stand beside these parameters.

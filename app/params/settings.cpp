@@ -189,14 +189,35 @@ void ReadSettings(Settings& s, const ConfigReader& reader, const WindowGeometry&
     sweep.burstPeriod = read.Double("BurstPeriod", sweepDefaults.burstPeriod);
     s.sweepBurst = CheckedSweepBurst(sweep);
     const WaveShape shapeDefaults;
-    WaveShape shape;
-    shape.rampSymmetry = read.Double("RampSymmetry", shapeDefaults.rampSymmetry);
-    shape.dutyCycle = read.Double("DutyCycle", shapeDefaults.dutyCycle);
-    shape.leadingEdge = read.Double("LeadingEdge", shapeDefaults.leadingEdge);
-    shape.trailingEdge = read.Double("TrailingEdge", shapeDefaults.trailingEdge);
-    shape.startPhase = read.Double("StartPhase", shapeDefaults.startPhase);
-    shape.prbsOrder = read.Int("PrbsOrder", shapeDefaults.prbsOrder);
-    s.shape = CheckedWaveShape(shape);
+    WaveShape entered;
+    entered.rampSymmetry = read.Double("RampSymmetry", shapeDefaults.rampSymmetry);
+    entered.dutyCycle = read.Double("DutyCycle", shapeDefaults.dutyCycle);
+    entered.leadingEdge = read.Double("LeadingEdge", shapeDefaults.leadingEdge);
+    entered.trailingEdge = read.Double("TrailingEdge", shapeDefaults.trailingEdge);
+    entered.startPhase = read.Double("StartPhase", shapeDefaults.startPhase);
+    entered.prbsOrder = read.Int("PrbsOrder", shapeDefaults.prbsOrder);
+    s.shape = CheckedWaveShape(entered);
+    const Modulation modulationDefaults;
+    Modulation modulation;
+    const auto source = [&read](const char* shape, const char* frequency,
+                                const ModulatingSource& defaults) {
+        return ModulatingSource{read.Int(shape, defaults.shape),
+                                read.Double(frequency, defaults.frequency)};
+    };
+    modulation.mode = read.Int("ModulationMode", modulationDefaults.mode);
+    modulation.am = source("AmShape", "AmFrequency", modulationDefaults.am);
+    modulation.amDepth = read.Double("AmDepth", modulationDefaults.amDepth);
+    modulation.amSuppressed = read.Int("AmDssc", 0) == 1;
+    modulation.fm = source("FmShape", "FmFrequency", modulationDefaults.fm);
+    modulation.fmDeviation = read.Double("FmDeviation", modulationDefaults.fmDeviation);
+    modulation.pm = source("PmShape", "PmFrequency", modulationDefaults.pm);
+    modulation.pmDeviation = read.Double("PmDeviation", modulationDefaults.pmDeviation);
+    modulation.fskHop = read.Double("FskHop", modulationDefaults.fskHop);
+    modulation.fskRate = read.Double("FskRate", modulationDefaults.fskRate);
+    modulation.pwm = source("PwmShape", "PwmFrequency", modulationDefaults.pwm);
+    modulation.pwmDeviation = read.Double("PwmDeviation", modulationDefaults.pwmDeviation);
+    modulation.pwmDuty = read.Double("PwmDutyDeviation", modulationDefaults.pwmDuty);
+    s.modulation = CheckedModulation(modulation);
     const int channel = read.Int("FileChannel", 1);
     s.fileChannel = channel >= 1 && channel <= kMaxFileChoice ? channel : 1;
     const int column = read.Int("FileColumn", 1);
@@ -342,6 +363,24 @@ int SaveSettings(const Settings& s, const std::string& path) {
     real("TrailingEdge", s.shape.trailingEdge);
     real("StartPhase", s.shape.startPhase);
     integer("PrbsOrder", s.shape.prbsOrder);
+    const Modulation& m = s.modulation;
+    integer("ModulationMode", m.mode);
+    integer("AmShape", m.am.shape);
+    real("AmFrequency", m.am.frequency);
+    real("AmDepth", m.amDepth);
+    integer("AmDssc", m.amSuppressed ? 1 : 0);
+    integer("FmShape", m.fm.shape);
+    real("FmFrequency", m.fm.frequency);
+    real("FmDeviation", m.fmDeviation);
+    integer("PmShape", m.pm.shape);
+    real("PmFrequency", m.pm.frequency);
+    real("PmDeviation", m.pmDeviation);
+    real("FskHop", m.fskHop);
+    real("FskRate", m.fskRate);
+    integer("PwmShape", m.pwm.shape);
+    real("PwmFrequency", m.pwm.frequency);
+    real("PwmDeviation", m.pwmDeviation);
+    real("PwmDutyDeviation", m.pwmDuty);
 
     // A line that failed leaves the previous file in place.
     return writer.Close() ? 0 : -1;

@@ -6,6 +6,7 @@
 // value, and a missing, unreadable or oversized file keeps every start-up default.
 
 #include "app/params/config_reader.h"
+#include "app/params/modulation.h"
 #include "app/params/program_files.h"
 #include "app/params/signal_types.h"
 #include "app/params/sweep_burst.h"
@@ -109,6 +110,11 @@ struct Settings {
     // The shape of the periodic types: RampSymmetry, DutyCycle, LeadingEdge,
     // TrailingEdge, StartPhase, PrbsOrder.
     WaveShape shape;
+    // Modulation, each subsystem's values: ModulationMode, AmShape, AmFrequency,
+    // AmDepth, AmDssc, FmShape, FmFrequency, FmDeviation, PmShape, PmFrequency,
+    // PmDeviation, FskHop, FskRate, PwmShape, PwmFrequency, PwmDeviation,
+    // PwmDutyDeviation (after every other key; a file without them reads the defaults).
+    Modulation modulation;
     // Data files: the channel of a sound file and the column of a CSV file that
     // become the samples (1 = the first).
     int fileChannel = 1;

@@ -156,6 +156,7 @@ Settings MergeSettings(const Settings& newer, const Settings& loaded, const Sett
     take(&Settings::remoteFolder);
     take(&Settings::remoteIdleLimit);
     take(&Settings::remoteIdleGrace);
+    take(&Settings::modulation);
     return merged;
 }
 

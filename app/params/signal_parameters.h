@@ -1,6 +1,7 @@
 #pragma once
 // The main window's parameter set and the preview window's marker records.
 
+#include "app/params/modulation.h"
 #include "app/params/signal_types.h"
 #include "app/params/sweep_burst.h"
 #include "app/params/wave_shape.h"
@@ -29,6 +30,7 @@ struct SignalParameters {
     int quality = QualitySynthesiser; // QualityMode of the current type
     SweepBurst sweepBurst;            // SweepBurstMode ... BurstPeriod
     WaveShape shape;                  // RampSymmetry ... PrbsOrder
+    Modulation modulation;            // ModulationMode ... (after the classic keys)
 
     double realisedAmplitude = 0;
     double realisedFrequency = 0;
@@ -36,6 +38,7 @@ struct SignalParameters {
     double realisedSampleClock = 0; // the clock shown in FreqRez for type 7
     SweepBurstPlan sweepBurstPlan;  // the last plan of a sweep or burst
     ShapePlan shapePlan;            // the last plan of a shape
+    ModulationPlan modulationPlan;  // the last plan of a modulation
     int32_t amplitudeCode = 0;
     int32_t attenuator = 0;     // stage of the last amplitude realisation
     int32_t fileAttenuator = 0; // stage of the file type, from the output range

@@ -169,6 +169,10 @@ void SweepBurstEntry::Apply(const SweepBurst& changed, double entered, double ap
         return;
     }
     p.sweepBurst = checked;
+    if (checked.mode != sweep_mode::Off) {
+        // One of sweep, burst and modulation plays at a time.
+        p.modulation.mode = modulation_mode::Off;
+    }
     p.recomputeNeeded = true;
     view_.ShowEntered(checked, SweepBurstPlaysWith(checked.mode, p.type));
     host_.ParametersChanged();

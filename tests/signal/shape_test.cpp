@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Shares, RampSymmetry,
 class SquareDuty : public ::testing::TestWithParam<double> {};
 
 TEST_P(SquareDuty, IsHighForTheAskedShareOfEveryPeriod) {
-    UndulaShape shape = Shape(ShapeSquare);
+    UndulaShape shape = Shape(ShapeSquareDuty);
     shape.dutyCycle = GetParam();
     const Played played = Play(shape, KindMeander, 10000);
     ASSERT_GE(played.prepared, 1);
@@ -293,7 +293,7 @@ TEST(PrbsSequence, SinglePlayLeadsInAndPadsAtTheLowLevel) {
 // ----------------------------------------------------- what a shape leaves alone
 
 TEST(ShapeRecord, LeavesOtherKindsAsTheyWereAndRefusesWhatIsOutOfRange) {
-    UndulaShape square = Shape(ShapeSquare);
+    UndulaShape square = Shape(ShapeSquareDuty);
     square.dutyCycle = 20;
     const Played shaped = Play(square, KindSine, 1000);
     const Played plain = Play(Shape(ShapeOff), KindSine, 1000);
@@ -308,7 +308,7 @@ TEST(ShapeRecord, LeavesOtherKindsAsTheyWereAndRefusesWhatIsOutOfRange) {
     wrongSize.size = 8;
     UndulaShape symmetry = Shape(ShapeRamp);
     symmetry.symmetry = 100.5;
-    UndulaShape duty = Shape(ShapeSquare);
+    UndulaShape duty = Shape(ShapeSquareDuty);
     duty.dutyCycle = 100;
     UndulaShape edge = Shape(ShapePulseEdges);
     edge.leadingEdge = std::nan("");
@@ -334,7 +334,7 @@ TEST(ShapeRecord, ABurstTakesTheShapeForItsPeriods) {
     r.frequency = 10000;
     r.polarity = PolarityBipolar;
     r.samples = buffer.data();
-    UndulaShape shape = Shape(ShapeSquare);
+    UndulaShape shape = Shape(ShapeSquareDuty);
     shape.dutyCycle = 25;
     UndulaExtension burst{};
     burst.size = sizeof burst;

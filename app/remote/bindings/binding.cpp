@@ -19,7 +19,8 @@ std::vector<const Binding*> MakeIndex() {
     std::vector<const Binding*> index;
     for (const std::span<const Binding> rows :
          {CommonBindings(), SourceBindings(), LevelBindings(), OutputBindings(),
-          SweepBurstBindings(), DataBindings(), MemoryBindings(), ShapeBindings()}) {
+          SweepBurstBindings(), DataBindings(), MemoryBindings(), ShapeBindings(),
+          ModulationBindings()}) {
         for (const Binding& row : rows) {
             const auto at = static_cast<std::size_t>(row.id);
             if (index.size() <= at) {

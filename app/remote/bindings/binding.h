@@ -62,6 +62,7 @@ std::span<const Binding> SourceBindings();
 std::span<const Binding> LevelBindings();
 std::span<const Binding> OutputBindings();
 std::span<const Binding> SweepBurstBindings();
+std::span<const Binding> ModulationBindings();
 std::span<const Binding> DataBindings();
 std::span<const Binding> MemoryBindings();
 std::span<const Binding> ShapeBindings();

@@ -3,6 +3,7 @@
 
 #include "app/board/board_selection.h"
 #include "app/board/generation_control.h"
+#include "app/params/modulation.h"
 #include "app/params/settings.h"
 #include "app/params/sweep_burst.h"
 #include "app/params/sweep_burst_entry.h"
@@ -38,7 +39,7 @@ void Identify(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
 
 // *RST: the known state lab scripts expect of a function generator, whatever came
 // before: the output off, a sine of 1 kHz and 100 mVpp around 0 V into 50 ohms, no
-// sweep, burst or single play, started at once (no external start), and every
+// sweep, burst, modulation or single play, started at once (no external start), and every
 // type's generation mode as on a first start. (The front panel's first start keeps
 // its own defaults.)
 void Reset(RemoteInstrument& r, const scpi::Command&, scpi::Reply&) {
@@ -52,6 +53,9 @@ void Reset(RemoteInstrument& r, const scpi::Command&, scpi::Reply&) {
     if (SweepBurstEntry* sweep = panel.SweepBurst()) {
         sweep->SetAll(defaults.sweepBurst);
     }
+    // No modulation, every subsystem's values as on a first start.
+    r.Model().Params().modulation = Modulation{};
+    r.Model().Params().recomputeNeeded = true;
     panel.SetFilter(defaults.filterActive);
     panel.SetLoadImpedance(kResetLoad);
     for (const auto& [type, quality] : {std::pair{signal_type::Sine, defaults.sinQuality},

@@ -1,6 +1,7 @@
 // Sweeps and bursts: SWEep:..., FREQuency:STOP, BURSt:..., through the
 // sweep-and-burst window's entry, as the operator's own changes there.
 
+#include "app/params/modulation.h"
 #include "app/params/sweep_burst.h"
 #include "app/params/sweep_burst_entry.h"
 #include "app/remote/bindings/binding.h"
@@ -9,6 +10,7 @@
 #include "app/remote/scpi/number_format.h"
 
 #include <cmath>
+#include <string>
 
 namespace remote {
 
@@ -66,6 +68,13 @@ void SetState(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& re
     int mode = entry->Entered().mode;
     if (command.BooleanAt(0)) {
         mode = Mode;
+        // One of sweep, burst and modulation at a time (the entry turns it off).
+        const int modulation = r.Model().Params().modulation.mode;
+        if (modulation != modulation_mode::Off) {
+            static constexpr const char* kNames[] = {"", "AM", "FM", "PM", "FSK", "PWM"};
+            reply.Error(error::SettingsConflict,
+                        std::string("turned ") + kNames[modulation] + " off");
+        }
     } else if (mode == Mode) {
         mode = sweep_mode::Off;
     }

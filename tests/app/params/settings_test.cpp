@@ -78,6 +78,19 @@ Settings Custom() {
     s.remoteControl = true;
     s.remotePort = 5555;
     s.sweepBurst = {sweep_mode::Burst, 2500.5, 0.25, sweep_spacing::Logarithmic, 7, 0.002};
+    s.modulation.mode = modulation_mode::Fm;
+    s.modulation.am = {modulating_shape::Triangle, 250.5};
+    s.modulation.amDepth = 80;
+    s.modulation.amSuppressed = true;
+    s.modulation.fm = {modulating_shape::UpRamp, 12.5};
+    s.modulation.fmDeviation = 1500;
+    s.modulation.pm = {modulating_shape::Square, 3};
+    s.modulation.pmDeviation = 45;
+    s.modulation.fskHop = 1200;
+    s.modulation.fskRate = 20;
+    s.modulation.pwm = {modulating_shape::DownRamp, 7};
+    s.modulation.pwmDeviation = 2e-5;
+    s.modulation.pwmDuty = 10;
     s.fileChannel = 2;
     s.fileColumn = 3;
     s.remoteAllow = "192.168.1.0/24, 10.0.0.5";
@@ -150,20 +163,28 @@ protected:
 
 TEST_F(SettingsFile, KeysAreWrittenInTheirOrder) {
     const std::vector<std::string> expected{
-        "Language",         "DeviceName",      "BaseNumber",   "DACStartMode",   "DACUseExt",
-        "MinVolts",         "MaxVolts",        "RLoad",        "AutoStart",      "Information",
-        "FilterActive",     "SignalType",      "Amplitude",    "Frequency",      "FrequencyD",
-        "Duration",         "Offset",          "BlockStart",   "BlockSize",      "PlayLoop",
-        "Polarity",         "ImpulseOptimize", "SinQuality",   "ImpulseQuality", "MeandrQuality",
-        "TriangleQuality",  "SawQuality",      "NullBits",     "Data16",         "NonSigned",
-        "DebugInformation", "AutoView",        "Main_X",       "Main_Y",         "Keyboard_X",
-        "Keyboard_Y",       "Options_X",       "Options_Y",    "Additional_X",   "Additional_Y",
-        "Save_X",           "Save_Y",          "View_X",       "View_Y",         "View_DX",
-        "View_DY",          "RezistCount",     "RezistList",   "RemoteControl",  "RemotePort",
-        "SweepBurstMode",   "SweepStop",       "SweepTime",    "SweepSpacing",   "BurstCycles",
-        "BurstPeriod",      "FileChannel",     "FileColumn",   "RemoteAllow",    "RemoteFolder",
-        "RemoteIdleLimit",  "RemoteIdleGrace", "RampSymmetry", "DutyCycle",      "LeadingEdge",
-        "TrailingEdge",     "StartPhase",      "PrbsOrder"};
+        "Language",        "DeviceName",      "BaseNumber",       "DACStartMode",
+        "DACUseExt",       "MinVolts",        "MaxVolts",         "RLoad",
+        "AutoStart",       "Information",     "FilterActive",     "SignalType",
+        "Amplitude",       "Frequency",       "FrequencyD",       "Duration",
+        "Offset",          "BlockStart",      "BlockSize",        "PlayLoop",
+        "Polarity",        "ImpulseOptimize", "SinQuality",       "ImpulseQuality",
+        "MeandrQuality",   "TriangleQuality", "SawQuality",       "NullBits",
+        "Data16",          "NonSigned",       "DebugInformation", "AutoView",
+        "Main_X",          "Main_Y",          "Keyboard_X",       "Keyboard_Y",
+        "Options_X",       "Options_Y",       "Additional_X",     "Additional_Y",
+        "Save_X",          "Save_Y",          "View_X",           "View_Y",
+        "View_DX",         "View_DY",         "RezistCount",      "RezistList",
+        "RemoteControl",   "RemotePort",      "SweepBurstMode",   "SweepStop",
+        "SweepTime",       "SweepSpacing",    "BurstCycles",      "BurstPeriod",
+        "FileChannel",     "FileColumn",      "RemoteAllow",      "RemoteFolder",
+        "RemoteIdleLimit", "RemoteIdleGrace", "RampSymmetry",     "DutyCycle",
+        "LeadingEdge",     "TrailingEdge",    "StartPhase",       "PrbsOrder",
+        "ModulationMode",  "AmShape",         "AmFrequency",      "AmDepth",
+        "AmDssc",          "FmShape",         "FmFrequency",      "FmDeviation",
+        "PmShape",         "PmFrequency",     "PmDeviation",      "FskHop",
+        "FskRate",         "PwmShape",        "PwmFrequency",     "PwmDeviation",
+        "PwmDutyDeviation"};
     std::vector<std::string> keys;
     for (const Entry& e : Entries(Saved(Custom()))) {
         keys.push_back(e.key);
@@ -373,6 +394,26 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Settings& s) { return s.sweepBurst.burstPeriod; }, kMinBurstPeriod},
         LoadCase{"StopFrequencyUnreadable", false, "SweepStop = fast",
                  [](const Settings& s) { return s.sweepBurst.stopFrequency; }, 10000}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Modulation, CheckedValue,
+    ::testing::Values(
+        LoadCase{"OlderFileHasNoModulation", true, "SweepBurstMode = 1",
+                 [](const Settings& s) { return double(s.modulation.mode); }, modulation_mode::Off},
+        LoadCase{"OlderFileKeepsItsSweep", true, "SweepBurstMode = 1",
+                 [](const Settings& s) { return double(s.sweepBurst.mode); }, sweep_mode::Sweep},
+        LoadCase{"UnknownModulationIsOff", true, "ModulationMode = 6",
+                 [](const Settings& s) { return double(s.modulation.mode); }, modulation_mode::Off},
+        LoadCase{"DepthAboveRange", true, "AmDepth = 200",
+                 [](const Settings& s) { return s.modulation.amDepth; }, kMaxAmDepth},
+        LoadCase{"UnknownShapeIsTheDefault", true, "FmShape = 9",
+                 [](const Settings& s) { return double(s.modulation.fm.shape); },
+                 modulating_shape::Sine},
+        LoadCase{"ModulatingFrequencyZero", true, "PwmFrequency = 0",
+                 [](const Settings& s) { return s.modulation.pwm.frequency; },
+                 kMinModulatingFrequency},
+        LoadCase{"PmDeviationUnreadable", true, "PmDeviation = wide",
+                 [](const Settings& s) { return s.modulation.pmDeviation; }, 180}));
 
 INSTANTIATE_TEST_SUITE_P(
     RemoteControl, CheckedValue,

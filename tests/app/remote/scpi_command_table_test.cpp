@@ -56,7 +56,7 @@ TEST(ScpiCommandTable, EveryIdHasOneEntry) {
         EXPECT_FALSE(entry.panel.empty()) << entry.pattern;
         EXPECT_EQ(entry.returns.empty(), entry.access == scpi::Access::Set) << entry.pattern;
     }
-    EXPECT_EQ(seen.size(), static_cast<std::size_t>(CommandId::FlashErase) + 1);
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(CommandId::PwmFrequency) + 1);
 }
 
 TEST(ScpiCommandTable, EveryFormOfEveryHeaderFindsItsOwnEntry) {

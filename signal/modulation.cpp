@@ -1,0 +1,343 @@
+#include "signal/modulation.h"
+
+#include "signal/extension_plan.h"
+#include "signal/modulation_plan.h"
+#include "signal/waveform_math.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+double Fraction(double x) {
+    return x - std::floor(x);
+}
+
+// Points written between two looks at the stop flag.
+constexpr int64_t StopCheck = 65536;
+// Bodies of at least this many points are written on two threads.
+constexpr int64_t ParallelLength = int64_t{1} << 20;
+
+int32_t MinPoints(const UndulaModulation& m) {
+    if (m.minPointsPerPeriod == 0)
+        return 10;
+    return m.minPointsPerPeriod < 2 ? 0 : m.minPointsPerPeriod;
+}
+
+bool NonNegativeFinite(double value) {
+    return value >= 0 && std::isfinite(value);
+}
+
+} // namespace
+
+double ModulationLaw::LevelAt(int64_t kn, int64_t mn) const {
+    const auto l = static_cast<double>(length);
+    const double u = static_cast<double>(mn) / l;
+    double p = static_cast<double>(kn) / l + phase;
+    const int32_t form = mode == ModulationFsk ? static_cast<int32_t>(ShapeSquare) : shape;
+    switch (mode) {
+    case ModulationAm: {
+        const double s = modlaw::Shape(form, u);
+        const double envelope = suppressed ? depth * s / std::max(1.0, depth)
+                                           : (1 + depth * s) / std::max(2.0, 1 + depth);
+        return offset + scale * envelope * modlaw::CarrierLevel(carrier, Fraction(p), 0);
+    }
+    case ModulationFm:
+    case ModulationFsk:
+        p += phaseDeviation * modlaw::ShapeIntegral(form, u);
+        break;
+    case ModulationPm:
+        p += phaseDeviation * modlaw::Shape(form, u);
+        break;
+    case ModulationPwm: {
+        const double fraction = width + widthDeviation * modlaw::Shape(form, u);
+        return offset + scale * modlaw::CarrierLevel(modlaw::Carrier::Pulse, Fraction(p), fraction);
+    }
+    default:
+        break;
+    }
+    return offset + scale * modlaw::CarrierLevel(carrier, Fraction(p), 0);
+}
+
+bool ModulationSignal::Valid(const UndulaRequest& request) {
+    const UndulaModulation& m = modulation_;
+    if (m.size != static_cast<int32_t>(sizeof(UndulaModulation)) || m.mode < ModulationAm ||
+        m.mode > ModulationPwm || MinPoints(m) == 0 || !extplan::PositiveFinite(m.frequency) ||
+        !extplan::PositiveFinite(request.frequency) || request.amplitude < 1)
+        return false;
+    if (m.mode != ModulationFsk && (m.shape < 0 || m.shape >= ModulatingShapeCount))
+        return false;
+    const double fc = request.frequency;
+    switch (request.kind) {
+    case KindSine:
+        carrier_ = modlaw::Carrier::Sine;
+        break;
+    case KindTriangle:
+        carrier_ = modlaw::Carrier::Triangle;
+        break;
+    case KindSaw:
+        carrier_ =
+            request.sawDirection == 0 ? modlaw::Carrier::RisingSaw : modlaw::Carrier::FallingSaw;
+        break;
+    case KindMeander:
+        carrier_ = modlaw::Carrier::Meander;
+        break;
+    case KindPulse:
+        carrier_ = modlaw::Carrier::Pulse;
+        break;
+    default:
+        return false;
+    }
+    if ((m.mode == ModulationPwm) != (carrier_ == modlaw::Carrier::Pulse))
+        return false;
+    switch (m.mode) {
+    case ModulationAm:
+        return NonNegativeFinite(m.depth) && m.depth <= 120;
+    case ModulationFm:
+        return NonNegativeFinite(m.deviation) && m.deviation <= fc;
+    case ModulationPm:
+        return NonNegativeFinite(m.deviation) && m.deviation <= 360;
+    case ModulationFsk:
+        return extplan::PositiveFinite(m.hopFrequency);
+    default: // PWM
+        return extplan::PositiveFinite(request.duration) && request.duration * fc < 1 &&
+               NonNegativeFinite(m.deviation) && NonNegativeFinite(m.dutyDeviation) &&
+               m.dutyDeviation <= 100;
+    }
+}
+
+int32_t ModulationSignal::Prepare(UndulaRequest* request, float minClock, float maxClock,
+                                  const double* clocks, int32_t clockCount, int32_t capacity,
+                                  uint8_t evenFlag, int32_t* pointCount, uint8_t singlePlay) {
+    prepared_ = 0;
+    length_ = carrierCycles_ = modulatingCycles_ = 0;
+    carrierFrequency_ = modulatingFrequency_ = deviation_ = width_ = 0;
+    highestInstantaneous_ = highestLimit_ = lowestLimit_ = 0;
+    if (pointCount != nullptr)
+        *pointCount = 0;
+    if (request == nullptr)
+        return 0;
+    const bool single = singlePlay != 0;
+    singlePlay_ = single ? 1 : 0;
+    leading_ = 0;
+    if (!Valid(*request) || !(minClock > 0) || !(maxClock > 0) || clocks == nullptr ||
+        clockCount < 1 || capacity < 1)
+        return -1;
+    requested_ = request->frequency;
+    capacity_ = capacity;
+    span_ = wavemath::SpanOfAmplitude(request->amplitude);
+    field1_ = request->polarity;
+    const int32_t planned = Plan(*request, clocks, clockCount, evenFlag != 0, single);
+    if (planned < 1)
+        return planned;
+    request->realisedFrequency = realised_;
+    if (pointCount != nullptr)
+        *pointCount = points_;
+    return planned;
+}
+
+int32_t ModulationSignal::Plan(const UndulaRequest& request, const double* clocks,
+                               int32_t clockCount, bool even, bool singlePlay) {
+    const UndulaModulation& m = modulation_;
+    const double fc = request.frequency;
+    modplan::Target target;
+    target.carrier = m.mode == ModulationFsk ? (fc + m.hopFrequency) / 2 : fc;
+    target.modulating = m.frequency;
+    target.minPoints = MinPoints(m);
+    target.room = extplan::BodyRoom(capacity_, even, singlePlay);
+    target.even = even && !singlePlay;
+    switch (m.mode) {
+    case ModulationAm:
+        target.highest = fc + m.frequency;
+        break;
+    case ModulationFm:
+        target.highest = fc + m.deviation;
+        break;
+    case ModulationPm:
+        target.highest = fc + m.deviation / 360 * m.frequency * modlaw::LargestSlope(m.shape);
+        break;
+    case ModulationFsk:
+        target.highest = std::max(fc, m.hopFrequency);
+        break;
+    default:
+        target.highest = fc;
+        break;
+    }
+    highestInstantaneous_ = target.highest;
+    const modplan::Fit fit =
+        modplan::FindFit(extplan::CandidateClocks(clocks, clockCount, mode_), target);
+    highestLimit_ = fit.highestFrequency;
+    lowestLimit_ = fit.lowestFrequency;
+    if (!fit.found)
+        return -2;
+
+    clock_ = fit.clock;
+    length_ = fit.length;
+    carrierCycles_ = fit.carrier;
+    modulatingCycles_ = fit.modulating;
+    const auto l = static_cast<double>(length_);
+    carrierFrequency_ = static_cast<double>(carrierCycles_) * clock_ / l;
+    modulatingFrequency_ = static_cast<double>(modulatingCycles_) * clock_ / l;
+    realised_ = carrierFrequency_;
+    switch (m.mode) {
+    case ModulationFm:
+    case ModulationPm:
+        deviation_ = m.deviation;
+        break;
+    case ModulationFsk:
+        deviation_ = (m.hopFrequency - fc) / 2;
+        realised_ = carrierFrequency_ - deviation_;
+        if (!(realised_ > 0) || !(carrierFrequency_ + deviation_ > 0))
+            return -2;
+        break;
+    case ModulationPwm: {
+        const double period = 1 / carrierFrequency_;
+        width_ = request.duration;
+        if (!(width_ < period))
+            return -2;
+        deviation_ = m.dutyDeviation > 0 ? m.dutyDeviation / 100 * period : m.deviation;
+        deviation_ = std::min({deviation_, width_, period - width_});
+        break;
+    }
+    default:
+        break;
+    }
+
+    const extplan::Layout layout = extplan::PlaceBody(
+        length_, clock_, request.delay > 0 ? request.delay : 0, capacity_, singlePlay);
+    points_ = layout.points;
+    leading_ = layout.leading;
+    periods_ = static_cast<int32_t>(carrierCycles_);
+    perPeriod_ = l / static_cast<double>(carrierCycles_);
+    prepared_ = 1;
+    return 1;
+}
+
+ModulationLaw ModulationSignal::Law(double phase) const {
+    const UndulaModulation& m = modulation_;
+    ModulationLaw law;
+    law.mode = m.mode;
+    law.shape = m.shape;
+    law.carrier = carrier_;
+    law.length = std::max<int64_t>(length_, 1);
+    law.carrierCycles = carrierCycles_;
+    law.modulatingCycles = modulatingCycles_;
+    law.depth = m.depth / 100;
+    law.suppressed = m.carrierSuppressed != 0;
+    law.phase = wavemath::NormalisedPhase(phase) / wavemath::TwoPi;
+    switch (m.mode) {
+    case ModulationFm:
+        law.phaseDeviation = deviation_ / modulatingFrequency_;
+        break;
+    case ModulationFsk:
+        law.phaseDeviation = -deviation_ / modulatingFrequency_;
+        break;
+    case ModulationPm:
+        law.phaseDeviation = deviation_ / 360;
+        break;
+    case ModulationPwm:
+        law.width = width_ * carrierFrequency_;
+        law.widthDeviation = deviation_ * carrierFrequency_;
+        break;
+    default:
+        break;
+    }
+    wavemath::SineScaling(span_, field1_, law.scale, law.offset);
+    return law;
+}
+
+bool ModulationSignal::WriteBody(const ModulationLaw& law, const codes::LevelCoder& coder,
+                                 int64_t from, int64_t to, int16_t* out,
+                                 codes::Extremes& extremes) const {
+    const int64_t l = law.length;
+    int64_t kn = law.carrierCycles * from % l;
+    int64_t mn = law.modulatingCycles * from % l;
+    for (int64_t n = from; n < to;) {
+        if (Stopped())
+            return false;
+        const int64_t end = std::min(to, n + StopCheck);
+        for (; n < end; ++n) {
+            const int32_t code = coder(law.LevelAt(kn, mn));
+            *out++ = static_cast<int16_t>(code);
+            extremes.Add(code);
+            kn += law.carrierCycles;
+            if (kn >= l)
+                kn -= l;
+            mn += law.modulatingCycles;
+            if (mn >= l)
+                mn -= l;
+        }
+    }
+    return true;
+}
+
+int32_t ModulationSignal::Generate(int16_t* buffer, int32_t base, int32_t bits, double phase) {
+    if (!prepared_ || buffer == nullptr)
+        return 0;
+    SetAllowedRange(bits);
+    const ModulationLaw law = Law(phase);
+    const codes::LevelCoder coder(base, lowestAllowed_, highestAllowed_);
+    const int32_t first = coder(law.LevelAt(0, 0));
+    const int64_t lead = int64_t{leading_} + (singlePlay_ != 0 ? 2 : 0);
+    int16_t* body = buffer + lead;
+    codes::Extremes extremes{first, first};
+    bool done = true;
+    if (length_ >= ParallelLength) {
+        const int64_t half = length_ / 2;
+        codes::Extremes second{first, first};
+        bool secondDone = true;
+        std::thread other(
+            [&] { secondDone = WriteBody(law, coder, half, length_, body + half, second); });
+        done = WriteBody(law, coder, 0, half, body, extremes);
+        other.join();
+        done = done && secondDone;
+        extremes.Add(second.lowest);
+        extremes.Add(second.highest);
+    } else {
+        done = WriteBody(law, coder, 0, length_, body, extremes);
+    }
+    if (done) {
+        codes::Fill(buffer, lead, static_cast<int16_t>(first));
+        codes::Fill(body + length_, points_ - lead - length_, static_cast<int16_t>(first));
+    }
+    StartWritten(extremes.lowest, extremes.highest);
+    return done ? 1 : -1;
+}
+
+std::unique_ptr<__MSignal> ModulationSignal::Clone() const {
+    return std::make_unique<ModulationSignal>(*this);
+}
+
+void ModulationSignal::Report(UndulaModulationResult& result) const {
+    result.highestFrequency = highestLimit_;
+    result.lowestFrequency = lowestLimit_;
+    result.highestInstantaneous = highestInstantaneous_;
+    if (!prepared_)
+        return;
+    const UndulaModulation& m = modulation_;
+    result.clock = clock_;
+    result.carrierFrequency = realised_;
+    result.modulatingFrequency = modulatingFrequency_;
+    result.bodyPoints = static_cast<int32_t>(length_);
+    result.carrierCycles = static_cast<int32_t>(carrierCycles_);
+    result.modulatingCycles = static_cast<int32_t>(modulatingCycles_);
+    result.leadingPoints = leading_ + (singlePlay_ != 0 ? 2 : 0);
+    switch (m.mode) {
+    case ModulationAm:
+        result.depth = m.depth;
+        break;
+    case ModulationFsk:
+        result.deviation = deviation_;
+        result.hopFrequency = carrierFrequency_ + deviation_;
+        break;
+    case ModulationPwm:
+        result.deviation = deviation_;
+        result.width = width_;
+        result.dutyDeviation = deviation_ * carrierFrequency_ * 100;
+        break;
+    default:
+        result.deviation = deviation_;
+        break;
+    }
+}

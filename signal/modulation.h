@@ -1,0 +1,78 @@
+#pragma once
+// ModulationSignal: a carrier modulated by a shape, in a buffer of whole carrier
+// and modulating periods (AM, FM, PM, FSK, PWM). Its parameters come from the
+// modulation record (iundula_mod.h, which gives the laws and the planning rules);
+// the request is the carrier.
+
+#include "signal/code_kernels.h"
+#include "signal/iundula_mod.h"
+#include "signal/modulation_law.h"
+#include "signal/msignal.h"
+
+#include <cstdint>
+
+// The planned law of every point: level(n) from the integer phase counters
+// K n mod L and M n mod L, so that it repeats exactly after L points.
+struct ModulationLaw {
+    int32_t mode = ModulationOff;
+    int32_t shape = ShapeSine;
+    modlaw::Carrier carrier = modlaw::Carrier::Sine;
+    int64_t length = 1;           // L
+    int64_t carrierCycles = 0;    // K
+    int64_t modulatingCycles = 0; // M
+    double depth = 0;             // AM: m (fraction)
+    bool suppressed = false;      // AM: DSSC
+    double phaseDeviation = 0;    // cycles: FM D / fm, PM degrees / 360, FSK -(fh - fc) / 2 / rate
+    double width = 0;             // PWM: centre width in carrier periods
+    double widthDeviation = 0;    // PWM: in carrier periods
+    double phase = 0;             // cycles added to the carrier's (Start's phase)
+    double scale = 1;             // polarity scaling (sine's)
+    double offset = 0;
+
+    // Level of the point whose counters are `kn` (K n mod L) and `mn` (M n mod L).
+    double LevelAt(int64_t kn, int64_t mn) const;
+    // Level of point n (any n >= 0).
+    double Level(int64_t n) const {
+        return LevelAt(carrierCycles * (n % length) % length,
+                       modulatingCycles * (n % length) % length);
+    }
+};
+
+class ModulationSignal final : public __MSignal {
+public:
+    void SetModulation(const UndulaModulation& modulation) { modulation_ = modulation; }
+
+    int32_t Prepare(UndulaRequest* request, float minClock, float maxClock, const double* clocks,
+                    int32_t clockCount, int32_t capacity, uint8_t evenFlag, int32_t* pointCount,
+                    uint8_t singlePlay) override;
+    int32_t Generate(int16_t* buffer, int32_t base, int32_t bits, double phase) override;
+    std::unique_ptr<__MSignal> Clone() const override;
+
+    // What the last Prepare planned (the mode, result and points are the caller's).
+    void Report(UndulaModulationResult& result) const;
+
+    // The law of the last plan with Start's phase (radians) and the request's scaling.
+    ModulationLaw Law(double phase) const;
+
+private:
+    int32_t Plan(const UndulaRequest& request, const double* clocks, int32_t clockCount, bool even,
+                 bool singlePlay);
+    // Whether the request and the record are valid for the mode; sets the carrier.
+    bool Valid(const UndulaRequest& request);
+    // Writes points [from, to) of the body into out[0 .. to - from).
+    bool WriteBody(const ModulationLaw& law, const codes::LevelCoder& coder, int64_t from,
+                   int64_t to, int16_t* out, codes::Extremes& extremes) const;
+
+    UndulaModulation modulation_{};
+    modlaw::Carrier carrier_ = modlaw::Carrier::Sine;
+    int64_t length_ = 0;
+    int64_t carrierCycles_ = 0;
+    int64_t modulatingCycles_ = 0;
+    double carrierFrequency_ = 0;
+    double modulatingFrequency_ = 0;
+    double deviation_ = 0; // FM Hz, PM degrees, FSK Hz, PWM s
+    double width_ = 0;     // PWM, s
+    double highestInstantaneous_ = 0;
+    double highestLimit_ = 0;
+    double lowestLimit_ = 0;
+};

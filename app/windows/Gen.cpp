@@ -20,6 +20,7 @@
 #include "app/windows/message_log_window.h"
 #include "app/windows/note_panel.h"
 #include "app/windows/signal_list_delegate.h"
+#include "app/windows/shape_window.h"
 #include "app/windows/sweep_burst_window.h"
 #include "app/windows/typed_value_field.h"
 #include "app/windows/window_pictures.h"
@@ -778,6 +779,9 @@ void TForm1::ApplyLanguage() {
     }
     if (windows_.sweepBurst != nullptr) {
         windows_.sweepBurst->SetTexts();
+    }
+    if (windows_.shape != nullptr) {
+        windows_.shape->SetTexts();
     }
 }
 

@@ -60,6 +60,7 @@ class TForm5;
 class TForm6;
 class TForm7;
 class SweepBurstWindow;
+class ShapeWindow;
 class TypedValueField;
 
 // The auxiliary windows, null while they do not exist.
@@ -71,6 +72,7 @@ struct AuxiliaryWindows {
     TForm6* preview = nullptr;
     TForm7* fileSettings = nullptr;
     SweepBurstWindow* sweepBurst = nullptr;
+    ShapeWindow* shape = nullptr;
 };
 
 class TForm1 final : public QMainWindow,

@@ -9,6 +9,7 @@
 #include "app/windows/Savewindow.h"
 #include "app/windows/generation_panel.h"
 #include "app/windows/remote_control.h"
+#include "app/windows/shape_window.h"
 #include "app/windows/sweep_burst_window.h"
 #include "ui_Gen.h"
 
@@ -46,15 +47,26 @@ ProgramWindows::ProgramWindows(board::StartupOptions options)
     sweepBurst_ = std::make_unique<SweepBurstWindow>(*main_);
     windows.sweepBurst = sweepBurst_.get();
     main_->SetWindows(windows);
-    generation_->SetSweepBurstListener([window = sweepBurst_.get()](const SweepBurstPlan& plan) {
-        window->Entry().ShowPlan(plan);
-    });
+    shape_ = std::make_unique<ShapeWindow>(*main_);
+    windows.shape = shape_.get();
+    main_->SetWindows(windows);
+    // Every plan (as the operator types, and each Start) shows its realised values.
+    generation_->SetSweepBurstListener(
+        [window = sweepBurst_.get(), shape = shape_.get()](const SweepBurstPlan& plan) {
+            window->Entry().ShowPlan(plan);
+            shape->Entry().ShowAgain();
+        });
     sweepBurstItem_ = main_->Form().N2->addAction(sweepBurst_->windowTitle());
     sweepBurstItem_->setObjectName(QStringLiteral("SweepBurstItem"));
     QObject::connect(sweepBurstItem_, &QAction::triggered, sweepBurst_.get(),
                      [window = sweepBurst_.get()] { window->ToggleVisible(); });
     QObject::connect(sweepBurst_.get(), &QWidget::windowTitleChanged, sweepBurstItem_,
                      &QAction::setText);
+    shapeItem_ = main_->Form().N2->addAction(shape_->windowTitle());
+    shapeItem_->setObjectName(QStringLiteral("ShapeItem"));
+    QObject::connect(shapeItem_, &QAction::triggered, shape_.get(),
+                     [window = shape_.get()] { window->ToggleVisible(); });
+    QObject::connect(shape_.get(), &QWidget::windowTitleChanged, shapeItem_, &QAction::setText);
 }
 
 RemoteControl* ProgramWindows::EnableRemote(RoutedDialogs& dialogs) {
@@ -76,8 +88,11 @@ ProgramWindows::~ProgramWindows() {
     if (sweepBurst_ != nullptr) {
         generation_->SetSweepBurstListener({});
         windows.sweepBurst = nullptr;
+        windows.shape = nullptr;
         main_->SetWindows(windows);
         delete sweepBurstItem_;
+        delete shapeItem_;
+        shape_.reset();
         sweepBurst_.reset();
     }
     windows.fileSettings = nullptr;

@@ -27,6 +27,7 @@ class TForm4;
 class TForm5;
 class TForm6;
 class TForm7;
+class ShapeWindow;
 class SweepBurstWindow;
 class QAction;
 
@@ -48,6 +49,7 @@ public:
     TForm6* Preview() { return preview_.get(); }
     TForm7* FileSettings() { return fileSettings_.get(); }
     SweepBurstWindow* SweepBurst() { return sweepBurst_.get(); }
+    ShapeWindow* Shape() { return shape_.get(); }
 
     // Remote control over the windows, with `dialogs` as the program's dialogs (the
     // one the start-up was given); made once, after a start-up that succeeded.
@@ -66,5 +68,7 @@ private:
     // The sweep-and-burst window and its item in the windows menu (the menu owns it).
     std::unique_ptr<SweepBurstWindow> sweepBurst_;
     QAction* sweepBurstItem_ = nullptr;
+    std::unique_ptr<ShapeWindow> shape_;
+    QAction* shapeItem_ = nullptr;
     std::unique_ptr<RemoteControl> remote_; // goes first: it drives every other window
 };

@@ -1,12 +1,27 @@
 #include "signal/undula.h"
 
 #include "signal/module_info.h"
+#include "signal/stream_copy.h"
 #include "signal/waveforms.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+
+namespace {
+
+// Copies `count` computed codes into the client's buffer, a piece of a computation
+// of `total` points: a board memory of them goes around the caches (the client
+// reads it back from memory in any case), a short one stays in them.
+void CopyOut(const int16_t* from, int16_t* to, int64_t count, int64_t total) {
+    if (static_cast<uint64_t>(total) >= samplecopy::kAroundCachesFrom)
+        samplecopy::CopyAroundCaches(to, from, static_cast<std::size_t>(count));
+    else
+        std::copy(from, from + count, to);
+}
+
+} // namespace
 
 Undula::Undula() {
     for (const WaveformKindInfo& info : WaveformKinds())
@@ -203,7 +218,7 @@ void Undula::Run(Computation& job) {
             std::lock_guard lock(lock_);
             if (job.cancel.load() != 0)
                 return;
-            std::copy(work + from, work + end, job.destination + from);
+            CopyOut(work + from, job.destination + from, end - from, job.count);
             copied += end - from;
         });
         result = job.wave->Generate(work, job.base, job.bits, job.phase);
@@ -213,7 +228,7 @@ void Undula::Run(Computation& job) {
             result_ = result;
             if (result == 1) {
                 if (copied.load() != job.count)
-                    std::copy_n(work, job.count, job.destination);
+                    CopyOut(work, job.destination, job.count, job.count);
                 complete();
             }
         }

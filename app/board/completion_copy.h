@@ -9,9 +9,10 @@
 #include "signal/iundula.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 class CompletionCopy {
 public:
@@ -27,7 +28,11 @@ public:
     int Completions() const;
 
 private:
+    void FreeBlock(); // with mutex_ held
+
     mutable std::mutex mutex_;
-    std::vector<int16_t> samples_;
+    std::unique_ptr<int16_t[]> block_; // capacity_ samples, the first size_ the copy
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
     int completions_ = 0;
 };

@@ -326,7 +326,7 @@ int32_t SimulatedBoard::StartOutput() {
         content.load = load_;
         content.outputImpedance = config_.outputImpedance;
         content.codes = block_.codes;
-        content.words = block_.words;
+        content.words = block_.Words();
         std::string error;
         const int64_t number = WritePlayRecord(folder, content, config_.keepRecords, error);
         if (number == 0)
@@ -378,18 +378,40 @@ int32_t SimulatedBoard::LoadSamples(int32_t format, const int16_t* samples, int3
         return refuse(ResultNoRoom);
     // The board stops to take new samples into its memory.
     StopPlaying();
-    if (block_.words.empty())
-        block_.format = format;
-    else if (format != block_.format)
-        block_.mixed = true;
-    // The words kept as received and their codes, in one pass over the chunk.
-    const size_t words = block_.words.size();
-    block_.words.resize(words + static_cast<size_t>(count));
-    const size_t codes = block_.codes.size();
-    block_.codes.resize(codes + static_cast<size_t>(SamplesPerWords(format, count)));
-    DecodeSamplesInto(format, samples, count, config_.bits, block_.codes.data() + codes,
-                      block_.clipped, block_.words.data() + words);
+    block_.Append(format, samples, count, config_.bits);
     return Finish(call, 1);
+}
+
+void SimulatedBoard::Block::Append(int32_t chunkFormat, const int16_t* samples, int32_t count,
+                                   int32_t bits) {
+    if (codes.empty())
+        format = chunkFormat;
+    else if (chunkFormat != format)
+        mixed = true;
+    const size_t codesBefore = codes.size();
+    codes.resize(codesBefore + static_cast<size_t>(SamplesPerWords(chunkFormat, count)));
+    int16_t* const to = codes.data() + codesBefore;
+    if (wordsAreCodes && chunkFormat == 2) {
+        // One pass: the codes alone. Unclipped format 2 words are their codes.
+        const int64_t clippedBefore = clipped;
+        DecodeSamplesInto(chunkFormat, samples, count, bits, to, clipped);
+        if (clipped == clippedBefore)
+            return;
+    }
+    if (wordsAreCodes) {
+        // From here on the words differ from the codes: the words before this
+        // chunk were their codes (format 2, unclipped), this chunk's as sent.
+        wordsAreCodes = false;
+        words.assign(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(codesBefore));
+        if (chunkFormat == 2) { // decoded above, a word clipped
+            words.insert(words.end(), samples, samples + count);
+            return;
+        }
+    }
+    // The words kept as received and their codes, in one pass over the chunk.
+    const size_t wordsBefore = words.size();
+    words.resize(wordsBefore + static_cast<size_t>(count));
+    DecodeSamplesInto(chunkFormat, samples, count, bits, to, clipped, words.data() + wordsBefore);
 }
 
 int32_t SimulatedBoard::Control(int32_t code, void* data) {

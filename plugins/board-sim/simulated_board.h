@@ -14,10 +14,12 @@
 #include "plugins/board-sim/sample_format.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,23 +69,36 @@ private:
     };
 
     // The loaded block. A new block reuses the memory of the one before, as a
-    // board's memory is reused: a load writes each word and each code once.
+    // board's memory is reused: a load writes each code once, and each word once
+    // where it differs from its code. While every chunk is of format 2 and none
+    // was clipped, the words are the codes themselves and are not kept twice
+    // (the program's computed signals, a board memory each).
     struct Block {
-        SampleVector codes; // converter codes
-        SampleVector words; // as received
-        int32_t format = 0; // of the first chunk
-        bool mixed = false; // chunks of different formats
+        SampleVector codes;        // converter codes
+        SampleVector words;        // as received; empty while wordsAreCodes
+        bool wordsAreCodes = true; // the words received are `codes`
+        int32_t format = 0;        // of the first chunk
+        bool mixed = false;        // chunks of different formats
         int64_t clipped = 0;
         bool broken = false; // a chunk was refused: nothing valid to play
 
         void Reset() {
             codes.clear();
             words.clear();
+            wordsAreCodes = true;
             format = 0;
             mixed = false;
             clipped = 0;
             broken = false;
         }
+        // The words as received, in order.
+        std::span<const int16_t> Words() const {
+            return wordsAreCodes ? std::span<const int16_t>(codes)
+                                 : std::span<const int16_t>(words);
+        }
+        // Appends the codes of `count` words of `chunkFormat`, and the words where
+        // they differ.
+        void Append(int32_t chunkFormat, const int16_t* samples, int32_t count, int32_t bits);
     };
 
     // Per-call preamble: state file, end of a single play, unplugging. Null when

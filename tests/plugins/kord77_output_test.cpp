@@ -247,17 +247,61 @@ TEST_P(OutputTest, EightBitWordsFillTheMemoryTwiceAsFast) {
     EXPECT_EQ(driver_->StartOutput(), -2) << "a refused chunk leaves nothing valid to play";
 }
 
-// Chunks of different formats in one block are played and flagged.
-TEST_P(OutputTest, MixedFormatsAreFlagged) {
-    Apply(ModeContinuous, TableClock);
-    const std::vector<int16_t> words{400, 800};
-    ASSERT_EQ(driver_->LoadSamples(1, words.data(), 2, 0), 1);
-    ASSERT_EQ(driver_->LoadSamples(2, words.data(), 2, 0), 1);
-    ASSERT_EQ(driver_->StartOutput(), 1);
-    const boardsim::OutputRecord record = Latest();
-    EXPECT_EQ(record.dataFormat, 1);
-    EXPECT_TRUE(record.mixedFormats);
-    EXPECT_EQ(record.codes, (std::vector<int16_t>{100, 200, 400, 800}));
+// A block of several chunks plays their codes in order and records every word as
+// it was sent: the board keeps the words apart from the codes only from the first
+// chunk whose words differ from its codes (a clipped format 2 word, another
+// format), so the words before it must come back too. Chunks of different formats
+// are flagged.
+TEST_P(OutputTest, ChunksAreRecordedAsSentAndMixedFormatsFlagged) {
+    struct Chunk {
+        int32_t format;
+        std::vector<int16_t> words;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Chunk> chunks;
+        std::vector<int16_t> codes;
+        bool mixed;
+        int64_t clipped;
+    };
+    const std::vector<Case> cases{
+        {"format 2 throughout", {{2, {1, -2}}, {2, {3}}}, {1, -2, 3}, false, 0},
+        {"a clipped word in the second chunk",
+         {{2, {1, -2}}, {2, {9000, 4}}, {2, {5}}},
+         {1, -2, 8191, 4, 5},
+         false,
+         1},
+        {"a clipped word in the first chunk", {{2, {-9000}}, {2, {7}}}, {-8192, 7}, false, 1},
+        {"left-justified after format 2",
+         {{2, {1, 2}}, {1, {400, 803}}},
+         {1, 2, 100, 200},
+         true,
+         0},
+        {"format 2 after left-justified",
+         {{1, {400, 800}}, {2, {400, 800}}},
+         {100, 200, 400, 800},
+         true,
+         0},
+        {"bytes after format 2", {{2, {6}}, {8, {0x4080}}}, {6, 0, -64 * 64}, true, 0},
+    };
+    for (const Case& c : cases) {
+        Apply(ModeContinuous, TableClock);
+        std::vector<int16_t> sent;
+        for (const Chunk& chunk : c.chunks) {
+            ASSERT_EQ(driver_->LoadSamples(chunk.format, chunk.words.data(),
+                                           static_cast<int32_t>(chunk.words.size()), 0),
+                      1)
+                << c.name;
+            sent.insert(sent.end(), chunk.words.begin(), chunk.words.end());
+        }
+        ASSERT_EQ(driver_->StartOutput(), 1) << c.name;
+        const boardsim::OutputRecord record = Latest();
+        EXPECT_EQ(record.dataFormat, c.chunks.front().format) << c.name;
+        EXPECT_EQ(record.mixedFormats, c.mixed) << c.name;
+        EXPECT_EQ(record.codes, c.codes) << c.name;
+        EXPECT_EQ(record.words, sent) << c.name;
+        EXPECT_EQ(record.clipped, c.clipped) << c.name;
+    }
 }
 
 TEST_P(OutputTest, ContinuousPlayLastsUntilStopped) {

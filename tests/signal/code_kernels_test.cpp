@@ -7,6 +7,7 @@
 #include "signal/accumulation.h"
 #include "signal/code_kernels.h"
 #include "signal/noise_fill.h"
+#include "signal/stream_copy.h"
 #include "tests/signal/plain_generation.h"
 #include "tests/signal/waveform_support.h"
 
@@ -235,6 +236,30 @@ TEST(Fill, WritesExactlyTheCount) {
                 const int16_t expected = i >= start && i < end ? -1234 : 0x5555;
                 ASSERT_EQ(buffer[i], expected)
                     << i << " of " << count << " from " << start << " bypass " << bypass;
+            }
+        }
+    }
+}
+
+// The copy around the caches writes exactly the samples of a plain copy, whatever
+// the length and however the source and the destination lie against 16-byte lines
+// (a head and a tail are copied plainly).
+TEST(CopyAroundCaches, CopiesExactlyTheCount) {
+    std::vector<int16_t> source((1 << 21) + 32);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<int16_t>(i * 7919 + 3);
+    for (const size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{15},
+                               size_t{16}, size_t{17}, size_t{1001}, size_t{1} << 21}) {
+        for (const auto& [from, to] :
+             {std::pair{size_t{0}, size_t{0}}, std::pair{size_t{1}, size_t{0}},
+              std::pair{size_t{0}, size_t{3}}, std::pair{size_t{5}, size_t{7}}}) {
+            std::vector<int16_t> buffer(count + 16, 0x5555);
+            samplecopy::CopyAroundCaches(buffer.data() + to, source.data() + from, count);
+            for (size_t i = 0; i < buffer.size(); ++i) {
+                const int16_t expected =
+                    i >= to && i < to + count ? source[from + i - to] : int16_t{0x5555};
+                ASSERT_EQ(buffer[i], expected)
+                    << i << " of " << count << " from +" << from << " to +" << to;
             }
         }
     }

@@ -10,15 +10,7 @@ import math
 import sys
 import unittest
 
-try:
-    import pyvisa
-except ImportError:
-    print("pyvisa_shapes_test: skipped, no pyvisa (Debian: python3-pyvisa python3-pyvisa-py)")
-    sys.exit(77)
-
-from program import Program
-
-PROGRAM, REGISTRY = sys.argv[1], sys.argv[2]
+from visa_case import InstrumentCase
 
 
 def m_sequence(taps, order, count):
@@ -45,32 +37,7 @@ def crossing(codes, level, rising, start=0):
     return None
 
 
-class Shapes(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.program = Program(PROGRAM, REGISTRY)
-        cls.manager = pyvisa.ResourceManager("@py")
-        cls.generator = cls.manager.open_resource(
-            "TCPIP::%s::%d::SOCKET" % (cls.program.address, cls.program.port),
-            read_termination="\n", write_termination="\n", timeout=20000)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.generator.close()
-        cls.manager.close()
-        status = cls.program.stop()
-        assert status == 0, "the program ended with %d: %r" % (status, cls.program.stderr)
-
-    def setUp(self):
-        self.generator.write("*RST;*CLS")
-
-    def errors(self):
-        found = []
-        while True:
-            entry = self.generator.query("SYST:ERR?")
-            if entry.startswith("0,"):
-                return found
-            found.append(entry)
+class Shapes(InstrumentCase):
 
     def play(self, commands):
         self.generator.write(commands)

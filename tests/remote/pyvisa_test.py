@@ -10,43 +10,11 @@ import struct
 import sys
 import unittest
 
-try:
-    import pyvisa
-except ImportError:
-    print("pyvisa_test: skipped, no pyvisa (Debian: python3-pyvisa python3-pyvisa-py)")
-    sys.exit(77)
-
-from program import Program, measure
-
-PROGRAM, REGISTRY = sys.argv[1], sys.argv[2]
+from program import measure
+from visa_case import InstrumentCase
 
 
-class PyVisaClient(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.program = Program(PROGRAM, REGISTRY)
-        cls.manager = pyvisa.ResourceManager("@py")
-        cls.generator = cls.manager.open_resource(
-            "TCPIP::%s::%d::SOCKET" % (cls.program.address, cls.program.port),
-            read_termination="\n", write_termination="\n", timeout=20000)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.generator.close()
-        cls.manager.close()
-        status = cls.program.stop()
-        assert status == 0, "the program ended with %d: %r" % (status, cls.program.stderr)
-
-    def setUp(self):
-        self.generator.write("*RST;*CLS")
-
-    def errors(self):
-        found = []
-        while True:
-            entry = self.generator.query("SYST:ERR?")
-            if entry.startswith("0,"):
-                return found
-            found.append(entry)
+class PyVisaClient(InstrumentCase):
 
     def test_a_sine_of_1_khz_and_1_v_plays(self):
         self.generator.write("FUNC SIN;:FREQ 1 KHZ;:VOLT 2 V;:VOLT:OFFS 0")

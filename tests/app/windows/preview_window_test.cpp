@@ -208,6 +208,17 @@ void PreviewWindowTest::previewIsWhatThePlayRecordHolds_data() {
         << signal_type::Triangle << 33333.0 << "Offset = 0.25\nPolarity = 0\n"
         << 0.0;
     QTest::newRow("sine 3 Hz, single play") << signal_type::Sine << 3.0 << "PlayLoop = 1\n" << 0.0;
+    // The shapes and the PRBS preview as they play.
+    QTest::newRow("ramp of 25 %, started at 90 degrees")
+        << signal_type::Triangle << 1000.0 << "RampSymmetry = 25\nStartPhase = 90\n"
+        << 0.0;
+    QTest::newRow("square of 20 %") << signal_type::Meander << 10000.0 << "DutyCycle = 20\n" << 0.0;
+    QTest::newRow("pulse with edges of 5 and 10 us")
+        << signal_type::Pulse << 2000.0
+        << "Duration = 0.0001\nLeadingEdge = 0.000005\nTrailingEdge = 0.00001\n"
+        << 0.0;
+    QTest::newRow("PRBS PN7 at 100 kbit/s") << signal_type::Prbs << 100000.0 << "PrbsOrder = 7\n"
+                                            << 0.0;
     // The buffer of a sweep or a burst is what the preview shows too.
     QTest::newRow("log sweep 1 kHz to 10 kHz in 0.1 s")
         << signal_type::Sine << 1000.0

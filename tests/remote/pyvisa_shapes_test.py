@@ -183,7 +183,7 @@ class Shapes(InstrumentCase):
         self.assertEqual(record["words"], step)
         self.assertEqual(self.generator.query("FUNC:ARB?"), '"STEP"')
         self.assertEqual(self.generator.query("FUNC?"), "ARB")
-        record = self.play("FUNC:ARB MYRAMP")
+        record = self.play("FUNC:USER MYRAMP")
         self.assertEqual(len(record["words"]), 1000)
         self.assertEqual(record["words"].index(max(record["words"])), 999)
         self.assertEqual(self.errors(), [])

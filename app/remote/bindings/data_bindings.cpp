@@ -288,6 +288,8 @@ constexpr Binding kRows[] = {
     {.id = CommandId::DataArbitraryDac, .set = KeepCodes},
     {.id = CommandId::FunctionArbitrary, .set = SelectArbitrary, .query = QuerySelected,
      .showsEntry = true},
+    {.id = CommandId::FunctionUser, .set = SelectArbitrary, .query = QuerySelected,
+     .showsEntry = true},
     {.id = CommandId::VolatileClear, .set = ClearVolatile},
     {.id = CommandId::VolatileCatalog, .query = CatalogVolatile},
     {.id = CommandId::VolatileFree, .query = FreeVolatile},

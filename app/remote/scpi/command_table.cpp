@@ -323,6 +323,10 @@ static const CommandEntry kTable[] = {
                     "file plays (the type becomes ARBitrary; FUNCtion:ARBitrary:SRATe is its "
                     "sample clock)",
      .returns = "the name, quoted (\"\" before the first)", .panel = "Main window: File / Load"},
+    {.id = CommandId::FunctionUser, .pattern = "[SOURce[1]:]FUNCtion:USER",
+     .access = Access::SetQuery, .parameters = {Data(K::Name, "name")},
+     .description = "The older spelling of FUNCtion:ARBitrary <name>",
+     .returns = "the name, quoted", .panel = "Main window: File / Load"},
     {.id = CommandId::VolatileClear, .pattern = "[SOURce[1]:]DATA:VOLatile:CLEar",
      .access = Access::Set,
      .description = "Empties the waveform memory (what plays keeps playing)", .panel = "-"},

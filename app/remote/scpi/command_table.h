@@ -69,6 +69,7 @@ enum class CommandId {
     DataArbitrary,
     DataArbitraryDac,
     FunctionArbitrary,
+    FunctionUser,
     VolatileClear,
     VolatileCatalog,
     VolatileFree,

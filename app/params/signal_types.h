@@ -163,6 +163,12 @@ constexpr const SignalTypeInfo* SignalTypeOfScpiName(std::string_view scpiName) 
     }
     return nullptr;
 }
+// Whether the saved signal sets can hold a set of `type`: their 88-byte records hold
+// the classic synthesised types (the constant level to the falling saw), not the data
+// file, the noise or the PRBS.
+constexpr bool SavableType(int type) {
+    return type >= signal_type::Constant && type <= signal_type::FallingSaw;
+}
 inline bool KindEnabled(int type, ParameterKind k) {
     return k >= 0 && k < 32 && (SignalTypeOf(type).enabled & KindBit(k)) != 0;
 }

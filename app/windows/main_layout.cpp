@@ -69,10 +69,11 @@ void TForm1::SelectSignalType(int type) {
         const QSignalBlocker blocker(ui_->SignalButton);
         ui_->SignalButton->setCurrentIndex(type);
     }
+    const bool savable = SavableType(type);
+    if (!savable && windows_.saving != nullptr) {
+        windows_.saving->hide();
+    }
     if (file) {
-        if (windows_.saving != nullptr) {
-            windows_.saving->hide();
-        }
         ui_->N4->setEnabled(false);
         const bool viewer = core_->ViewingAvailable();
         ui_->N18->setEnabled(viewer);
@@ -82,7 +83,7 @@ void TForm1::SelectSignalType(int type) {
         }
     } else {
         // The preview shows every type: an open one stays and shows the new type.
-        ui_->N4->setEnabled(true);
+        ui_->N4->setEnabled(savable);
         ui_->N18->setEnabled(core_->ViewingAvailable());
     }
     ui_->N15->menuAction()->setEnabled(usb);

@@ -150,6 +150,10 @@ class Shapes(InstrumentCase):
         high = max(codes)
         bits = [1 if codes[j * per_bit + per_bit // 2] == high else 0 for j in range(127)]
         self.assertEqual(bits, m_sequence((7, 6), 7, 127))
+        # The saved sets hold the classic types only: saving a PRBS is refused, not
+        # reported as done.
+        self.generator.write("*SAV 1")
+        self.assertTrue(self.generator.query("SYST:ERR?").startswith("-221,"))
         # Every bit holds one level for all its points.
         for j in range(127):
             self.assertEqual(len(set(codes[j * per_bit:(j + 1) * per_bit])), 1, j)

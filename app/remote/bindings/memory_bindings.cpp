@@ -62,12 +62,14 @@ void SavedSignalsCommand(RemoteInstrument& r, const scpi::Command& command, scpi
         }
         return false;
     };
-    const bool synthesised = r.Model().Params().type != signal_type::File;
+    const bool savable = SavableType(r.Model().Params().type);
+    constexpr const char* kNotSaved =
+        "the saved signal sets hold the classic types: a data, noise or PRBS signal is not saved";
     switch (command.id) {
     case CommandId::Sav:
         if (const auto at = position(0, true)) {
-            if (!synthesised) {
-                reply.Error(error::SettingsConflict, "a data signal is not saved");
+            if (!savable) {
+                reply.Error(error::SettingsConflict, kNotSaved);
                 return;
             }
             // IEEE 488.2: stored in location n (the set there is replaced; beyond the
@@ -99,8 +101,8 @@ void SavedSignalsCommand(RemoteInstrument& r, const scpi::Command& command, scpi
         if (!nameFits(name)) {
             return;
         }
-        if (!synthesised) {
-            reply.Error(error::SettingsConflict, "a data signal is not saved");
+        if (!savable) {
+            reply.Error(error::SettingsConflict, kNotSaved);
             return;
         }
         // One write: a refused one (told through the routed boxes) leaves nothing

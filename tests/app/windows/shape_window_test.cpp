@@ -117,6 +117,8 @@ void ShapeWindowTest::rowsFollowTheSignalType() {
             QVERIFY(!window.LabelOf(field)->text().isEmpty());
         }
         QCOMPARE(window.NoteLabel()->isVisible(), c.shown.empty());
+        // The saved signals hold the classic types only: a PRBS is not saved.
+        QCOMPARE(run.Form().N4->isEnabled(), c.type != signal_type::Prbs);
     }
 }
 

@@ -96,3 +96,29 @@ std::string ModulationSummary(const ModulationPlan& plan, const TextLookup& text
                                           : texts(sweep_text::NothingPlays);
     return FillText(texts(sweep_text::Summary), {texts(modulation_text::Name), what});
 }
+
+std::string ModulationEnteredText(const Modulation& entered, double frequency,
+                                  const TextLookup& texts) {
+    ModulationPlan shown;
+    shown.mode = entered.mode;
+    shown.planned = true;
+    shown.carrier = frequency;
+    shown.modulating = entered.SourceOf(entered.mode).frequency;
+    shown.depth = entered.amDepth;
+    shown.suppressed = entered.amSuppressed;
+    shown.hop = entered.fskHop;
+    switch (entered.mode) {
+    case modulation_mode::Fm:
+        shown.deviation = entered.fmDeviation;
+        break;
+    case modulation_mode::Pm:
+        shown.deviation = entered.pmDeviation;
+        break;
+    case modulation_mode::Pwm:
+        shown.deviation = entered.pwmDeviation;
+        break;
+    default:
+        break;
+    }
+    return ModulationSummary(shown, texts);
+}

@@ -25,3 +25,8 @@ std::string ModulationFitText(const ModulationPlan& plan, const TextLookup& text
 // plays"; empty with the mode off.
 std::string ModulationSummary(const ModulationPlan& plan, const TextLookup& texts,
                               bool unbroken = false);
+
+// The modulation as entered on a carrier of `frequency`, in the same words
+// ("Modulation: AM 80.0 % at 1.00000 kHz on 100.000 kHz"); empty with the mode off.
+std::string ModulationEnteredText(const Modulation& entered, double frequency,
+                                  const TextLookup& texts);

@@ -111,6 +111,7 @@ private slots:
     void amShowsWhatPlaysBeforeStartAndPlaysItsEnvelope();
     void turningOneOnTurnsTheOthersOffAndSaysSo();
     void aModulationThatDoesNotFitSaysWhatWould();
+    void savedSetsKeepTheirModulationAndShape();
 };
 
 void SweepBurstWindowTest::sweepFollowsItsLaw_data() {
@@ -623,4 +624,38 @@ void SweepBurstWindowTest::aModulationThatDoesNotFitSaysWhatWould() {
     QCOMPARE(window.PlayedLabel()->text(), QStringLiteral("does not fit, nothing plays"));
     QVERIFY(
         run.Main().SweepIndicator()->text().startsWith(QStringLiteral("Modulation: does not fit")));
+}
+
+void SweepBurstWindowTest::savedSetsKeepTheirModulationAndShape() {
+    Run run;
+    SweepBurstWindow& window = StartWithSine(run);
+    Pick(window.ModeBox(), window_mode::Am);
+    Type(window.FieldBox(SweepField::AmDepth), QStringLiteral("80"));
+    Type(window.FieldBox(SweepField::ModulatingFrequency), QStringLiteral("50"));
+    WaveShape shape;
+    shape.startPhase = 90;
+    Model(run).SetShape(shape);
+    TForm5& saving = *run.windows->Saving();
+    QTest::mouseClick(saving.Form().SaveButton, Qt::LeftButton); // "signal0": AM, 90°
+    Pick(window.ModeBox(), window_mode::Off);
+    Model(run).SetShape(WaveShape{});
+    QTest::mouseClick(saving.Form().SaveButton, Qt::LeftButton); // "signal1": plain
+    const std::string store = saving.Signals().Store().Path();
+    QCOMPARE(std::filesystem::file_size(store), std::uintmax_t{2 * 88});
+
+    saving.Signals().ShowRecord(0);
+    QCOMPARE(saving.Form().SweepText->text(),
+             QStringLiteral("Modulation: AM 80.0 % at 50.0000 Hz on 1.00000 kHz"));
+    QVERIFY(saving.Signals().ApplySelected());
+    QCOMPARE(Model(run).Params().modulation.mode, modulation_mode::Am);
+    QCOMPARE(Model(run).Params().modulation.amDepth, 80.0);
+    QCOMPARE(Model(run).Params().modulation.am.frequency, 50.0);
+    QCOMPARE(Model(run).Params().shape.startPhase, 90.0);
+    QCOMPARE(window.ModeBox()->currentIndex(), window_mode::Am);
+
+    saving.Signals().ShowRecord(1);
+    QVERIFY(saving.Signals().ApplySelected());
+    QCOMPARE(Model(run).Params().modulation.mode, modulation_mode::Off);
+    QCOMPARE(Model(run).Params().shape, WaveShape{});
+    QCOMPARE(window.ModeBox()->currentIndex(), window_mode::Off);
 }

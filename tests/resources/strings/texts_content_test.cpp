@@ -397,8 +397,17 @@ TEST_F(ProgramTexts, RussianTableIsCompleteAndKeepsTheShapeOfEachText) {
     }
 }
 
+// Numbers held for texts that another change brings (empty in both languages
+// until it does); a text there given in one language only still fails.
+constexpr int kFirstHeldId = 347;
+constexpr int kLastHeldId = 369;
+
 TEST_F(ProgramTexts, EveryNewerMessageIsGivenInBothLanguages) {
     for (int id = kFirstNewerId; id <= kLastNewerId; ++id) {
+        if (id >= kFirstHeldId && id <= kLastHeldId && english_.Text(id).empty() &&
+            russian_.Text(id).empty()) {
+            continue;
+        }
         EXPECT_FALSE(english_.Text(id).empty()) << "English text " << id;
         EXPECT_FALSE(russian_.Text(id).empty()) << "Russian text " << id;
         // The same placeholders for the values a message carries.

@@ -128,7 +128,7 @@ int32_t PlanPreview::Completion(void* context, int16_t* samples, int32_t count,
         // than the main thread may wait.
         picture.measurements =
             MeasureCodes(codes, picture.facts.clock, picture.facts.voltsPerCode, cancel);
-        if (picture.facts.sweepBurst.mode == sweep_mode::Sweep) {
+        if (HasFrequencyLaw(picture.facts)) {
             picture.law = FrequencyLaw(codes, picture.facts.clock, kLawPoints, cancel);
         }
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed) != 0) {

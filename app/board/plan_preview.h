@@ -26,6 +26,7 @@
 //
 // Main thread, except the completion.
 
+#include "app/params/modulation.h"
 #include "app/params/signal_measurements.h"
 #include "app/params/sweep_burst.h"
 #include "signal/iundula.h"
@@ -48,7 +49,16 @@ struct PreviewFacts {
     int32_t periods = 0;       // whole periods in the buffer (QueryPeriods)
     double voltsPerCode = 0;   // volts at the load per output code at the plan's stage
     SweepBurstPlan sweepBurst; // the sweep or burst the buffer holds (mode off: none)
+    ModulationPlan modulation; // the modulation the buffer holds (mode off: none)
 };
+
+// Whether the picture has the frequency against time: a sweep, and the modulations
+// of the frequency or phase (FM, PM, FSK).
+inline bool HasFrequencyLaw(const PreviewFacts& facts) {
+    const int m = facts.modulation.mode;
+    return facts.sweepBurst.mode == sweep_mode::Sweep || m == modulation_mode::Fm ||
+           m == modulation_mode::Pm || m == modulation_mode::Fsk;
+}
 
 struct PreviewPicture {
     uint64_t serial = 0; // which Start it belongs to

@@ -1,5 +1,6 @@
 #include "app/board/preview_texts.h"
 
+#include "app/params/modulation_text.h"
 #include "app/params/sweep_burst_text.h"
 
 #include <algorithm>
@@ -42,6 +43,10 @@ std::string PreviewLegend(const PreviewPicture& picture, const TextLookup& texts
     if (facts.sweepBurst.mode != sweep_mode::Off) {
         return FillText(Text(texts, preview_text::SweepLegend),
                         {type, SweepBurstSummary(facts.sweepBurst, texts, true), clock, points});
+    }
+    if (facts.modulation.mode != modulation_mode::Off) {
+        return FillText(Text(texts, preview_text::SweepLegend),
+                        {type, ModulationSummary(facts.modulation, texts, true), clock, points});
     }
     if (facts.type == 0) {
         // The constant level has a level, not a frequency.

@@ -165,6 +165,7 @@ SignalRequest MakeSignalRequest(ParameterModel& model) {
 
 SignalPlan PlanSignal(IUndula& signal, SignalRequest& made, const BoardTables& board) {
     SignalPlan plan;
+    plan.carrierSuppressed = made.modulation.carrierSuppressed != 0;
     UndulaRequest& request = made.request;
     const bool extended = made.extension.mode != ExtensionOff;
     const bool shaped = made.shape.mode != ShapeOff;
@@ -308,6 +309,7 @@ ModulationPlan ModulationPlanOf(const SignalPlan& plan, float boardClock) {
     shown.carrier = r.carrierFrequency * scale;
     shown.modulating = r.modulatingFrequency * scale;
     shown.depth = r.depth;
+    shown.suppressed = r.mode == ModulationAm && plan.carrierSuppressed;
     switch (r.mode) {
     case ModulationFm:
     case ModulationFsk:

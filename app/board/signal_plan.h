@@ -78,6 +78,8 @@ struct SignalPlan {
     bool clockIsRate = false;
     // What the library planned of a modulation (QueryModulationResult); mode 0 without one.
     UndulaModulationResult modulation{};
+    // The AM asked for had its carrier suppressed (DSSC): the result does not say.
+    bool carrierSuppressed = false;
 };
 
 // The library's own flags of a prepared request: ask `signal` after Prepare. The

@@ -99,6 +99,7 @@ void ValuePlanner::StartPreview() {
     planner_->Query(QueryPeriods, &facts.periods);
     facts.voltsPerCode = model_.Scale().Step() * model_.Scale().Gain(planRequest_.stage);
     facts.sweepBurst = p.sweepBurstPlan;
+    facts.modulation = p.modulationPlan;
     // The same codes as the computed start: the offset's code as the base, as wide
     // as the board's converter.
     if (!preview_.Start(*planner_, planRequest_.request, planRequest_.offsetCode,

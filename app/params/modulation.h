@@ -80,13 +80,46 @@ struct ModulationPlan {
     bool planned = false; // false: nothing fits (the limits say what would)
     double clock = 0;     // Hz
     int points = 0;
-    double carrier = 0;    // Hz, realised carrier (FSK: the carrier frequency)
-    double modulating = 0; // Hz, realised modulating frequency (FSK: the rate)
-    double depth = 0;      // %, AM
-    double deviation = 0;  // FM Hz, PM degrees, PWM s
-    double hop = 0;        // Hz, FSK
-    double duty = 0;       // %, PWM: the deviation in the carrier period
+    double carrier = 0;      // Hz, realised carrier (FSK: the carrier frequency)
+    double modulating = 0;   // Hz, realised modulating frequency (FSK: the rate)
+    double depth = 0;        // %, AM
+    bool suppressed = false; // AM: the carrier suppressed (DSSC)
+    double deviation = 0;    // FM Hz, PM degrees, PWM s
+    double hop = 0;          // Hz, FSK
+    double duty = 0;         // %, PWM: the deviation in the carrier period
     // What would fit when nothing does.
     double highestFrequency = 0; // Hz: the highest instantaneous frequency
     double lowestFrequency = 0;  // Hz: the lowest modulating frequency
 };
+
+// Texts of the modulation (the text table, both languages).
+namespace modulation_text {
+inline constexpr int ModeAm = 357; // "AM": the mode's name in the window and in texts
+inline constexpr int ModeFm = 358;
+inline constexpr int ModePm = 359;
+inline constexpr int ModeFsk = 360;
+inline constexpr int ModePwm = 361;
+inline constexpr int AmDepth = 362;            // "AM depth, %"
+inline constexpr int AmSuppressed = 363;       // "Carrier suppressed (DSSC)"
+inline constexpr int Shape = 364;              // "Modulating shape"
+inline constexpr int Frequency = 365;          // "Modulating frequency, Hz"
+inline constexpr int FmDeviation = 366;        // "FM deviation, Hz"
+inline constexpr int PmDeviation = 367;        // "PM deviation, degrees"
+inline constexpr int FskHop = 368;             // "Hop frequency, Hz"
+inline constexpr int FskRate = 369;            // "FSK rate, Hz"
+inline constexpr int PwmDeviation = 370;       // "PWM width deviation, s"
+inline constexpr int PwmDuty = 371;            // "PWM duty deviation, %"
+inline constexpr int ShapeSine = 372;          // the modulating shapes, in their order
+inline constexpr int AmPlayed = 377;           // "AM %1 at %2 on %3" (depth, modulating, carrier)
+inline constexpr int AmSuppressedPlayed = 378; // "AM %1 with suppressed carrier at %2 on %3"
+inline constexpr int FmPlayed = 379;           // "FM ±%1 at %2 on %3"
+inline constexpr int PmPlayed = 380;           // "PM ±%1 at %2 on %3"
+inline constexpr int FskPlayed = 381;          // "FSK %1 and %2 at %3" (carrier, hop, rate)
+inline constexpr int PwmPlayed = 382;          // "PWM ±%1 at %2 on %3"
+inline constexpr int DoesNotFit = 383;         // "The modulation does not fit this board."
+inline constexpr int FitsModulating = 384;     // "It fits with a modulating frequency from %1."
+inline constexpr int Name = 385;               // "Modulation": the main window's indicator
+inline constexpr int TurnedOff = 386;          // "%1 is on, so %2 is off: ..."
+inline constexpr int NotForType = 387;         // which types the modulation plays with
+inline constexpr int CarrierIsMain = 388;      // the carrier is the main window's signal
+} // namespace modulation_text

@@ -1,5 +1,6 @@
 #include "app/params/saved_signals.h"
 
+#include "app/params/modulation_text.h"
 #include "app/params/sweep_burst_text.h"
 
 #include "app/params/atomic_file.h"
@@ -192,11 +193,17 @@ bool SavedSignals::ShowRecord(const SignalRecord& record) {
     view_.SetLabel(SavedSignalLabel::Label10, OnOff(record.filter == 1));
     view_.SetLabel(SavedSignalLabel::Label12, RussianWord(word::Positive + record.polarity));
     view_.SetLabel(SavedSignalLabel::Label14, OnOff(record.playOnce == 1));
-    // The sweep or burst saved with it, as entered (what plays shows once applied).
-    const std::optional<SweepBurst> sweep = sweeps_.Find(record);
-    view_.SetLabel(SavedSignalLabel::SweepText,
-                   sweep ? SweepBurstEnteredText(*sweep, record.frequency, texts_) : std::string());
-    view_.EnableLabel(SavedSignalLabel::SweepText, sweep.has_value());
+    // The sweep, burst or modulation saved with it, as entered (what plays shows
+    // once applied).
+    const std::optional<SavedModes> saved = sweeps_.Find(record);
+    std::string modes;
+    if (saved && saved->sweep.mode != sweep_mode::Off) {
+        modes = SweepBurstEnteredText(saved->sweep, record.frequency, texts_);
+    } else if (saved) {
+        modes = ModulationEnteredText(saved->modulation, record.frequency, texts_);
+    }
+    view_.SetLabel(SavedSignalLabel::SweepText, modes);
+    view_.EnableLabel(SavedSignalLabel::SweepText, !modes.empty());
     return true;
 }
 
@@ -334,7 +341,7 @@ bool SavedSignals::StoreInPlace(SignalRecord record, int position) {
     if (position > 0) {
         const SignalRecord replaced = records[static_cast<std::size_t>(position - 1)];
         sweepsChanged = sweeps_.Find(replaced).has_value();
-        sweeps_.Set(replaced, SweepBurst{});
+        sweeps_.Set(replaced, SavedModes{});
     }
     sweepsChanged = KeepSweep(record) || sweepsChanged;
     storeValid_ = true;
@@ -345,14 +352,14 @@ bool SavedSignals::StoreInPlace(SignalRecord record, int position) {
 }
 
 bool SavedSignals::KeepSweep(SignalRecord& record) {
-    const SweepBurst sweep = host_.CurrentSweepBurst();
-    if (sweep.mode == sweep_mode::Off) {
+    const SavedModes modes = host_.CurrentModes();
+    if (modes.Plain()) {
         return false;
     }
     // Its own bytes, so that no other record (one saved with the same values) shares
     // its line.
     MakeDistinct(record, store_.Records());
-    sweeps_.Set(record, sweep);
+    sweeps_.Set(record, modes);
     return true;
 }
 
@@ -434,7 +441,7 @@ bool SavedSignals::ApplySelected() {
             return false;
         }
         host_.SetPolarityAndShowAll(r.polarity);
-        host_.SetSweepBurst(sweeps_.Find(r));
+        host_.SetModes(sweeps_.Find(r));
         return true;
     }();
     if (!done) {

@@ -112,10 +112,11 @@ public:
     // settings (every setter with -1, the type selected, the switches applied).
     virtual void SetPolarityAndShowAll(int polarity) = 0;
 
-    // The sweep or burst entered now (saved beside the record), and the one of an
-    // applied record (nullopt: the record is a plain signal, the mode goes off).
-    virtual SweepBurst CurrentSweepBurst() { return {}; }
-    virtual void SetSweepBurst(const std::optional<SweepBurst>& values) { (void)values; }
+    // The sweep or burst, modulation and shape entered now (saved beside the
+    // record), and those of an applied record (nullopt: the record is a plain
+    // signal: the modes go off, the shape is the plain one).
+    virtual SavedModes CurrentModes() { return {}; }
+    virtual void SetModes(const std::optional<SavedModes>& values) { (void)values; }
 
     // The message of a discarded store: text, caption, OK button.
     virtual Dialogs& MessageBoxes() = 0;

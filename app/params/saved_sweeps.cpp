@@ -18,8 +18,8 @@ namespace params {
 
 namespace {
 
-std::map<uint64_t, SweepBurst> ParseLines(std::string_view rest) {
-    std::map<uint64_t, SweepBurst> lines;
+std::map<uint64_t, SavedModes> ParseLines(std::string_view rest) {
+    std::map<uint64_t, SavedModes> lines;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
@@ -65,26 +65,119 @@ void MakeDistinct(SignalRecord& record, std::span<const SignalRecord> others) {
     } while (taken());
 }
 
-std::string SavedSweepLine(uint64_t fingerprint, const SweepBurst& values) {
-    char line[200];
-    std::snprintf(line, sizeof line, "%016llx %d %.17g %.17g %d %d %.17g",
-                  static_cast<unsigned long long>(fingerprint), values.mode, values.stopFrequency,
-                  values.sweepTime, values.spacing, values.cycles, values.burstPeriod);
+bool SavedModes::Plain() const {
+    return sweep.mode == sweep_mode::Off && modulation.mode == modulation_mode::Off &&
+           shape == WaveShape{};
+}
+
+namespace {
+
+// Appends " <value>" in the C locale, every digit kept.
+void Put(std::string& line, double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, " %.17g", value);
+    line += text;
+}
+
+void Put(std::string& line, int value) {
+    line += ' ';
+    line += std::to_string(value);
+}
+
+bool Read(std::istream& in, ModulatingSource& source) {
+    return static_cast<bool>(in >> source.shape >> source.frequency);
+}
+
+bool ReadModulation(std::istream& in, Modulation& m) {
+    int suppressed = 0;
+    if (!(in >> m.mode) || !Read(in, m.am) || !(in >> m.amDepth >> suppressed) || !Read(in, m.fm) ||
+        !(in >> m.fmDeviation) || !Read(in, m.pm) || !(in >> m.pmDeviation) ||
+        !(in >> m.fskHop >> m.fskRate) || !Read(in, m.pwm) ||
+        !(in >> m.pwmDeviation >> m.pwmDuty) || (suppressed != 0 && suppressed != 1)) {
+        return false;
+    }
+    m.amSuppressed = suppressed == 1;
+    return true;
+}
+
+bool ReadShape(std::istream& in, WaveShape& s) {
+    return static_cast<bool>(in >> s.rampSymmetry >> s.dutyCycle >> s.leadingEdge >>
+                             s.trailingEdge >> s.startPhase >> s.prbsOrder);
+}
+
+} // namespace
+
+std::string SavedSweepLine(uint64_t fingerprint, const SavedModes& values) {
+    char head[200];
+    const SweepBurst& sweep = values.sweep;
+    std::snprintf(head, sizeof head, "%016llx %d %.17g %.17g %d %d %.17g",
+                  static_cast<unsigned long long>(fingerprint), sweep.mode, sweep.stopFrequency,
+                  sweep.sweepTime, sweep.spacing, sweep.cycles, sweep.burstPeriod);
+    std::string line = head;
+    if (values.modulation == Modulation{} && values.shape == WaveShape{}) {
+        return line; // as before the modulation and the shapes were kept
+    }
+    const Modulation& m = values.modulation;
+    line += " M";
+    Put(line, m.mode);
+    for (const auto& [source, value] :
+         {std::pair{&m.am, m.amDepth}, std::pair{&m.fm, m.fmDeviation},
+          std::pair{&m.pm, m.pmDeviation}}) {
+        Put(line, source->shape);
+        Put(line, source->frequency);
+        Put(line, value);
+        if (source == &m.am) {
+            Put(line, m.amSuppressed ? 1 : 0);
+        }
+    }
+    Put(line, m.fskHop);
+    Put(line, m.fskRate);
+    Put(line, m.pwm.shape);
+    Put(line, m.pwm.frequency);
+    Put(line, m.pwmDeviation);
+    Put(line, m.pwmDuty);
+    const WaveShape& s = values.shape;
+    line += " S";
+    for (const double v :
+         {s.rampSymmetry, s.dutyCycle, s.leadingEdge, s.trailingEdge, s.startPhase}) {
+        Put(line, v);
+    }
+    Put(line, s.prbsOrder);
     return line;
 }
 
-std::optional<std::pair<uint64_t, SweepBurst>> ParseSavedSweepLine(std::string_view line) {
+std::optional<std::pair<uint64_t, SavedModes>> ParseSavedSweepLine(std::string_view line) {
     // The C locale's reading of numbers, whatever the process locale.
     std::istringstream in{std::string(line)};
     in.imbue(std::locale::classic());
     std::string key;
-    SweepBurst values;
-    if (!(in >> key >> values.mode >> values.stopFrequency >> values.sweepTime >> values.spacing >>
-          values.cycles >> values.burstPeriod)) {
+    SavedModes values;
+    SweepBurst& sweep = values.sweep;
+    if (!(in >> key >> sweep.mode >> sweep.stopFrequency >> sweep.sweepTime >> sweep.spacing >>
+          sweep.cycles >> sweep.burstPeriod)) {
         return std::nullopt;
     }
-    std::string extra;
-    if (in >> extra || key.size() != 16) {
+    // The parts after the sweep, each once; a part not known here (a newer
+    // program's) makes the line one this program cannot read.
+    bool modulated = false;
+    bool shaped = false;
+    std::string part;
+    while (in >> part) {
+        if (part == "M" && !modulated) {
+            modulated = ReadModulation(in, values.modulation);
+            if (!modulated) {
+                return std::nullopt;
+            }
+        } else if (part == "S" && !shaped) {
+            shaped = ReadShape(in, values.shape);
+            if (!shaped) {
+                return std::nullopt;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!in.eof() || key.size() != 16) {
         return std::nullopt;
     }
     uint64_t fingerprint = 0;
@@ -92,9 +185,12 @@ std::optional<std::pair<uint64_t, SweepBurst>> ParseSavedSweepLine(std::string_v
     if (error != std::errc() || end != key.data() + key.size()) {
         return std::nullopt;
     }
-    const SweepBurst checked = CheckedSweepBurst(values);
-    if (!(checked == values) || values.mode == sweep_mode::Off) {
-        return std::nullopt; // a value out of its range: the line is not ours
+    // A value out of its range, or two modes on at once: the line is not ours.
+    if (!(CheckedSweepBurst(sweep) == sweep) ||
+        !(CheckedModulation(values.modulation) == values.modulation) ||
+        !(CheckedWaveShape(values.shape) == values.shape) || values.Plain() ||
+        (sweep.mode != sweep_mode::Off && values.modulation.mode != modulation_mode::Off)) {
+        return std::nullopt;
     }
     return std::make_pair(fingerprint, values);
 }
@@ -117,7 +213,7 @@ void SavedSweeps::Open(std::string path) {
     }
 }
 
-std::optional<SweepBurst> SavedSweeps::Find(const SignalRecord& record) const {
+std::optional<SavedModes> SavedSweeps::Find(const SignalRecord& record) const {
     const auto found = entries_.find(RecordFingerprint(record));
     if (found == entries_.end()) {
         return std::nullopt;
@@ -125,8 +221,8 @@ std::optional<SweepBurst> SavedSweeps::Find(const SignalRecord& record) const {
     return found->second;
 }
 
-void SavedSweeps::Set(const SignalRecord& record, const SweepBurst& values) {
-    if (values.mode == sweep_mode::Off) {
+void SavedSweeps::Set(const SignalRecord& record, const SavedModes& values) {
+    if (values.Plain()) {
         entries_.erase(RecordFingerprint(record));
     } else {
         entries_[RecordFingerprint(record)] = values;
@@ -138,7 +234,7 @@ void SavedSweeps::Move(const SignalRecord& before, const SignalRecord& after) {
     if (found == entries_.end()) {
         return;
     }
-    const SweepBurst values = found->second;
+    const SavedModes values = found->second;
     entries_.erase(found);
     entries_[RecordFingerprint(after)] = values;
 }
@@ -161,7 +257,7 @@ int SavedSweeps::Write(std::span<const SignalRecord> records, bool lastChance) {
     }
     // Another program's lines for records it saved, then this object's.
     const quorvel::FileRead now = quorvel::ReadRegularFile(path_, kMaxSavedSweepsBytes);
-    std::map<uint64_t, SweepBurst> lines;
+    std::map<uint64_t, SavedModes> lines;
     switch (now.status) {
     case quorvel::FileStatus::Ok:
         lines = ParseLines(now.bytes);
@@ -179,7 +275,7 @@ int SavedSweeps::Write(std::span<const SignalRecord> records, bool lastChance) {
         lines[fingerprint] = values;
     }
     std::string text;
-    std::map<uint64_t, SweepBurst> kept;
+    std::map<uint64_t, SavedModes> kept;
     for (const auto& [fingerprint, values] : lines) {
         if (present.contains(fingerprint)) {
             text += SavedSweepLine(fingerprint, values) + "\n";

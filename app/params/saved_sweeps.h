@@ -1,10 +1,21 @@
 #pragma once
-// SavedSweeps: the sweep or burst of saved signal sets. The store of saved signals
-// keeps its fixed 88-byte records, which other programs read too, so the sweep and
-// burst values live beside it in "<store>.sweep", a text file of one line per
-// record that has a sweep or a burst:
+// SavedSweeps: the sweep or burst, the modulation and the shape of saved signal
+// sets. The store of saved signals keeps its fixed 88-byte records, which other
+// programs read too, so these values live beside it in "<store>.sweep", a text
+// file of one line per record that has a sweep, a burst, a modulation or a shape
+// other than the plain one:
 //
 //   <fingerprint> <mode> <stop Hz> <sweep time s> <spacing> <cycles> <burst period s>
+//       [M <mode> <AM shape> <AM Hz> <depth %> <DSSC 0|1> <FM shape> <FM Hz>
+//          <deviation Hz> <PM shape> <PM Hz> <deviation degrees> <hop Hz> <rate Hz>
+//          <PWM shape> <PWM Hz> <width deviation s> <duty deviation %>]
+//       [S <symmetry %> <duty cycle %> <leading edge s> <trailing edge s>
+//          <start phase degrees> <PRBS order>]
+//
+// A line with only a sweep or burst has the first seven fields alone, as before the
+// modulation and the shapes were kept (mode 0 there: no sweep or burst). A line
+// with a part this program does not know (a newer program's) is ignored as any line
+// that cannot be read.
 //
 // The fingerprint (16 hex digits) is the FNV-1a hash of the record's 88 bytes, so a
 // line belongs to exactly the record it was saved with: a record that another
@@ -24,7 +35,9 @@
 // Main thread only.
 
 #include "app/params/cslparams.h"
+#include "app/params/modulation.h"
 #include "app/params/sweep_burst.h"
+#include "app/params/wave_shape.h"
 
 #include <cstdint>
 #include <map>
@@ -34,6 +47,21 @@
 #include <string_view>
 
 namespace params {
+
+// What a saved signal set keeps beside its record.
+struct SavedModes {
+    SavedModes() = default;
+    // A sweep or burst alone (no modulation, the plain shape).
+    SavedModes(const SweepBurst& values) : sweep(values) {} // NOLINT: a sweep is a set's modes
+
+    SweepBurst sweep;
+    Modulation modulation;
+    WaveShape shape;
+
+    bool operator==(const SavedModes&) const = default;
+    // Nothing beside the record: no sweep, burst or modulation, the plain shape.
+    bool Plain() const;
+};
 
 // The largest file read: one line per record of the largest store, with room.
 inline constexpr std::size_t kMaxSavedSweepsBytes = kMaxSignalRecords * 160;
@@ -53,10 +81,13 @@ public:
     // no sweeps, and WriteProtected()).
     void Open(std::string path);
 
-    // The sweep or burst saved with `record`, if any.
-    std::optional<SweepBurst> Find(const SignalRecord& record) const;
-    // Keeps `values` with `record`; a mode Off forgets the record's line.
-    void Set(const SignalRecord& record, const SweepBurst& values);
+    // The values saved with `record`, if any.
+    std::optional<SavedModes> Find(const SignalRecord& record) const;
+    // Keeps `values` with `record`; plain values forget the record's line.
+    void Set(const SignalRecord& record, const SavedModes& values);
+    void Set(const SignalRecord& record, const SweepBurst& values) {
+        Set(record, SavedModes(values));
+    }
     // The record was renamed (or otherwise changed) from `before` to `after`.
     void Move(const SignalRecord& before, const SignalRecord& after);
 
@@ -75,17 +106,17 @@ public:
     const std::string& Problem() const { return problem_; }
 
     // Lines as they would be written (for tests): fingerprint -> values.
-    const std::map<uint64_t, SweepBurst>& Entries() const { return entries_; }
+    const std::map<uint64_t, SavedModes>& Entries() const { return entries_; }
 
 private:
     std::string path_;
-    std::map<uint64_t, SweepBurst> entries_;
+    std::map<uint64_t, SavedModes> entries_;
     bool writeProtected_ = false;
     std::string problem_;
 };
 
 // One line of the file, and its reading (nullopt for a line that is not one).
-std::string SavedSweepLine(uint64_t fingerprint, const SweepBurst& values);
-std::optional<std::pair<uint64_t, SweepBurst>> ParseSavedSweepLine(std::string_view line);
+std::string SavedSweepLine(uint64_t fingerprint, const SavedModes& values);
+std::optional<std::pair<uint64_t, SavedModes>> ParseSavedSweepLine(std::string_view line);
 
 } // namespace params

@@ -1,5 +1,6 @@
 #include "app/windows/Gen.h"
 
+#include "app/params/modulation_text.h"
 #include "app/params/options_logic.h"
 #include "app/params/panel_texts.h"
 #include "app/params/sweep_burst_text.h"
@@ -182,13 +183,19 @@ void TForm1::MessagesClick() {
 
 void TForm1::ShowSweepBurst(const SweepBurstPlan& plan) {
     sweepBurstShown_ = plan;
-    const std::string summary = SweepBurstSummary(plan, core_->Texts());
+    std::string summary = SweepBurstSummary(plan, core_->Texts());
+    bool notPlayed = plan.mode != sweep_mode::Off && !plan.planned;
+    if (plan.mode == sweep_mode::Off && core_->Model() != nullptr) {
+        // Or the modulation (one of them plays), planned with the same plan.
+        const ModulationPlan& modulation = core_->Model()->Params().modulationPlan;
+        summary = ModulationSummary(modulation, core_->Texts());
+        notPlayed = modulation.mode != modulation_mode::Off && !modulation.planned;
+    }
     sweepIndicator_->setText(QString::fromStdString(summary));
     sweepIndicator_->setToolTip(sweepIndicator_->text());
     // Nothing fits: marked as a realised value the board does not play.
-    sweepIndicator_->setStyleSheet(plan.mode != sweep_mode::Off && !plan.planned
-                                       ? QStringLiteral("color: rgb(176, 72, 0);")
-                                       : QString());
+    sweepIndicator_->setStyleSheet(notPlayed ? QStringLiteral("color: rgb(176, 72, 0);")
+                                             : QString());
     sweepIndicator_->setVisible(!summary.empty());
 }
 

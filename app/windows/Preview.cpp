@@ -325,7 +325,7 @@ void TForm6::ShowLegend() {
         // The picture's own facts: until the next picture is there, the last one is
         // shown with what it is.
         shown = PreviewLegend(*picture, texts);
-        sweep = picture->facts.sweepBurst.mode == sweep_mode::Sweep && picture->facts.clock > 0;
+        sweep = HasFrequencyLaw(picture->facts) && picture->facts.clock > 0;
         if (sweep) {
             law_->SetLaw(picture->law, picture->facts.points / picture->facts.clock,
                          QString::fromStdString(text(preview_text::FrequencyLaw)), texts);

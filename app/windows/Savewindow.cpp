@@ -293,32 +293,51 @@ void TForm5::SetPolarityAndShowAll(int polarity) {
     }
 }
 
-SweepBurst TForm5::CurrentSweepBurst() {
+params::SavedModes TForm5::CurrentModes() {
     const ParameterModel* model = main_.Core().Model();
     if (model == nullptr) {
         return {};
     }
+    const SignalParameters& p = model->Params();
     // A mode the type does not play with is not saved with it.
-    SweepBurst values = model->Params().sweepBurst;
-    values.mode = SweepBurstModeFor(values, model->Params().type);
+    params::SavedModes values;
+    values.sweep = p.sweepBurst;
+    values.sweep.mode = SweepBurstModeFor(p.sweepBurst, p.type);
+    values.modulation = p.modulation;
+    values.modulation.mode = ModulationModeFor(p.modulation, p.type);
+    values.shape = p.shape;
     return values;
 }
 
-void TForm5::SetSweepBurst(const std::optional<SweepBurst>& values) {
+void TForm5::SetModes(const std::optional<params::SavedModes>& values) {
     ParameterModel* model = main_.Core().Model();
     if (model == nullptr) {
         return;
     }
-    SweepBurst applied = model->Params().sweepBurst;
+    SignalParameters& p = model->Params();
+    SweepBurst sweep = p.sweepBurst;
+    Modulation modulation = p.modulation;
+    WaveShape shape;
     if (values) {
-        applied = *values;
+        sweep = values->sweep;
+        modulation = values->modulation;
+        shape = values->shape;
     } else {
-        applied.mode = sweep_mode::Off; // a plain signal; the other values stay entered
+        // A plain signal: the modes off (their other values stay entered), the
+        // plain shape.
+        sweep.mode = sweep_mode::Off;
+        modulation.mode = modulation_mode::Off;
     }
+    model->SetShape(shape);
     if (SweepBurstWindow* window = main_.Windows().sweepBurst) {
-        window->Entry().SetAll(applied);
+        window->Entry().SetAll(sweep, modulation);
     } else {
-        model->Params().sweepBurst = applied;
+        p.sweepBurst = sweep;
+        p.modulation = modulation;
+        if (sweep.mode != sweep_mode::Off) {
+            p.modulation.mode = modulation_mode::Off; // one of them plays
+        }
+        p.recomputeNeeded = true;
     }
 }
 

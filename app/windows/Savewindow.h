@@ -67,8 +67,8 @@ public:
     void SetOffset(double volts) override;
     void SetPlayOnce(bool playOnce) override;
     void SetPolarityAndShowAll(int polarity) override;
-    SweepBurst CurrentSweepBurst() override;
-    void SetSweepBurst(const std::optional<SweepBurst>& values) override;
+    params::SavedModes CurrentModes() override;
+    void SetModes(const std::optional<params::SavedModes>& values) override;
     params::Dialogs& MessageBoxes() override;
 
 protected:

@@ -3,6 +3,9 @@
 #include "app/windows/Gen.h"
 #include "app/windows/window_placement.h"
 
+#include "app/params/modulation_text.h"
+
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -11,11 +14,22 @@
 
 namespace {
 
-// The fields in the order of the form and the text numbers of their labels.
-constexpr SweepField kFields[] = {SweepField::StopFrequency, SweepField::SweepTime,
-                                  SweepField::Cycles, SweepField::BurstPeriod};
-constexpr int kFieldLabels[] = {sweep_text::StopFrequency, sweep_text::SweepTime,
-                                sweep_text::Cycles, sweep_text::BurstPeriod};
+// The fields in the order of SweepField, their object names and the text numbers
+// of their labels.
+constexpr SweepField kFields[] = {
+    SweepField::StopFrequency, SweepField::SweepTime,    SweepField::Cycles,
+    SweepField::BurstPeriod,   SweepField::AmDepth,      SweepField::ModulatingFrequency,
+    SweepField::FmDeviation,   SweepField::PmDeviation,  SweepField::FskHop,
+    SweepField::FskRate,       SweepField::PwmDeviation, SweepField::PwmDuty};
+constexpr const char* kFieldNames[] = {"Stop",    "Time",       "Cycles",       "Period",
+                                       "AmDepth", "Modulating", "FmDeviation",  "PmDeviation",
+                                       "FskHop",  "FskRate",    "PwmDeviation", "PwmDuty"};
+constexpr int kFieldLabels[] = {
+    sweep_text::StopFrequency,    sweep_text::SweepTime,         sweep_text::Cycles,
+    sweep_text::BurstPeriod,      modulation_text::AmDepth,      modulation_text::Frequency,
+    modulation_text::FmDeviation, modulation_text::PmDeviation,  modulation_text::FskHop,
+    modulation_text::FskRate,     modulation_text::PwmDeviation, modulation_text::PwmDuty};
+static_assert(std::size(kFields) == kSweepFieldCount);
 // The narrowest the window gets, pixels: room for a value and a wrapped note.
 constexpr int kMinimumWidth = 320;
 
@@ -36,27 +50,40 @@ SweepBurstWindow::SweepBurstWindow(TForm1& main) : QWidget(nullptr, Qt::Tool), m
     };
     mode_ = new QComboBox(this);
     mode_->setObjectName(QStringLiteral("Mode"));
-    mode_->addItems({QString(), QString(), QString()});
+    for (int i = 0; i < window_mode::Count; ++i) {
+        mode_->addItem(QString());
+    }
     row(mode_, "Mode");
     startNote_ = new QLabel(this);
     startNote_->setObjectName(QStringLiteral("StartNote"));
     startNote_->setWordWrap(true);
     form_->addRow(startNote_);
-    const char* names[] = {"Stop", "Time", "Cycles", "Period"};
+    carrierNote_ = new QLabel(this);
+    carrierNote_->setObjectName(QStringLiteral("CarrierNote"));
+    carrierNote_->setWordWrap(true);
+    form_->addRow(carrierNote_);
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         auto* field = new QLineEdit(this);
-        field->setObjectName(QString::fromLatin1(names[i]));
+        field->setObjectName(QString::fromLatin1(kFieldNames[i]));
         fields_[i] = field;
         const SweepField which = kFields[i];
         connect(field, &QLineEdit::editingFinished, this, [this, which] { Commit(which); });
+        row(field, kFieldNames[i]);
         if (which == SweepField::SweepTime) {
             spacing_ = new QComboBox(this);
             spacing_->setObjectName(QStringLiteral("Spacing"));
             spacing_->addItems({QString(), QString()});
-            row(field, names[i]);
             row(spacing_, "Spacing");
-        } else {
-            row(field, names[i]);
+        } else if (which == SweepField::AmDepth) {
+            suppressed_ = new QCheckBox(this);
+            suppressed_->setObjectName(QStringLiteral("Suppressed"));
+            form_->addRow(suppressed_);
+            shape_ = new QComboBox(this);
+            shape_->setObjectName(QStringLiteral("Shape"));
+            for (int k = 0; k < modulating_shape::Count; ++k) {
+                shape_->addItem(QString());
+            }
+            row(shape_, "Shape");
         }
     }
     played_ = new QLabel(this);
@@ -78,6 +105,10 @@ SweepBurstWindow::SweepBurstWindow(TForm1& main) : QWidget(nullptr, Qt::Tool), m
     connect(mode_, &QComboBox::activated, this, [this](int index) { entry_->SetMode(index); });
     connect(spacing_, &QComboBox::activated, this,
             [this](int index) { entry_->SetSpacing(index); });
+    connect(shape_, &QComboBox::activated, this,
+            [this](int index) { entry_->SetModulatingShape(index); });
+    connect(suppressed_, &QCheckBox::clicked, this,
+            [this](bool checked) { entry_->SetCarrierSuppressed(checked); });
 
     // Beside the main window and the windows shown, the first time.
     PlaceOnFirstShow(*this, main_, false);
@@ -104,6 +135,15 @@ void SweepBurstWindow::SetTexts() {
     mode_->setItemText(0, text(sweep_text::ModeOff));
     mode_->setItemText(1, text(sweep_text::ModeSweep));
     mode_->setItemText(2, text(sweep_text::ModeBurst));
+    for (int m = modulation_mode::Am; m <= modulation_mode::Pwm; ++m) {
+        mode_->setItemText(window_mode::Am + m - modulation_mode::Am,
+                           QString::fromStdString(ModulationModeName(m, core.Texts())));
+    }
+    for (int k = 0; k < modulating_shape::Count; ++k) {
+        shape_->setItemText(k, text(modulation_text::ShapeSine + k));
+    }
+    suppressed_->setText(text(modulation_text::AmSuppressed));
+    carrierNote_->setText(text(modulation_text::CarrierIsMain));
     spacing_->setItemText(0, text(sweep_text::Linear));
     spacing_->setItemText(1, text(sweep_text::Logarithmic));
     startNote_->setText(text(sweep_text::StartIsMain));
@@ -117,6 +157,7 @@ void SweepBurstWindow::SetTexts() {
         label(fields_[i], kFieldLabels[i]);
     }
     label(spacing_, sweep_text::Spacing);
+    label(shape_, modulation_text::Shape);
     label(played_, sweep_text::Realised);
     entry_->ShowAgain();
 }
@@ -145,7 +186,7 @@ void SweepBurstWindow::Commit(SweepField field) {
     }
     box->setModified(false);
     box->setText(QString::fromStdString(entry_->FieldText(field)));
-    ShowNote(typeNote_);
+    ShowNotes();
 }
 
 void SweepBurstWindow::SetRowVisible(QWidget* field, bool visible) {
@@ -158,6 +199,19 @@ void SweepBurstWindow::ShowNote(const QString& text) {
     FitContents();
 }
 
+void SweepBurstWindow::ShowNotes() {
+    QString text = switchedNote_;
+    if (!typeNote_.isEmpty()) {
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + typeNote_;
+    }
+    ShowNote(text);
+}
+
+void SweepBurstWindow::ShowSwitched(const std::string& text) {
+    switchedNote_ = QString::fromStdString(text);
+    ShowNotes();
+}
+
 void SweepBurstWindow::FitContents() {
     if (layout() != nullptr) {
         layout()->activate();
@@ -165,11 +219,16 @@ void SweepBurstWindow::FitContents() {
     adjustSize();
 }
 
-void SweepBurstWindow::ShowEntered(const SweepBurst& entered, bool playsWithType) {
+void SweepBurstWindow::ShowEntered(const SweepBurst& entered, const Modulation& modulation,
+                                   int mode, bool playsWithType) {
+    const int shown = entry_->ModulationShown();
     {
-        const QSignalBlocker blockers[] = {QSignalBlocker(mode_), QSignalBlocker(spacing_)};
-        mode_->setCurrentIndex(entered.mode);
+        const QSignalBlocker blockers[] = {QSignalBlocker(mode_), QSignalBlocker(spacing_),
+                                           QSignalBlocker(shape_), QSignalBlocker(suppressed_)};
+        mode_->setCurrentIndex(mode);
         spacing_->setCurrentIndex(entered.spacing);
+        shape_->setCurrentIndex(modulation.SourceOf(shown).shape);
+        suppressed_->setChecked(modulation.amSuppressed);
     }
     for (const SweepField field : kFields) {
         QLineEdit* box = Field(field);
@@ -179,18 +238,31 @@ void SweepBurstWindow::ShowEntered(const SweepBurst& entered, bool playsWithType
             box->setModified(false);
         }
     }
-    const bool sweep = entered.mode == sweep_mode::Sweep;
-    const bool burst = entered.mode == sweep_mode::Burst;
+    const bool sweep = mode == window_mode::Sweep;
+    const bool burst = mode == window_mode::Burst;
+    const bool modulated = mode >= window_mode::Am;
+    const auto is = [modulated, shown](int m) { return modulated && shown == m; };
     form_->setRowVisible(startNote_, sweep);
+    form_->setRowVisible(carrierNote_, modulated);
     SetRowVisible(StopBox(), sweep);
     SetRowVisible(TimeBox(), sweep);
     SetRowVisible(spacing_, sweep);
     SetRowVisible(CyclesBox(), burst);
     SetRowVisible(PeriodBox(), burst);
-    SetRowVisible(played_, entered.mode != sweep_mode::Off && playsWithType);
-    typeNote_ = playsWithType ? QString()
-                              : QString::fromStdString(main_.Core().Text(sweep_text::NotForType));
-    ShowNote(typeNote_);
+    SetRowVisible(Field(SweepField::AmDepth), is(modulation_mode::Am));
+    form_->setRowVisible(suppressed_, is(modulation_mode::Am));
+    SetRowVisible(shape_, modulated && !is(modulation_mode::Fsk));
+    SetRowVisible(Field(SweepField::ModulatingFrequency), modulated && !is(modulation_mode::Fsk));
+    SetRowVisible(Field(SweepField::FmDeviation), is(modulation_mode::Fm));
+    SetRowVisible(Field(SweepField::PmDeviation), is(modulation_mode::Pm));
+    SetRowVisible(Field(SweepField::FskHop), is(modulation_mode::Fsk));
+    SetRowVisible(Field(SweepField::FskRate), is(modulation_mode::Fsk));
+    SetRowVisible(Field(SweepField::PwmDeviation), is(modulation_mode::Pwm));
+    SetRowVisible(Field(SweepField::PwmDuty), is(modulation_mode::Pwm));
+    SetRowVisible(played_, mode != window_mode::Off && playsWithType);
+    const int note = modulated ? modulation_text::NotForType : sweep_text::NotForType;
+    typeNote_ = playsWithType ? QString() : QString::fromStdString(main_.Core().Text(note));
+    ShowNotes();
 }
 
 void SweepBurstWindow::ShowPlayed(const std::string& played, const std::string& fit) {
@@ -200,7 +272,7 @@ void SweepBurstWindow::ShowPlayed(const std::string& played, const std::string& 
                          : QString::fromStdString(main_.Core().Text(sweep_text::NothingPlays)));
     if (!fit.empty()) {
         typeNote_ = QString::fromStdString(fit);
-        ShowNote(typeNote_);
+        ShowNotes();
     } else {
         FitContents();
     }

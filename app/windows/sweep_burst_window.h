@@ -1,8 +1,10 @@
 #pragma once
-// SweepBurstWindow: the sweep-and-burst window, a tool window opened from the
-// windows menu. A thin view over SweepBurstEntry (app/params/sweep_burst_entry.h):
-// the mode (off, sweep, burst), the sweep's stop frequency, time and spacing, the
-// burst's periods and period, and what the board plays of them. Every field has a
+// SweepBurstWindow: the sweep, burst and modulation window, a tool window opened
+// from the windows menu. A thin view over SweepBurstEntry
+// (app/params/sweep_burst_entry.h): the mode (off, sweep, burst, AM, FM, PM, FSK,
+// PWM: one at a time), the sweep's stop frequency, time and spacing, the burst's
+// periods and period, the modulation's depth or deviation, modulating shape and
+// frequency, and what the board plays of them. Every field has a
 // label; the value fields show their values with prefix and unit and take typed
 // values as F2 does ("20k", "100m", "2,5 ms"): Enter or leaving the field applies
 // the text, a text that cannot be read stays with a note of what was expected. A
@@ -17,6 +19,7 @@
 #include <array>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QLabel;
@@ -44,14 +47,19 @@ public:
     QComboBox* SpacingBox() const { return spacing_; }
     QLineEdit* CyclesBox() const { return Field(SweepField::Cycles); }
     QLineEdit* PeriodBox() const { return Field(SweepField::BurstPeriod); }
+    QLineEdit* FieldBox(SweepField field) const { return Field(field); }
+    QComboBox* ShapeBox() const { return shape_; }
+    QCheckBox* SuppressedBox() const { return suppressed_; }
     QLabel* PlayedLabel() const { return played_; }
     QLabel* NoteLabel() const { return note_; }
     // The label of a field (a row of the form).
     QLabel* LabelOf(QWidget* field) const;
 
     // --- SweepBurstView ---
-    void ShowEntered(const SweepBurst& entered, bool playsWithType) override;
+    void ShowEntered(const SweepBurst& entered, const Modulation& modulation, int mode,
+                     bool playsWithType) override;
     void ShowPlayed(const std::string& played, const std::string& fit) override;
+    void ShowSwitched(const std::string& text) override;
 
 private:
     QLineEdit* Field(SweepField field) const { return fields_[static_cast<std::size_t>(field)]; }
@@ -60,6 +68,8 @@ private:
     void SetRowVisible(QWidget* field, bool visible);
     // The note under the fields: a refusal, the type's note or what would fit.
     void ShowNote(const QString& text);
+    // The notes shown now: the mode turned off, and the type's note or what fits.
+    void ShowNotes();
     // Grows (or shrinks) to what the rows and notes need now.
     void FitContents();
 
@@ -68,9 +78,13 @@ private:
     QFormLayout* form_ = nullptr;
     QComboBox* mode_ = nullptr;
     QLabel* startNote_ = nullptr;
-    std::array<QLineEdit*, 4> fields_{};
+    QLabel* carrierNote_ = nullptr;
+    std::array<QLineEdit*, kSweepFieldCount> fields_{};
     QComboBox* spacing_ = nullptr;
+    QComboBox* shape_ = nullptr;
+    QCheckBox* suppressed_ = nullptr;
     QLabel* played_ = nullptr;
     QLabel* note_ = nullptr;
-    QString typeNote_; // the note of the type, or what would fit
+    QString typeNote_;     // the note of the type, or what would fit
+    QString switchedNote_; // the mode the last change turned off
 };

@@ -132,6 +132,9 @@ class Modulation(InstrumentCase):
         self.assertEqual(self.generator.query("FM:STAT?"), "0")
         self.assertEqual(self.generator.query("BURS:STAT?"), "1")
         self.assertTrue(self.errors()[0].startswith('-221,"Settings conflict;turned FM off'))
+        # Turning the sweep or the burst off leaves a modulation that is on as it is.
+        self.generator.write("PM:STAT ON;:SWE:STAT OFF;:BURS:STAT OFF")
+        self.assertEqual(self.generator.query("PM:STAT?"), "1")
 
     def test_what_does_not_fit_or_play_is_said(self):
         self.generator.write("FUNC PULS;:AM:STAT ON")

@@ -96,7 +96,7 @@ void TurnOthersOff(RemoteInstrument& r, int m, scpi::Reply& reply) {
     if (p.sweepBurst.mode != sweep_mode::Off) {
         const char* what = p.sweepBurst.mode == sweep_mode::Sweep ? "sweep" : "burst";
         if (SweepBurstEntry* entry = r.Panel().SweepBurst()) {
-            entry->SetMode(sweep_mode::Off);
+            entry->SetSweepMode(sweep_mode::Off);
         } else {
             p.sweepBurst.mode = sweep_mode::Off;
         }

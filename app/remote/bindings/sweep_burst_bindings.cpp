@@ -78,7 +78,7 @@ void SetState(RemoteInstrument& r, const scpi::Command& command, scpi::Reply& re
     } else if (mode == Mode) {
         mode = sweep_mode::Off;
     }
-    entry->SetMode(mode);
+    entry->SetSweepMode(mode);
     CheckMode(r, mode, reply);
 }
 template <int Mode> void QueryState(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {

@@ -70,9 +70,10 @@ public:
     void SetPolarityAndShowAll(int v) override {
         steps.push_back("polarity " + std::to_string(v) + ", all shown");
     }
-    SweepBurst CurrentSweepBurst() override { return sweep; }
-    void SetSweepBurst(const std::optional<SweepBurst>& v) override {
-        steps.push_back(v ? "sweep mode " + std::to_string(v->mode) : std::string("no sweep"));
+    params::SavedModes CurrentModes() override { return modes; }
+    void SetModes(const std::optional<params::SavedModes>& v) override {
+        steps.push_back(v ? "sweep mode " + std::to_string(v->sweep.mode)
+                          : std::string("no sweep"));
         applied = v;
     }
     params::Dialogs& MessageBoxes() override { return dialogs; }
@@ -81,8 +82,8 @@ public:
     double frequencyLimit = 1e7;
     std::vector<std::string> notices;
     SignalRecord current = Sine("ignored", 4);
-    SweepBurst sweep;
-    std::optional<SweepBurst> applied;
+    params::SavedModes modes;
+    std::optional<params::SavedModes> applied;
     std::vector<std::string> steps;
     params::ScriptedDialogs dialogs;
 };
@@ -559,9 +560,9 @@ TEST_F(SavedSignalsTest, ApplyOnAnEmptyStoreDoesNothing) {
 
 TEST_F(SavedSignalsTest, ASweepIsSavedBesideItsRecordAndAppliedWithIt) {
     window_->Open(Path());
-    host_.sweep = {sweep_mode::Sweep, 5000, 2, sweep_spacing::Logarithmic, 5, 0.01};
+    host_.modes.sweep = {sweep_mode::Sweep, 5000, 2, sweep_spacing::Logarithmic, 5, 0.01};
     window_->SaveAfter(-1); // signal0, with the sweep
-    host_.sweep = {};
+    host_.modes = {};
     window_->SaveAfter(-1); // signal1, plain
     window_->Rename(0, "chirp");
     // The store keeps its 88-byte records; the sweep is in the file beside it.
@@ -579,8 +580,8 @@ TEST_F(SavedSignalsTest, ASweepIsSavedBesideItsRecordAndAppliedWithIt) {
     ASSERT_TRUE(later.ApplySelected());
     EXPECT_EQ(host.steps.back(), "sweep mode 1");
     ASSERT_TRUE(host.applied);
-    EXPECT_EQ(host.applied->stopFrequency, 5000);
-    EXPECT_EQ(host.applied->sweepTime, 2);
+    EXPECT_EQ(host.applied->sweep.stopFrequency, 5000);
+    EXPECT_EQ(host.applied->sweep.sweepTime, 2);
     later.ShowRecord(1);
     ASSERT_TRUE(later.ApplySelected());
     EXPECT_EQ(host.steps.back(), "no sweep");
@@ -590,6 +591,45 @@ TEST_F(SavedSignalsTest, ASweepIsSavedBesideItsRecordAndAppliedWithIt) {
     EXPECT_EQ(ReadBytes(params::SavedSweepsPath(Path())), "");
 }
 
+// A modulation and a shape are kept beside the record as a sweep is, and come back
+// with Apply; the list shows the modulation as entered.
+TEST_F(SavedSignalsTest, AModulationAndAShapeAreSavedAndAppliedWithTheRecord) {
+    window_->Open(Path());
+    host_.modes.modulation.mode = modulation_mode::Am;
+    host_.modes.modulation.amDepth = 80;
+    host_.modes.modulation.am = {modulating_shape::Triangle, 1000};
+    host_.modes.shape.startPhase = 90;
+    host_.modes.shape.rampSymmetry = 25;
+    const params::SavedModes saved = host_.modes;
+    window_->SaveAfter(-1); // signal0, modulated
+    host_.modes = {};
+    host_.modes.shape.dutyCycle = 30;
+    window_->SaveAfter(-1); // signal1, a shape alone
+    host_.modes = {};
+    window_->SaveAfter(-1); // signal2, plain
+    EXPECT_EQ(ReadBytes(Path()).size(), 3u * 88);
+    window_->Close();
+
+    FakeView view;
+    FakeHost host;
+    params::SavedSignals later(view, host, [this](int id) { return english_.Text(id); });
+    later.Open(Path());
+    later.ShowRecord(0);
+    EXPECT_EQ(view[SavedSignalLabel::SweepText].text.rfind("Modulation: AM 80.0 % at ", 0), 0u)
+        << view[SavedSignalLabel::SweepText].text;
+    ASSERT_TRUE(later.ApplySelected());
+    ASSERT_TRUE(host.applied);
+    EXPECT_EQ(*host.applied, saved);
+    later.ShowRecord(1);
+    ASSERT_TRUE(later.ApplySelected());
+    ASSERT_TRUE(host.applied);
+    EXPECT_EQ(host.applied->shape.dutyCycle, 30);
+    EXPECT_EQ(host.applied->modulation.mode, modulation_mode::Off);
+    later.ShowRecord(2);
+    ASSERT_TRUE(later.ApplySelected());
+    EXPECT_FALSE(host.applied);
+}
+
 // Two records with the same bytes never share a sweep: saved plain, then saved again
 // with a sweep under the same automatic name and values, the plain one recalls plain.
 TEST_F(SavedSignalsTest, ARecordSavedWithTheSameValuesDoesNotLendItsSweep) {
@@ -597,9 +637,9 @@ TEST_F(SavedSignalsTest, ARecordSavedWithTheSameValuesDoesNotLendItsSweep) {
     window_->SaveAfter(-1); // signal0
     window_->SaveAfter(-1); // signal1
     window_->Delete(0);
-    host_.sweep = {sweep_mode::Sweep, 5000, 2, sweep_spacing::Linear, 5, 0.01};
+    host_.modes.sweep = {sweep_mode::Sweep, 5000, 2, sweep_spacing::Linear, 5, 0.01};
     window_->SaveAfter(-1); // signal1 again, with the sweep
-    host_.sweep = {};
+    host_.modes = {};
     ASSERT_EQ(view_.list, (std::vector<std::string>{"signal1", "signal1"}));
     EXPECT_EQ(ReadBytes(Path()).size(), 2u * 88);
 
@@ -642,13 +682,13 @@ TEST_P(UnusableSweepsFile, IsToldNeverWrittenAndLeftAsItIs) {
     EXPECT_NE(host_.dialogs.Shown()[0].text.find(sweeps + " cannot be read"), std::string::npos)
         << host_.dialogs.Shown()[0].text;
 
-    host_.sweep = {sweep_mode::Burst, 10000, 1, sweep_spacing::Linear, 7, 0.002};
+    host_.modes.sweep = {sweep_mode::Burst, 10000, 1, sweep_spacing::Linear, 7, 0.002};
     EXPECT_TRUE(window_->SaveAfter(-1));
     ASSERT_EQ(host_.dialogs.ShownCount(), 2u);
     EXPECT_NE(host_.dialogs.Shown()[1].text.find("could not be written to " + sweeps),
               std::string::npos)
         << host_.dialogs.Shown()[1].text;
-    host_.sweep = {};
+    host_.modes = {};
     window_->SaveAfter(-1); // plain: nothing more to tell
     window_->Delete(0);
     window_->Close();
@@ -751,7 +791,7 @@ TEST_F(SavedSignalsTest, ASaveWhileTheFolderIsLockedIsKeptAndWrittenAtTheEnd) {
     window_->SetEnglish(true);
     const int held = ::open(folder_.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    host_.sweep = {sweep_mode::Sweep, 5000, 2, sweep_spacing::Linear, 5, 0.01};
+    host_.modes.sweep = {sweep_mode::Sweep, 5000, 2, sweep_spacing::Linear, 5, 0.01};
     EXPECT_TRUE(window_->SaveAfter(-1));
     EXPECT_EQ(window_->LastWriteResult(), -5);
     ASSERT_EQ(host_.dialogs.ShownCount(), 1u);

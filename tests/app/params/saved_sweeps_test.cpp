@@ -29,8 +29,48 @@ protected:
 
 } // namespace
 
+// A modulation of every kind's values other than the defaults, and a shape.
+params::SavedModes Modulated(int mode) {
+    params::SavedModes values;
+    Modulation& m = values.modulation;
+    m.mode = mode;
+    m.am = {modulating_shape::Triangle, 1234.5};
+    m.amDepth = 80;
+    m.amSuppressed = true;
+    m.fm = {modulating_shape::UpRamp, 0.1};
+    m.fmDeviation = 1e-3 * 1e6 / 3; // not short in decimal
+    m.pm = {modulating_shape::Square, 7};
+    m.pmDeviation = 90;
+    m.fskHop = 12000;
+    m.fskRate = 25;
+    m.pwm = {modulating_shape::DownRamp, 3};
+    m.pwmDeviation = 2.5e-6;
+    m.pwmDuty = 12.5;
+    values.shape.rampSymmetry = 30;
+    values.shape.dutyCycle = 20;
+    values.shape.leadingEdge = 1e-8;
+    values.shape.trailingEdge = 2e-8;
+    values.shape.startPhase = -45;
+    values.shape.prbsOrder = 15;
+    return values;
+}
+
+params::SavedModes ShapedOnly() {
+    params::SavedModes values;
+    values.shape.rampSymmetry = 10;
+    return values;
+}
+
+params::SavedModes SweepAndShape() {
+    params::SavedModes values = kChirp;
+    values.shape.startPhase = 90;
+    return values;
+}
+
 TEST(SavedSweepLine, ReadsBackWhatItWrites) {
-    for (const SweepBurst& values : {kChirp, kBurst}) {
+    for (const params::SavedModes& values :
+         {params::SavedModes(kChirp), params::SavedModes(kBurst), Modulated(modulation_mode::Am),
+          Modulated(modulation_mode::Pwm), ShapedOnly(), SweepAndShape()}) {
         const auto parsed =
             params::ParseSavedSweepLine(params::SavedSweepLine(0x0123456789abcdef, values));
         ASSERT_TRUE(parsed);
@@ -55,6 +95,62 @@ TEST(SavedSweepLine, RefusesWhatIsNotALine) {
     for (const char* line : lines) {
         EXPECT_FALSE(params::ParseSavedSweepLine(line)) << line;
     }
+}
+
+// Lines written before the modulation and the shapes were kept read as they did:
+// the sweep or burst, no modulation, the plain shape; and a sweep alone is still
+// written that way, so that such a program reads it too.
+TEST(SavedSweepLine, AnOlderLineReadsAsBefore) {
+    const auto parsed = params::ParseSavedSweepLine("0123456789abcdef 1 10000 1 1 5 0.01");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->second.sweep, kChirp);
+    EXPECT_EQ(parsed->second.modulation, Modulation{});
+    EXPECT_EQ(parsed->second.shape, WaveShape{});
+    EXPECT_EQ(params::SavedSweepLine(0x0123456789abcdef, kChirp),
+              "0123456789abcdef 1 10000 1 1 5 0.01");
+}
+
+// A newer program's part, a damaged or a contradicting one: the line is ignored.
+TEST(SavedSweepLine, RefusesAPartItCannotRead) {
+    const std::string line = params::SavedSweepLine(1, Modulated(modulation_mode::Fm));
+    const std::size_t shape = line.find(" S ");
+    ASSERT_NE(shape, std::string::npos);
+    const std::string sweepOff = "0000000000000001 0 10000 1 1 5 0.01";
+    const std::string cases[] = {
+        line + " P 1 2 3",                    // a part this program does not know
+        line.substr(0, shape) + " S 30 20",   // a shape cut short
+        line.substr(0, line.find(" M ") + 5), // a modulation cut short
+        line + " 7",                          // a field too many
+        line.substr(0, shape) + line.substr(shape) + line.substr(shape), // the shape twice
+        sweepOff + " S 30 50 0 0 0 99",                                  // no such PRBS order
+        sweepOff + " S 130 50 0 0 0 7",                        // a symmetry out of its range
+        sweepOff + " S nan 50 0 0 0 7",                        // not a number
+        sweepOff + " S 50 50 0 0 0 7",                         // plain: never written
+        sweepOff + " M 6" + line.substr(line.find(" M ") + 4), // no such modulation mode
+        "0000000000000001 1 10000 1 1 5 0.01" + line.substr(line.find(" M ")), // sweep and FM
+    };
+    for (const std::string& text : cases) {
+        EXPECT_FALSE(params::ParseSavedSweepLine(text)) << text;
+    }
+    // DSSC is 0 or 1.
+    std::string dssc = params::SavedSweepLine(1, Modulated(modulation_mode::Am));
+    const std::size_t flag = dssc.find(" 80 1 ");
+    ASSERT_NE(flag, std::string::npos) << dssc;
+    dssc.replace(flag, 6, " 80 2 ");
+    EXPECT_FALSE(params::ParseSavedSweepLine(dssc)) << dssc;
+}
+
+// A file with a newer line beside ours: read without it, ours kept.
+TEST_F(SavedSweepsTest, ANewerLineIsIgnored) {
+    const SignalRecord ours = Sine("ours");
+    WriteBytes(Path(), params::SavedSweepLine(params::RecordFingerprint(ours), kChirp) + "\n" +
+                           params::SavedSweepLine(params::RecordFingerprint(Sine("b")), kBurst) +
+                           " Z 1 2 3\n");
+    SavedSweeps sweeps;
+    sweeps.Open(Path());
+    EXPECT_EQ(sweeps.Find(ours), kChirp);
+    EXPECT_FALSE(sweeps.Find(Sine("b")));
+    EXPECT_EQ(sweeps.Entries().size(), 1u);
 }
 
 TEST_F(SavedSweepsTest, ALineBelongsToItsRecordAndFollowsARename) {

@@ -228,6 +228,15 @@ void PreviewWindowTest::previewIsWhatThePlayRecordHolds_data() {
         << signal_type::Pulse << 2000.0
         << "Duration = 0.0001\nSweepBurstMode = 2\nBurstCycles = 5\nBurstPeriod = 0.01\n"
         << 0.01;
+    // A modulation's buffer too: whole modulating periods (the envelope, the
+    // instantaneous frequency).
+    QTest::newRow("AM 50 % at 100 Hz on 10 kHz")
+        << signal_type::Sine << 10000.0 << "ModulationMode = 1\nAmDepth = 50\nAmFrequency = 100\n"
+        << 0.01;
+    QTest::newRow("FM 1 kHz at 100 Hz on 10 kHz")
+        << signal_type::Sine << 10000.0
+        << "ModulationMode = 2\nFmDeviation = 1000\nFmFrequency = 100\n"
+        << 0.01;
 }
 
 void PreviewWindowTest::previewIsWhatThePlayRecordHolds() {
@@ -254,26 +263,47 @@ void PreviewWindowTest::previewIsWhatThePlayRecordHolds() {
              qPrintable(legend));
     if (bufferSeconds > 0) {
         const SweepBurstPlan& mode = Model(run).Params().sweepBurstPlan;
-        QVERIFY2(legend.contains(mode.mode == sweep_mode::Sweep ? "Sweep: " : "Burst: "),
-                 qPrintable(legend));
+        const char* name = mode.mode == sweep_mode::Sweep   ? "Sweep: "
+                           : mode.mode == sweep_mode::Burst ? "Burst: "
+                                                            : "Modulation: ";
+        QVERIFY2(legend.contains(name), qPrintable(legend));
         QVERIFY2(!legend.contains("periods: "), qPrintable(legend));
     } else {
         QVERIFY2(legend.contains(run.Form().FreqRez->text()), qPrintable(legend));
         QVERIFY2(legend.contains("periods: " + QString::number(picture.facts.periods)),
                  qPrintable(legend));
     }
-    // A sweep shows its law: the frequency it plays against time, rising.
+    // A sweep shows its law: the frequency it plays against time, rising; FM the
+    // instantaneous frequency between 9 and 11 kHz.
+    const bool fm = Model(run).Params().modulationPlan.mode == modulation_mode::Fm;
     QCOMPARE(Preview(run).LawPlot()->isVisible(),
-             Model(run).Params().sweepBurstPlan.mode == sweep_mode::Sweep);
-    if (Preview(run).LawPlot()->isVisible()) {
+             Model(run).Params().sweepBurstPlan.mode == sweep_mode::Sweep || fm);
+    if (Preview(run).LawPlot()->isVisible() && !fm) {
         const auto& law = Preview(run).LawPlot()->Law();
         QVERIFY(law.size() > 100);
         QVERIFY(law.front().frequency < 1100 && law.back().frequency > 9000);
     }
+    if (fm) {
+        const auto& law = Preview(run).LawPlot()->Law();
+        QVERIFY(law.size() > 10);
+        const auto [low, high] =
+            std::minmax_element(law.begin(), law.end(), [](const auto& a, const auto& b) {
+                return a.frequency < b.frequency;
+            });
+        QVERIFY2(low->frequency > 8800 && low->frequency < 9300 && high->frequency > 10700 &&
+                     high->frequency < 11200,
+                 qPrintable(QString::number(low->frequency) + " .. " +
+                            QString::number(high->frequency)));
+    }
     QVERIFY(TraceDrawn(run));
     // The level axis: the highest code in volts at the load is the top of AmpRez's
-    // range (within a code).
-    const double top = Model(run).RealisedRange().high;
+    // range (within a code); under AM the envelope's top, (1 + m) / 2 of it.
+    const ModulationPlan& modulated = Model(run).Params().modulationPlan;
+    const double envelope =
+        modulated.mode == modulation_mode::Am
+            ? (1 + modulated.depth / 100) / std::max(2.0, 1 + modulated.depth / 100)
+            : 1.0;
+    const double top = Model(run).RealisedRange().high * envelope;
     QVERIFY2(std::fabs(picture.highest * picture.facts.voltsPerCode - top) <=
                  picture.facts.voltsPerCode,
              qPrintable(QString::number(picture.highest * picture.facts.voltsPerCode) + " V, " +

@@ -108,6 +108,10 @@ private slots:
     void notesShowWhole();
     void theMainWindowShowsTheSweepAfterARestart();
     void aRefusedStartLeavesTheFaceAsTheBoardIs();
+    void amShowsWhatPlaysBeforeStartAndPlaysItsEnvelope();
+    void turningOneOnTurnsTheOthersOffAndSaysSo();
+    void aModulationThatDoesNotFitSaysWhatWould();
+    void savedSetsKeepTheirModulationAndShape();
 };
 
 void SweepBurstWindowTest::sweepFollowsItsLaw_data() {
@@ -297,14 +301,14 @@ void SweepBurstWindowTest::textsFollowTheLanguage() {
     run.Settings("Language = \"English\"\n");
     run.Start();
     SweepBurstWindow& window = OpenSweepWindow(run);
-    QCOMPARE(window.windowTitle(), QStringLiteral("Sweep and burst"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Sweep, burst and modulation"));
     run.Main().Core().Settings().english = false;
     run.Main().ApplyLanguage();
-    QCOMPARE(window.windowTitle(), QStringLiteral("Качание и пачки"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Качание, пачки и модуляция"));
     QCOMPARE(window.ModeBox()->itemText(sweep_mode::Burst), QStringLiteral("Пачки"));
     bool found = false;
     for (QAction* action : run.Form().N2->actions()) {
-        found = found || action->text() == QStringLiteral("Качание и пачки");
+        found = found || action->text() == QStringLiteral("Качание, пачки и модуляция");
     }
     QVERIFY(found);
 }
@@ -334,25 +338,33 @@ void SweepBurstWindowTest::fieldsAreLabelledAndTakeTypedValues_data() {
         "Periods per burst:");
     row("burst period 20m", sweep_mode::Burst, SweepField::BurstPeriod, "20m", 0.02, "20.0000 ms",
         "Burst period:");
+    // The modulation's fields: shares and angles take their sign or none.
+    row("AM depth 80 %", window_mode::Am, SweepField::AmDepth, "80 %", 80, "80", "AM depth, %:");
+    row("AM depth 12,5", window_mode::Am, SweepField::AmDepth, "12,5", 12.5, "12.5",
+        "AM depth, %:");
+    row("AM frequency 1k", window_mode::Am, SweepField::ModulatingFrequency, "1k", 1000,
+        "1.00000 kHz", "Modulating frequency, Hz:");
+    row("FM deviation 2 kHz", window_mode::Am + 1, SweepField::FmDeviation, "2 kHz", 2000,
+        "2.00000 kHz", "FM deviation, Hz:");
+    row("FM frequency 50", window_mode::Am + 1, SweepField::ModulatingFrequency, "50", 50,
+        "50.0000 Hz", "Modulating frequency, Hz:");
+    row("PM deviation 90°", window_mode::Am + 2, SweepField::PmDeviation, "90°", 90, "90",
+        "PM deviation, degrees:");
+    row("FSK hop 1,5k", window_mode::Am + 3, SweepField::FskHop, "1,5k", 1500, "1.50000 kHz",
+        "Hop frequency, Hz:");
+    row("FSK rate 20 Hz", window_mode::Am + 3, SweepField::FskRate, "20 Hz", 20, "20.0000 Hz",
+        "FSK rate, Hz:");
+    row("PWM deviation 50u", window_mode::Pwm, SweepField::PwmDeviation, "50u", 50e-6, "50.0000 µs",
+        "PWM width deviation, s:");
+    row("PWM duty 10", window_mode::Pwm, SweepField::PwmDuty, "10", 10, "10",
+        "PWM duty deviation, % (0: the width deviation):");
 }
 
 namespace {
 
-QLineEdit* FieldOf(SweepBurstWindow& window, SweepField field) {
-    switch (field) {
-    case SweepField::StopFrequency:
-        return window.StopBox();
-    case SweepField::SweepTime:
-        return window.TimeBox();
-    case SweepField::Cycles:
-        return window.CyclesBox();
-    case SweepField::BurstPeriod:
-        return window.PeriodBox();
-    }
-    return nullptr;
-}
-
-double StoredOf(const SweepBurst& entered, SweepField field) {
+double StoredOf(const SignalParameters& p, SweepField field) {
+    const SweepBurst& entered = p.sweepBurst;
+    const Modulation& m = p.modulation;
     switch (field) {
     case SweepField::StopFrequency:
         return entered.stopFrequency;
@@ -362,6 +374,22 @@ double StoredOf(const SweepBurst& entered, SweepField field) {
         return entered.cycles;
     case SweepField::BurstPeriod:
         return entered.burstPeriod;
+    case SweepField::AmDepth:
+        return m.amDepth;
+    case SweepField::ModulatingFrequency:
+        return m.SourceOf(m.mode).frequency;
+    case SweepField::FmDeviation:
+        return m.fmDeviation;
+    case SweepField::PmDeviation:
+        return m.pmDeviation;
+    case SweepField::FskHop:
+        return m.fskHop;
+    case SweepField::FskRate:
+        return m.fskRate;
+    case SweepField::PwmDeviation:
+        return m.pwmDeviation;
+    case SweepField::PwmDuty:
+        return m.pwmDuty;
     }
     return 0;
 }
@@ -379,7 +407,11 @@ void SweepBurstWindowTest::fieldsAreLabelledAndTakeTypedValues() {
     SweepBurstWindow& window = StartWithSine(run);
     Pick(window.ModeBox(), mode);
     const auto which = static_cast<SweepField>(field);
-    QLineEdit* box = FieldOf(window, which);
+    if (mode >= window_mode::Pwm) {
+        // PWM modulates the pulse.
+        ChooseSignal(run, signal_type::Pulse, 1000, 1, 0, polarity::Bipolar);
+    }
+    QLineEdit* box = window.FieldBox(which);
     QVERIFY(box->isVisible());
     QLabel* caption = window.LabelOf(box);
     QVERIFY(caption != nullptr);
@@ -387,13 +419,14 @@ void SweepBurstWindowTest::fieldsAreLabelledAndTakeTypedValues() {
     QCOMPARE(caption->text(), label);
     // Every value field shows its unit (counts have none).
     QVERIFY(box->text() == QStringLiteral("5") || box->text().endsWith(QStringLiteral("Hz")) ||
-            box->text().endsWith(QStringLiteral("s")));
+            box->text().endsWith(QStringLiteral("s")) || label.contains(QStringLiteral("%")) ||
+            label.contains(QStringLiteral("degrees")));
     Type(box, typed);
-    QCOMPARE(StoredOf(Model(run).Params().sweepBurst, which), stored);
+    QCOMPARE(StoredOf(Model(run).Params(), which), stored);
     QCOMPARE(box->text(), shown);
     // Enter on the value as shown keeps it exactly.
     Type(box, shown);
-    QCOMPARE(StoredOf(Model(run).Params().sweepBurst, which), stored);
+    QCOMPARE(StoredOf(Model(run).Params(), which), stored);
 }
 
 void SweepBurstWindowTest::anUnreadableTextStaysWithWhatWasExpected() {
@@ -486,3 +519,143 @@ void SweepBurstWindowTest::aRefusedStartLeavesTheFaceAsTheBoardIs() {
 
 QTEST_MAIN(SweepBurstWindowTest)
 #include "sweep_burst_window_test.moc"
+
+void SweepBurstWindowTest::amShowsWhatPlaysBeforeStartAndPlaysItsEnvelope() {
+    Run run;
+    run.Settings("Language = \"English\"\n");
+    run.Start();
+    ChooseSignal(run, signal_type::Sine, 10000, 1, 0, polarity::Bipolar);
+    SweepBurstWindow& window = OpenSweepWindow(run);
+    Pick(window.ModeBox(), window_mode::Am);
+    QVERIFY(window.FieldBox(SweepField::AmDepth)->isVisible());
+    QVERIFY(!window.StopBox()->isVisible());
+    QVERIFY(!window.FieldBox(SweepField::FmDeviation)->isVisible());
+    Type(window.FieldBox(SweepField::AmDepth), QStringLiteral("50"));
+    Type(window.FieldBox(SweepField::ModulatingFrequency), QStringLiteral("100"));
+    const Modulation& entered = Model(run).Params().modulation;
+    QCOMPARE(entered.mode, modulation_mode::Am);
+    QCOMPARE(entered.amDepth, 50.0);
+    QCOMPARE(entered.am.frequency, 100.0);
+    // The realised values before the Start, in the window and the main window.
+    const QString played = QStringLiteral("AM 50.0 % at 100.000 Hz on 10.0000 kHz");
+    QVERIFY2(Waited([&] { return window.PlayedLabel()->text() == played; }),
+             qPrintable(window.PlayedLabel()->text() + " / " + window.NoteLabel()->text()));
+    QVERIFY(window.PlayedLabel()->isVisible());
+    QVERIFY2(Waited([&] {
+                 return run.Main().SweepIndicator()->text() ==
+                        QStringLiteral("Modulation: ") + played;
+             }),
+             qPrintable(run.Main().SweepIndicator()->text()));
+
+    QVERIFY(ClickStart(run));
+    QCOMPARE(run.Shown().size(), size_t{0});
+    const ModulationPlan plan = Model(run).Params().modulationPlan;
+    QVERIFY(plan.planned);
+    const auto read = boardsim::ReadLatestRecord(run.env.SimFolder());
+    QVERIFY2(read.record, read.error.c_str());
+    const auto& codes = read.record->codes;
+    QCOMPARE(read.record->clock, plan.clock);
+    // The envelope: the peak of each carrier period runs between 0.25 and 0.75 of
+    // the full swing around the middle, at 100 Hz.
+    const auto [low, high] = std::minmax_element(codes.begin(), codes.end());
+    const double middle = (*low + *high) / 2.0;
+    const auto periodPoints = static_cast<std::size_t>(std::lround(plan.clock / plan.carrier));
+    QVERIFY(periodPoints >= 10);
+    std::vector<double> peaks;
+    for (std::size_t at = 0; at + periodPoints <= codes.size(); at += periodPoints) {
+        const auto top =
+            std::max_element(codes.begin() + static_cast<std::ptrdiff_t>(at),
+                             codes.begin() + static_cast<std::ptrdiff_t>(at + periodPoints));
+        peaks.push_back(*top - middle);
+    }
+    const auto [least, most] = std::minmax_element(peaks.begin(), peaks.end());
+    // 0.75 of the half swing at the top, 0.25 / 0.75 of it at the bottom.
+    QVERIFY2(std::fabs(*least / *most - 1.0 / 3.0) < 0.02,
+             qPrintable(QString::number(*least / *most)));
+    QCOMPARE(static_cast<double>(peaks.size()),
+             std::round(static_cast<double>(codes.size()) / plan.clock * plan.carrier));
+    QVERIFY(std::fabs(plan.modulating - 100) < 0.1);
+}
+
+void SweepBurstWindowTest::turningOneOnTurnsTheOthersOffAndSaysSo() {
+    Run run;
+    SweepBurstWindow& window = StartWithSine(run);
+    // One key step each: from the burst down to AM, and back up.
+    Pick(window.ModeBox(), window_mode::Burst);
+    QCOMPARE(Model(run).Params().sweepBurst.mode, sweep_mode::Burst);
+    Pick(window.ModeBox(), window_mode::Am);
+    QCOMPARE(Model(run).Params().sweepBurst.mode, sweep_mode::Off);
+    QCOMPARE(Model(run).Params().modulation.mode, modulation_mode::Am);
+    const QString said = QStringLiteral("AM is on, so Burst is off");
+    QVERIFY2(window.NoteLabel()->text().startsWith(said), qPrintable(window.NoteLabel()->text()));
+    QVERIFY(window.NoteLabel()->isVisible());
+    QVERIFY(run.Main().StatusPanelText(1).startsWith(said));
+    // The burst turns the modulation off, said the same way.
+    Pick(window.ModeBox(), window_mode::Burst);
+    QCOMPARE(Model(run).Params().modulation.mode, modulation_mode::Off);
+    QCOMPARE(Model(run).Params().sweepBurst.mode, sweep_mode::Burst);
+    QVERIFY2(window.NoteLabel()->text().startsWith(QStringLiteral("Burst is on, so AM is off")),
+             qPrintable(window.NoteLabel()->text()));
+    // Off turns everything off and the note goes.
+    Pick(window.ModeBox(), window_mode::Off);
+    QCOMPARE(Model(run).Params().sweepBurst.mode, sweep_mode::Off);
+    QVERIFY(!window.NoteLabel()->isVisible());
+    // The modulation's values stay entered: FM again brings them back.
+    Pick(window.ModeBox(), window_mode::Am + 1);
+    Type(window.FieldBox(SweepField::FmDeviation), QStringLiteral("1k"));
+    Pick(window.ModeBox(), window_mode::Off);
+    Pick(window.ModeBox(), window_mode::Am + 1);
+    QCOMPARE(window.FieldBox(SweepField::FmDeviation)->text(), QStringLiteral("1.00000 kHz"));
+}
+
+void SweepBurstWindowTest::aModulationThatDoesNotFitSaysWhatWould() {
+    Run run;
+    SweepBurstWindow& window = StartWithSine(run);
+    Pick(window.ModeBox(), window_mode::Am);
+    // A thousandth of a hertz under a 1 kHz carrier: a million carrier periods.
+    Type(window.FieldBox(SweepField::ModulatingFrequency), QStringLiteral("1m"));
+    QVERIFY2(Waited([&] {
+                 return window.NoteLabel()->text().contains(
+                     QStringLiteral("The modulation does not fit this board."));
+             }),
+             qPrintable(window.NoteLabel()->text()));
+    QVERIFY2(window.NoteLabel()->text().contains(QStringLiteral("modulating frequency from")),
+             qPrintable(window.NoteLabel()->text()));
+    QCOMPARE(window.PlayedLabel()->text(), QStringLiteral("does not fit, nothing plays"));
+    QVERIFY(
+        run.Main().SweepIndicator()->text().startsWith(QStringLiteral("Modulation: does not fit")));
+}
+
+void SweepBurstWindowTest::savedSetsKeepTheirModulationAndShape() {
+    Run run;
+    SweepBurstWindow& window = StartWithSine(run);
+    Pick(window.ModeBox(), window_mode::Am);
+    Type(window.FieldBox(SweepField::AmDepth), QStringLiteral("80"));
+    Type(window.FieldBox(SweepField::ModulatingFrequency), QStringLiteral("50"));
+    WaveShape shape;
+    shape.startPhase = 90;
+    Model(run).SetShape(shape);
+    TForm5& saving = *run.windows->Saving();
+    QTest::mouseClick(saving.Form().SaveButton, Qt::LeftButton); // "signal0": AM, 90°
+    Pick(window.ModeBox(), window_mode::Off);
+    Model(run).SetShape(WaveShape{});
+    QTest::mouseClick(saving.Form().SaveButton, Qt::LeftButton); // "signal1": plain
+    const std::string store = saving.Signals().Store().Path();
+    QCOMPARE(std::filesystem::file_size(store), std::uintmax_t{2 * 88});
+
+    saving.Signals().ShowRecord(0);
+    QCOMPARE(saving.Form().SweepText->text(),
+             QStringLiteral("Modulation: AM 80.0 % at 50.0000 Hz on 1.00000 kHz"));
+    QVERIFY(saving.Signals().ApplySelected());
+    QCOMPARE(Model(run).Params().modulation.mode, modulation_mode::Am);
+    QCOMPARE(Model(run).Params().modulation.amDepth, 80.0);
+    QCOMPARE(Model(run).Params().modulation.am.frequency, 50.0);
+    QCOMPARE(Model(run).Params().shape.startPhase, 90.0);
+    QCOMPARE(window.ModeBox()->currentIndex(), window_mode::Am);
+
+    saving.Signals().ShowRecord(1);
+    QVERIFY(saving.Signals().ApplySelected());
+    QCOMPARE(Model(run).Params().modulation.mode, modulation_mode::Off);
+    QCOMPARE(Model(run).Params().shape, WaveShape{});
+    QCOMPARE(window.ModeBox()->currentIndex(), window_mode::Off);
+}

@@ -1,7 +1,7 @@
 // A picture of every window of the program in both languages, as the README shows
 // them: the main window (plain, and playing a sweep), the keyboard, the options,
 // the extended parameters, the saved signals, the file settings, the sweep and
-// burst window and the message log (the preview's pictures: preview_window_test).
+// burst window (sweep and AM) and the message log (the preview's pictures: preview_window_test).
 // Each window is shown as the operator opens it, with its texts in the language
 // asked for; with GENERATOR_WINDOW_SHOTS naming a folder the pictures are written
 // there as small PNG files (256 colours), e.g.
@@ -121,7 +121,15 @@ void WindowPicturesTest::everyWindow() {
     QVERIFY(!saving.Form().SweepText->text().isEmpty());
     Picture(saving, "saving" + suffix);
     saving.hide();
-    sweep.Entry().SetMode(sweep_mode::Off);
+
+    // The same window in AM, with what plays.
+    sweep.Entry().SetMode(window_mode::Am);
+    QVERIFY(Waited([&] {
+        return sweep.PlayedLabel()->text().startsWith(english ? QStringLiteral("AM ")
+                                                              : QStringLiteral("АМ "));
+    }));
+    Picture(sweep, "modulation" + suffix);
+    sweep.Entry().SetMode(window_mode::Off);
     sweep.hide();
 
     // The keyboard, the extended parameters, the options at the interface page.

@@ -24,8 +24,10 @@
 
 namespace windowtest {
 
-// Timeouts of the waits below, milliseconds.
-inline constexpr int kWaitMs = 10000;
+// Timeouts of the waits below, milliseconds: generous, since a start on a board of
+// 16M samples takes seconds under the sanitizers on a busy machine; a state reached
+// sooner ends the wait at once.
+inline constexpr int kWaitMs = 60000;
 
 // The number of a realised-value label: "12.3456 kHz" with unit "Hz" is 12345.6.
 inline double LabelValue(const QString& text, const QString& unit) {

@@ -12,6 +12,12 @@ double PeakOf(double off, double a) {
     return minus <= plus ? plus : minus;
 }
 
+// The clock the board plays a plan at: its own (a float, as the board gives it back),
+// or the library's when the board has not said.
+double PlayedClock(float boardClock, double libraryClock) {
+    return boardClock > 0 ? static_cast<double>(boardClock) : libraryClock;
+}
+
 } // namespace
 
 UndulaShape ShapeRecordOf(const SignalParameters& p) {
@@ -249,7 +255,7 @@ SweepBurstPlan SweepBurstPlanOf(const SignalPlan& plan, float boardClock) {
         return shown;
     }
     // The board plays at its own (float) clock: times and frequencies scale with it.
-    const double clock = boardClock > 0 ? static_cast<double>(boardClock) : r.clock;
+    const double clock = PlayedClock(boardClock, r.clock);
     const double scale = clock / r.clock;
     shown.clock = clock;
     shown.points = r.points;
@@ -275,7 +281,7 @@ ShapePlan ShapePlanOf(const SignalPlan& plan, float boardClock) {
     }
     shown.shaped = true;
     // Times scale with the clock the board plays at; shares do not.
-    const double clock = boardClock > 0 ? static_cast<double>(boardClock) : r.clock;
+    const double clock = PlayedClock(boardClock, r.clock);
     const double scale = r.clock / clock;
     shown.symmetry = r.symmetry;
     shown.dutyCycle = r.dutyCycle;
@@ -302,7 +308,7 @@ ModulationPlan ModulationPlanOf(const SignalPlan& plan, float boardClock) {
     }
     // The board plays at its own (float) clock: frequencies scale with it, times
     // (the PWM widths) against it.
-    const double clock = boardClock > 0 ? static_cast<double>(boardClock) : r.clock;
+    const double clock = PlayedClock(boardClock, r.clock);
     const double scale = clock / r.clock;
     shown.clock = clock;
     shown.points = r.points;

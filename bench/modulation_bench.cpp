@@ -8,6 +8,11 @@
 //   x_sine      modulation time / sine time through Undula (lower is better)
 //   mod_ms, sine_ms  median times through Undula
 //   Msamples_s  samples per second of the modulation, in millions
+//
+// Goal: at most 5 times the sine's time. Each modulated point takes two sines in
+// closed form (carrier and envelope or phase) in vector lanes, where the sine
+// steps one rotation; the existing kinds run between the sine's time (sweeps) and
+// about 4.6 times it (Gaussian noise) in synthesis_bench.
 
 #include "bench/summary_reporter.h"
 #include "signal/iundula_mod.h"
@@ -154,8 +159,8 @@ int main(int argc, char** argv) {
                                      {"mod_ms", "mod ms", 1},
                                      {"sine_ms", "sine ms", 1}},
                                     {{"AM through the library, 16M points, time over the 16M sine",
-                                      "modulation_vs_sine/am/16777216", "x_sine", 40, true},
+                                      "modulation_vs_sine/am/16777216", "x_sine", 5, true},
                                      {"FM through the library, 16M points, time over the 16M sine",
-                                      "modulation_vs_sine/fm/16777216", "x_sine", 40, true}});
+                                      "modulation_vs_sine/fm/16777216", "x_sine", 5, true}});
     return bench::RunAll(argc, argv, reporter, "modulation_bench");
 }

@@ -1,5 +1,7 @@
 #include "signal/chirp.h"
 
+#include "signal/avx2_codes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -118,17 +120,6 @@ void StepsPlain(LaneState& l, int64_t groups, const Coding& c, int16_t* out,
 
 #if defined(__SSE2__)
 
-void AddExtremes(__m128i lowest, __m128i highest, codes::Extremes& extremes) {
-    alignas(16) int16_t low8[8];
-    alignas(16) int16_t high8[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(low8), lowest);
-    _mm_store_si128(reinterpret_cast<__m128i*>(high8), highest);
-    for (int j = 0; j < 8; ++j) {
-        extremes.Add(low8[j]);
-        extremes.Add(high8[j]);
-    }
-}
-
 // ---- SSE2: two lanes per register, four registers per quantity.
 
 struct Sse2Coder {
@@ -224,32 +215,13 @@ void StepsSse2(LaneState& l, int64_t groups, const Coding& c, int16_t* out, bool
             TurnBySeries(v.r3, v.i3, x3, growth);
         }
     }
-    AddExtremes(lowest, highest, extremes);
+    codes::AddExtremes(lowest, highest, extremes);
 }
 
 // ---- AVX2: four lanes per register, two registers per quantity.
 
-struct Avx2Coder {
-    __m256d scale, offset, half, sign, low, high;
-    __m128i base;
-};
-
-[[gnu::target("avx2"), gnu::always_inline]] inline Avx2Coder MakeAvx2Coder(const Coding& c) {
-    return {_mm256_set1_pd(c.scale),
-            _mm256_set1_pd(c.offset),
-            _mm256_set1_pd(0.5),
-            _mm256_set1_pd(-0.0),
-            _mm256_set1_pd(c.coder.LowRel()),
-            _mm256_set1_pd(c.coder.HighRel()),
-            _mm_set1_epi32(c.coder.Base())};
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline __m128i Avx2Codes(const Avx2Coder& k,
-                                                                     __m256d s) {
-    const __m256d level = _mm256_add_pd(_mm256_mul_pd(k.scale, s), k.offset);
-    const __m256d y = _mm256_add_pd(level, _mm256_or_pd(k.half, _mm256_and_pd(level, k.sign)));
-    return _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_max_pd(_mm256_min_pd(y, k.high), k.low)),
-                         k.base);
+[[gnu::target("avx2"), gnu::always_inline]] inline codes::Avx2Coder MakeAvx2Coder(const Coding& c) {
+    return codes::MakeAvx2Coder(c.scale, c.offset, c.coder);
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline void Rotate(__m256d& ar, __m256d& ai, __m256d br,
@@ -274,7 +246,7 @@ struct Avx2Coder {
 template <Recurrence R>
 [[gnu::target("avx2")]] void StepsAvx2(LaneState& l, int64_t groups, const Coding& c, int16_t* out,
                                        bool stream, codes::Extremes& extremes) {
-    const Avx2Coder coder = MakeAvx2Coder(c);
+    const codes::Avx2Coder coder = MakeAvx2Coder(c);
     // Lanes 0-3 and 4-7, each register a variable of its own so that the
     // recurrences stay in registers.
     __m256d zr0 = _mm256_load_pd(l.zr), zr1 = _mm256_load_pd(l.zr + 4);
@@ -290,7 +262,8 @@ template <Recurrence R>
     __m128i lowest = _mm_set1_epi16(static_cast<int16_t>(extremes.lowest));
     __m128i highest = _mm_set1_epi16(static_cast<int16_t>(extremes.highest));
     for (int64_t g = 0; g < groups; ++g) {
-        const __m128i eight = _mm_packs_epi32(Avx2Codes(coder, zi0), Avx2Codes(coder, zi1));
+        const __m128i eight =
+            _mm_packs_epi32(codes::Avx2Codes(coder, zi0), codes::Avx2Codes(coder, zi1));
         if (stream)
             _mm_stream_si128(reinterpret_cast<__m128i*>(out + g * Lanes), eight);
         else
@@ -313,7 +286,7 @@ template <Recurrence R>
     // The scalar code that follows must not run with the upper halves of the vector
     // registers in use (each of its instructions would wait on them).
     _mm256_zeroupper();
-    AddExtremes(lowest, highest, extremes);
+    codes::AddExtremes(lowest, highest, extremes);
 }
 
 // ---- AVX-512: the eight lanes in one register per quantity.
@@ -380,7 +353,7 @@ template <Recurrence R>
         }
     }
     _mm256_zeroupper(); // as in StepsAvx2
-    AddExtremes(lowest, highest, extremes);
+    codes::AddExtremes(lowest, highest, extremes);
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

@@ -1,6 +1,8 @@
 #include "signal/modulation.h"
 
 #include "signal/extension_plan.h"
+#include "signal/generation_options.h"
+#include "signal/modulation_kernel.h"
 #include "signal/modulation_plan.h"
 #include "signal/waveform_math.h"
 
@@ -17,7 +19,7 @@ double Fraction(double x) {
 // Points written between two looks at the stop flag.
 constexpr int64_t StopCheck = 65536;
 // Bodies of at least this many points are written on two threads.
-constexpr int64_t ParallelLength = int64_t{1} << 20;
+constexpr int64_t ParallelLength = int64_t{1} << 18;
 
 int32_t MinPoints(const UndulaModulation& m) {
     if (m.minPointsPerPeriod == 0)
@@ -31,33 +33,29 @@ bool NonNegativeFinite(double value) {
 
 } // namespace
 
-double ModulationLaw::LevelAt(int64_t kn, int64_t mn) const {
-    const auto l = static_cast<double>(length);
-    const double u = static_cast<double>(mn) / l;
-    double p = static_cast<double>(kn) / l + phase;
-    const int32_t form = mode == ModulationFsk ? static_cast<int32_t>(ShapeSquare) : shape;
+double ModulationLaw::UnitLevelAt(int64_t kn, int64_t mn) const {
+    const double u = static_cast<double>(mn) * reciprocal;
+    double p = static_cast<double>(kn) * reciprocal + phase;
+    double a = 1;
+    double c = width;
     switch (mode) {
-    case ModulationAm: {
-        const double s = modlaw::Shape(form, u);
-        const double envelope = suppressed ? depth * s / std::max(1.0, depth)
-                                           : (1 + depth * s) / std::max(2.0, 1 + depth);
-        return offset + scale * envelope * modlaw::CarrierLevel(carrier, Fraction(p), 0);
-    }
+    case ModulationAm:
+        a = envelopeBase + envelopeSlope * modlaw::Shape(shape, u);
+        break;
     case ModulationFm:
     case ModulationFsk:
-        p += phaseDeviation * modlaw::ShapeIntegral(form, u);
+        p = p + phaseDeviation * modlaw::ShapeIntegral(shape, u);
         break;
     case ModulationPm:
-        p += phaseDeviation * modlaw::Shape(form, u);
+        p = p + phaseDeviation * modlaw::Shape(shape, u);
         break;
-    case ModulationPwm: {
-        const double fraction = width + widthDeviation * modlaw::Shape(form, u);
-        return offset + scale * modlaw::CarrierLevel(modlaw::Carrier::Pulse, Fraction(p), fraction);
-    }
+    case ModulationPwm:
+        c = width + widthDeviation * modlaw::Shape(shape, u);
+        break;
     default:
         break;
     }
-    return offset + scale * modlaw::CarrierLevel(carrier, Fraction(p), 0);
+    return a * modlaw::CarrierLevel(carrier, Fraction(p), c);
 }
 
 bool ModulationSignal::Valid(const UndulaRequest& request) {
@@ -218,15 +216,23 @@ ModulationLaw ModulationSignal::Law(double phase) const {
     const UndulaModulation& m = modulation_;
     ModulationLaw law;
     law.mode = m.mode;
-    law.shape = m.shape;
+    law.shape = m.mode == ModulationFsk ? static_cast<int32_t>(ShapeSquare) : m.shape;
     law.carrier = carrier_;
     law.length = std::max<int64_t>(length_, 1);
     law.carrierCycles = carrierCycles_;
     law.modulatingCycles = modulatingCycles_;
-    law.depth = m.depth / 100;
-    law.suppressed = m.carrierSuppressed != 0;
+    law.reciprocal = 1 / static_cast<double>(law.length);
     law.phase = wavemath::NormalisedPhase(phase) / wavemath::TwoPi;
     switch (m.mode) {
+    case ModulationAm: {
+        // (1 + m s) / max(2, 1 + m), or with the carrier suppressed m s / max(1, m).
+        const double depth = m.depth / 100;
+        const bool suppressed = m.carrierSuppressed != 0;
+        const double divisor = suppressed ? std::max(1.0, depth) : std::max(2.0, 1 + depth);
+        law.envelopeBase = suppressed ? 0 : 1 / divisor;
+        law.envelopeSlope = depth / divisor;
+        break;
+    }
     case ModulationFm:
         law.phaseDeviation = deviation_ / modulatingFrequency_;
         break;
@@ -251,23 +257,14 @@ bool ModulationSignal::WriteBody(const ModulationLaw& law, const codes::LevelCod
                                  int64_t from, int64_t to, int16_t* out,
                                  codes::Extremes& extremes) const {
     const int64_t l = law.length;
-    int64_t kn = law.carrierCycles * from % l;
-    int64_t mn = law.modulatingCycles * from % l;
     for (int64_t n = from; n < to;) {
         if (Stopped())
             return false;
-        const int64_t end = std::min(to, n + StopCheck);
-        for (; n < end; ++n) {
-            const int32_t code = coder(law.LevelAt(kn, mn));
-            *out++ = static_cast<int16_t>(code);
-            extremes.Add(code);
-            kn += law.carrierCycles;
-            if (kn >= l)
-                kn -= l;
-            mn += law.modulatingCycles;
-            if (mn >= l)
-                mn -= l;
-        }
+        const int64_t count = std::min(to - n, StopCheck);
+        modkernel::WriteCodes(law, coder, law.carrierCycles * n % l, law.modulatingCycles * n % l,
+                              count, out, extremes);
+        out += count;
+        n += count;
     }
     return true;
 }
@@ -283,7 +280,7 @@ int32_t ModulationSignal::Generate(int16_t* buffer, int32_t base, int32_t bits, 
     int16_t* body = buffer + lead;
     codes::Extremes extremes{first, first};
     bool done = true;
-    if (length_ >= ParallelLength) {
+    if (length_ >= ParallelLength && generation::SecondThread()) {
         const int64_t half = length_ / 2;
         codes::Extremes second{first, first};
         bool secondDone = true;

@@ -12,25 +12,34 @@
 #include <cstdint>
 
 // The planned law of every point: level(n) from the integer phase counters
-// K n mod L and M n mod L, so that it repeats exactly after L points.
+// K n mod L and M n mod L, so that it repeats exactly after L points. With
+// u = (M n mod L) / L and p = (K n mod L) / L + phase, both in cycles, the level is
+//   offset + scale x (a(u) x w(frac(p + b(u)), c(u)))
+// where AM sets the envelope a, FM, PM and FSK the phase offset b and PWM the
+// pulse's width c; the other two keep a = 1, b = 0, c = width. The scalar LevelAt
+// and the vector kernel (modulation_kernel.h) evaluate it with the same operations
+// in the same order, so they write the same codes.
 struct ModulationLaw {
     int32_t mode = ModulationOff;
-    int32_t shape = ShapeSine;
+    int32_t shape = ShapeSine; // the modulating shape (FSK: the square)
     modlaw::Carrier carrier = modlaw::Carrier::Sine;
     int64_t length = 1;           // L
     int64_t carrierCycles = 0;    // K
     int64_t modulatingCycles = 0; // M
-    double depth = 0;             // AM: m (fraction)
-    bool suppressed = false;      // AM: DSSC
-    double phaseDeviation = 0;    // cycles: FM D / fm, PM degrees / 360, FSK -(fh - fc) / 2 / rate
-    double width = 0;             // PWM: centre width in carrier periods
-    double widthDeviation = 0;    // PWM: in carrier periods
-    double phase = 0;             // cycles added to the carrier's (Start's phase)
-    double scale = 1;             // polarity scaling (sine's)
+    double reciprocal = 1;        // 1 / L
+    double envelopeBase = 1;      // AM: a = envelopeBase + envelopeSlope x s(u)
+    double envelopeSlope = 0;
+    double phaseDeviation = 0; // cycles: FM D / fm, PM degrees / 360, FSK -(fh - fc) / 2 / rate
+    double width = 0;          // pulse width in carrier periods (PWM: the centre)
+    double widthDeviation = 0; // PWM: in carrier periods
+    double phase = 0;          // cycles added to the carrier's (Start's phase)
+    double scale = 1;          // polarity scaling (sine's)
     double offset = 0;
 
+    // a(u) x w(...): the level before the polarity scaling.
+    double UnitLevelAt(int64_t kn, int64_t mn) const;
     // Level of the point whose counters are `kn` (K n mod L) and `mn` (M n mod L).
-    double LevelAt(int64_t kn, int64_t mn) const;
+    double LevelAt(int64_t kn, int64_t mn) const { return offset + scale * UnitLevelAt(kn, mn); }
     // Level of point n (any n >= 0).
     double Level(int64_t n) const {
         return LevelAt(carrierCycles * (n % length) % length,

@@ -13,6 +13,7 @@
 namespace modlaw {
 
 inline constexpr double TwoPi = 2 * std::numbers::pi;
+inline constexpr double InverseTwoPi = 0.5 * std::numbers::inv_pi;
 
 // sin(2 pi x) for any finite x: x is brought into [-1/4, 1/4] by the symmetries of
 // the sine, and the Taylor series to the 15th power is summed there (its remainder
@@ -79,7 +80,7 @@ inline double ShapeIntegral(int32_t shape, double u) {
     case ShapeDownRamp:
         return u - u * u;
     default:
-        return (1 - SinCycles(u + 0.25)) / TwoPi; // cos 2 pi u
+        return (1 - SinCycles(u + 0.25)) * InverseTwoPi; // (1 - cos 2 pi u) / 2 pi
     }
 }
 

@@ -1,5 +1,6 @@
 #include "signal/sine.h"
 
+#include "signal/avx2_codes.h"
 #include "signal/code_kernels.h"
 #include "signal/generation_options.h"
 
@@ -98,27 +99,6 @@ void WriteChain(const Rotation& rotation, const Levels& levels, double s, double
 }
 
 #if defined(__x86_64__)
-// The constants of the AVX2 lanes' codes.
-struct Avx2Coder {
-    __m256d scale;
-    __m256d offset;
-    __m256d half;
-    __m256d sign;
-    __m256d low;
-    __m256d high;
-    __m128i base;
-};
-
-// Four codes: the level rounded half away from zero (0.5 with the level's sign
-// added), clamped, truncated, the base added; as codesOf in WriteLanes.
-__attribute__((target("avx2"), always_inline)) inline __m128i CodesAvx2(const Avx2Coder& c,
-                                                                        __m256d s) {
-    const __m256d level = _mm256_add_pd(_mm256_mul_pd(c.scale, s), c.offset);
-    const __m256d y = _mm256_add_pd(level, _mm256_or_pd(c.half, _mm256_and_pd(level, c.sign)));
-    return _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_max_pd(_mm256_min_pd(y, c.high), c.low)),
-                         c.base);
-}
-
 // WriteLanes with AVX2: the eight lanes in two registers of four, the same
 // operations as the SSE2 loop lane for lane, so the same codes.
 __attribute__((target("avx2"))) void WriteLanesAvx2(const Rotation& rotation, const Levels& levels,
@@ -126,13 +106,7 @@ __attribute__((target("avx2"))) void WriteLanesAvx2(const Rotation& rotation, co
                                                     int64_t groups, codes::Extremes& extremes) {
     const __m256d cs = _mm256_set1_pd(rotation.laneCs);
     const __m256d ss = _mm256_set1_pd(rotation.laneSs);
-    const Avx2Coder coder{_mm256_set1_pd(levels.scale),
-                          _mm256_set1_pd(levels.offset),
-                          _mm256_set1_pd(0.5),
-                          _mm256_set1_pd(-0.0),
-                          _mm256_set1_pd(levels.coder.LowRel()),
-                          _mm256_set1_pd(levels.coder.HighRel()),
-                          _mm_set1_epi32(levels.coder.Base())};
+    const codes::Avx2Coder coder = codes::MakeAvx2Coder(levels.scale, levels.offset, levels.coder);
     __m256d s0 = _mm256_loadu_pd(s);
     __m256d s1 = _mm256_loadu_pd(s + 4);
     __m256d k0 = _mm256_loadu_pd(k);
@@ -140,7 +114,8 @@ __attribute__((target("avx2"))) void WriteLanesAvx2(const Rotation& rotation, co
     __m128i lowest = _mm_set1_epi16(static_cast<int16_t>(extremes.lowest));
     __m128i highest = _mm_set1_epi16(static_cast<int16_t>(extremes.highest));
     for (int64_t g = 0; g < groups; ++g) {
-        const __m128i eight = _mm_packs_epi32(CodesAvx2(coder, s0), CodesAvx2(coder, s1));
+        const __m128i eight =
+            _mm_packs_epi32(codes::Avx2Codes(coder, s0), codes::Avx2Codes(coder, s1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * Lanes), eight);
         lowest = _mm_min_epi16(lowest, eight);
         highest = _mm_max_epi16(highest, eight);

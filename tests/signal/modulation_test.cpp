@@ -5,7 +5,10 @@
 // codes; the phase across the repetition; the plan's nearest fit, its limits and
 // the records that are refused; the library unchanged once modulation is off.
 
+#include "signal/generation_options.h"
 #include "signal/iundula_mod.h"
+#include "signal/modulation.h"
+#include "signal/modulation_kernel.h"
 #include "signal/modulation_law.h"
 #include "signal/modulation_plan.h"
 #include "signal/undula.h"
@@ -560,6 +563,100 @@ TEST(ModulationPlan, SearchStaysWithinTheBudgetOnTheSynthesiser) {
     EXPECT_LT(fit.error, 1e-7);
     EXPECT_EQ(fit.length % 1, 0);
     EXPECT_DOUBLE_EQ(fit.highestFrequency, 1e7);
+}
+
+// The vector lanes against the point-by-point law: every mode, modulating shape and
+// carrier, runs that start anywhere in the repetition and end off the lanes' groups,
+// counters that wrap, levels clamped at both ends of the code range and the level
+// exactly between two codes. Every code and the extremes must be the same.
+TEST(ModulationKernel, VectorLanesWriteThePointByPointCodes) {
+    struct Law {
+        int32_t mode;
+        modlaw::Carrier carrier;
+    };
+    const Law laws[] = {
+        {ModulationAm, modlaw::Carrier::Sine},      {ModulationAm, modlaw::Carrier::Triangle},
+        {ModulationAm, modlaw::Carrier::RisingSaw}, {ModulationAm, modlaw::Carrier::Meander},
+        {ModulationFm, modlaw::Carrier::Sine},      {ModulationFm, modlaw::Carrier::FallingSaw},
+        {ModulationPm, modlaw::Carrier::Sine},      {ModulationPm, modlaw::Carrier::Triangle},
+        {ModulationFsk, modlaw::Carrier::Sine},     {ModulationPwm, modlaw::Carrier::Pulse}};
+    struct Scaling {
+        double scale, offset;
+        int32_t low, high;
+    };
+    const Scaling scalings[] = {{4000, 0, -8192, 8191},   // inside the range
+                                {9000, 500, -8192, 8191}, // clamped at both ends
+                                {0.5, 0.5, -8192, 8191}}; // levels on the half codes
+    for (const Law& l : laws) {
+        for (int32_t shape = 0; shape < ModulatingShapeCount; ++shape) {
+            for (const Scaling& scaling : scalings) {
+                SCOPED_TRACE(Name(l.mode, shape) + " carrier " +
+                             std::to_string(static_cast<int>(l.carrier)) + " scale " +
+                             std::to_string(scaling.scale));
+                ModulationLaw law;
+                law.mode = l.mode;
+                law.shape = shape;
+                law.carrier = l.carrier;
+                law.length = 10'007;
+                law.carrierCycles = 1'001;
+                law.modulatingCycles = 13;
+                law.reciprocal = 1.0 / 10'007;
+                law.envelopeBase = 1 / 2.2;
+                law.envelopeSlope = 1.2 / 2.2;
+                law.phaseDeviation = l.mode == ModulationPm ? 0.25 : 7.5;
+                law.width = 0.4;
+                law.widthDeviation = 0.2;
+                law.phase = 0.3;
+                law.scale = scaling.scale;
+                law.offset = scaling.offset;
+                const codes::LevelCoder coder(0, scaling.low, scaling.high);
+                for (const int64_t start : {int64_t{0}, int64_t{5}, int64_t{9'999}}) {
+                    const int64_t count = 2 * law.length + 3; // wraps twice, not 8-aligned
+                    const int64_t kn = law.carrierCycles * start % law.length;
+                    const int64_t mn = law.modulatingCycles * start % law.length;
+                    std::vector<int16_t> fast(static_cast<size_t>(count));
+                    std::vector<int16_t> plain(fast.size());
+                    codes::Extremes fastExtremes{32767, -32768};
+                    codes::Extremes plainExtremes{32767, -32768};
+                    modkernel::WriteCodes(law, coder, kn, mn, count, fast.data(), fastExtremes);
+                    modkernel::WriteCodesScalar(law, coder, kn, mn, count, plain.data(),
+                                                plainExtremes);
+                    const auto differ = std::mismatch(fast.begin(), fast.end(), plain.begin());
+                    EXPECT_EQ(differ.first, fast.end())
+                        << "start " << start << ", first difference at point "
+                        << (differ.first - fast.begin());
+                    EXPECT_EQ(fastExtremes.lowest, plainExtremes.lowest);
+                    EXPECT_EQ(fastExtremes.highest, plainExtremes.highest);
+                }
+            }
+        }
+    }
+}
+
+// A whole buffer through the signal object: the vector lanes and the second thread
+// write the same codes as the portable single-threaded path.
+TEST(ModulationKernel, VectorPathsAndThreadsWriteTheSameBuffer) {
+    Board board;
+    board.capacity = 1 << 22;
+    for (const int32_t mode : {ModulationAm, ModulationFm, ModulationPwm}) {
+        SCOPED_TRACE(mode);
+        UndulaModulation m = Modulation(mode, ShapeTriangle, 50);
+        m.depth = 70;
+        m.deviation = mode == ModulationPwm ? 10e-6 : 50'000;
+        UndulaRequest request = Carrier(mode == ModulationPwm ? KindPulse : KindSine, 1e6);
+        request.duration = 0.5e-6;
+        if (mode == ModulationPwm)
+            request.frequency = 2e4;
+        generation::SetVectors(generation::Vectors::Portable);
+        generation::SetSecondThread(false);
+        const Played portable = Play(m, request, board, 1.0);
+        generation::SetVectors(generation::Vectors::Best);
+        generation::SetSecondThread(true);
+        const Played best = Play(m, request, board, 1.0);
+        ASSERT_EQ(portable.prepared, 1);
+        ASSERT_GE(portable.result.bodyPoints, 1 << 20); // long enough for two threads
+        EXPECT_TRUE(portable.codes == best.codes);
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,9 +22,14 @@ namespace samplecopy {
 // buffer is stored around the caches.
 constexpr std::size_t kAroundCachesFrom = std::size_t{1} << 21;
 
-// Copies from[0 .. count) to to[0 .. count) storing around the caches (the ranges
-// must not overlap). The stores are complete, as plain stores are, when it returns.
-inline void CopyAroundCaches(int16_t* to, const int16_t* from, std::size_t count) {
+// From this many samples (16 MiB) a copy is split between two threads: one core
+// alone does not fill the memory bus with streaming stores.
+constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 23;
+
+// Copies from[0 .. count) to to[0 .. count) storing around the caches, on one
+// thread (the ranges must not overlap). The stores are complete, as plain stores
+// are, when it returns.
+inline void CopyAroundCachesHere(int16_t* to, const int16_t* from, std::size_t count) {
 #if defined(__SSE2__)
     std::size_t i = 0;
     // Whole 16-byte lines of the destination only.
@@ -39,6 +46,23 @@ inline void CopyAroundCaches(int16_t* to, const int16_t* from, std::size_t count
 #else
     std::copy(from, from + count, to);
 #endif
+}
+
+// CopyAroundCachesHere, the second half on a thread of its own from kTwoThreadsFrom
+// samples (joined before it returns; on one thread when none can be started).
+inline void CopyAroundCaches(int16_t* to, const int16_t* from, std::size_t count) {
+    if (count >= kTwoThreadsFrom) {
+        const std::size_t half = count / 2;
+        try {
+            std::thread second([=] { CopyAroundCachesHere(to + half, from + half, count - half); });
+            CopyAroundCachesHere(to, from, half);
+            second.join();
+            return;
+        } catch (const std::system_error&) {
+            // No thread: the whole copy here, below.
+        }
+    }
+    CopyAroundCachesHere(to, from, count);
 }
 
 } // namespace samplecopy

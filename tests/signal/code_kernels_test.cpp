@@ -243,13 +243,14 @@ TEST(Fill, WritesExactlyTheCount) {
 
 // The copy around the caches writes exactly the samples of a plain copy, whatever
 // the length and however the source and the destination lie against 16-byte lines
-// (a head and a tail are copied plainly).
+// (a head and a tail are copied plainly), on one thread or split between two.
 TEST(CopyAroundCaches, CopiesExactlyTheCount) {
-    std::vector<int16_t> source((1 << 21) + 32);
+    std::vector<int16_t> source(samplecopy::kTwoThreadsFrom + 32);
     for (size_t i = 0; i < source.size(); ++i)
         source[i] = static_cast<int16_t>(i * 7919 + 3);
-    for (const size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{15},
-                               size_t{16}, size_t{17}, size_t{1001}, size_t{1} << 21}) {
+    for (const size_t count :
+         {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{15}, size_t{16}, size_t{17},
+          size_t{1001}, size_t{1} << 21, samplecopy::kTwoThreadsFrom + 3}) {
         for (const auto& [from, to] :
              {std::pair{size_t{0}, size_t{0}}, std::pair{size_t{1}, size_t{0}},
               std::pair{size_t{0}, size_t{3}}, std::pair{size_t{5}, size_t{7}}}) {

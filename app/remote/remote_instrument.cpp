@@ -1,7 +1,31 @@
 #include "app/remote/remote_instrument.h"
 
+#include "app/board/board_selection.h"
 #include "app/remote/bindings/binding.h"
 #include "app/remote/scpi/errors.h"
+
+const RemoteInstrument::BoardIdentity& RemoteInstrument::Identity() {
+    const board::BoardSession& board = context_.board;
+    IADCDevice* driver = board.Driver();
+    if (identityRead_ && driver == identityDriver_ && board.SelectedId() == identityBoard_ &&
+        board.BoardOpened() == identityOpened_) {
+        return identity_;
+    }
+    int32_t serial = 0;
+    int32_t firmware = 0;
+    if (driver != nullptr) {
+        driver->Control(ctl::SerialNumber, &serial);
+        driver->Control(ctl::FirmwareVersion, &firmware);
+    }
+    identity_.serial = serial > 0 ? std::to_string(serial) : std::string("0");
+    const std::string version = board::FirmwareText(firmware);
+    identity_.firmware = version.empty() ? std::string("0") : version;
+    identityRead_ = true;
+    identityDriver_ = driver;
+    identityBoard_ = board.SelectedId();
+    identityOpened_ = board.BoardOpened();
+    return identity_;
+}
 
 std::size_t RemoteInstrument::MaxBlockBytes() const {
     const int32_t memory = context_.board.Information().memory;

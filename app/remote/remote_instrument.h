@@ -110,6 +110,15 @@ public:
     bool BoxesShown() const { return boxes_ != nullptr && !boxes_->Messages().empty(); }
     // The realised values of the parameters as they are now.
     void PlanNow();
+    // The open board's serial number and firmware as *IDN? tells them ("0" when
+    // the driver does not say). Read from the driver once for each driver, board
+    // chosen and board opened, so that a query never waits on a driver that is
+    // busy loading samples.
+    struct BoardIdentity {
+        std::string serial = "0";
+        std::string firmware = "0";
+    };
+    const BoardIdentity& Identity();
     // A text of the table in English.
     std::string Text(int id) const { return context_.texts ? context_.texts(id) : std::string(); }
     // A text the program shows in the operator's language, in English.
@@ -131,4 +140,10 @@ private:
     std::string displayText_;
     bool boxesInform_ = false;
     const RoutedDialogs::Scope* boxes_ = nullptr; // of the command being carried out
+    // Identity() and what it was read for.
+    BoardIdentity identity_;
+    bool identityRead_ = false;
+    const IADCDevice* identityDriver_ = nullptr;
+    int32_t identityBoard_ = 0;
+    bool identityOpened_ = false;
 };

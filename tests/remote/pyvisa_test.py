@@ -6,6 +6,7 @@ raw socket, and the board's play records show what it plays.
 Exit status 77 (skipped) without PyVISA."""
 
 import math
+import os
 import struct
 import sys
 import unittest
@@ -350,6 +351,25 @@ class PyVisaClient(InstrumentCase):
                                            datatype="h")
         self.generator.write("FUNC SIN;:FUNC USER")
         self.assertEqual(self.generator.query("FUNC?"), "ARB")
+        self.assertEqual(self.errors(), [])
+
+    def test_idn_tells_the_board_without_asking_the_driver_each_time(self):
+        journal = os.path.join(self.program.sim_out, "journal.txt")
+
+        def serial_reads():
+            with open(journal, errors="replace") as lines:
+                return [line for line in lines if "name=SerialNumber" in line]
+
+        first = self.generator.query("*IDN?").split(",")
+        before = serial_reads()
+        for _ in range(20):
+            self.assertEqual(self.generator.query("*IDN?").split(","), first)
+        self.assertEqual(len(serial_reads()), len(before))
+        # The serial number is the driver's.
+        self.assertTrue(before, "the driver was never asked for its serial number")
+        self.assertIn("value=%s " % first[2], before[-1])
+        self.assertEqual(first[0], "Quorvel LTD")
+        self.assertEqual(first[1], "KORD77PCI")
         self.assertEqual(self.errors(), [])
 
 

@@ -1,7 +1,6 @@
 // Common commands of IEEE 488.2 that reach the program: *IDN?, *RST, *TST?, *TRG.
 // (*CLS, *ESE, *ESR?, *OPC, *SRE, *STB? and *WAI are the session's own.)
 
-#include "app/board/board_selection.h"
 #include "app/board/generation_control.h"
 #include "app/params/modulation.h"
 #include "app/params/settings.h"
@@ -26,15 +25,9 @@ constexpr double kResetLoad = 50;        // ohms
 void Identify(RemoteInstrument& r, const scpi::Command&, scpi::Reply& reply) {
     reply.Text(r.Text(kMakerText));
     reply.Text(r.Context().settings.deviceName);
-    int32_t serial = 0;
-    int32_t firmware = 0;
-    if (IADCDevice* driver = r.Context().board.Driver()) {
-        driver->Control(ctl::SerialNumber, &serial);
-        driver->Control(ctl::FirmwareVersion, &firmware);
-    }
-    reply.Text(serial > 0 ? std::to_string(serial) : std::string("0"));
-    const std::string version = board::FirmwareText(firmware);
-    reply.Text(version.empty() ? std::string("0") : version);
+    const RemoteInstrument::BoardIdentity& identity = r.Identity();
+    reply.Text(identity.serial);
+    reply.Text(identity.firmware);
 }
 
 // *RST: the known state lab scripts expect of a function generator, whatever came

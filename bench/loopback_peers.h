@@ -2,7 +2,9 @@
 // The anchors of the remote benchmarks: plain peers on the loopback, each on a
 // thread of its own, that do nothing but what the network itself costs.
 //
-//   EchoServer  answers every line with the same line
+//   EchoServer  answers every line with the same line; on a thread of the
+//               benchmark, or in a process of its own as the program is (each
+//               round trip then wakes another process, as the program's does)
 //   Sink        reads and drops bytes; after the number of bytes it was told to
 //               expect, answers "1\n" (as "*OPC?" answers after an upload)
 //
@@ -11,7 +13,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,6 +33,10 @@ public:
     LoopbackPeer& operator=(const LoopbackPeer&) = delete;
     virtual ~LoopbackPeer() {
         stop_ = true;
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
         if (connection_ >= 0)
             ::shutdown(connection_, SHUT_RDWR);
         ::shutdown(listening_, SHUT_RDWR);
@@ -75,6 +83,22 @@ protected:
             Serve(connection_);
         });
     }
+    // Forks a process that accepts one client, hands it to Serve and ends; call
+    // before the benchmark starts any thread of its own.
+    void BeginProcess() {
+        child_ = ::fork();
+        if (child_ < 0)
+            throw std::runtime_error("fork failed");
+        if (child_ == 0) {
+            const int connection = ::accept(listening_, nullptr, nullptr);
+            if (connection >= 0) {
+                const int on = 1;
+                ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                Serve(connection);
+            }
+            ::_exit(0);
+        }
+    }
     virtual void Serve(int connection) = 0;
 
     static bool SendAll(int socket, const char* bytes, std::size_t size) {
@@ -95,11 +119,18 @@ private:
     std::atomic<int> connection_{-1};
     sockaddr_in address_{};
     std::thread thread_;
+    pid_t child_ = -1;
 };
 
 class EchoServer final : public LoopbackPeer {
 public:
-    EchoServer() { Begin(); }
+    enum class Place { Thread, Process };
+    explicit EchoServer(Place place = Place::Thread) {
+        if (place == Place::Process)
+            BeginProcess();
+        else
+            Begin();
+    }
     ~EchoServer() override = default;
 
 private:

@@ -7,9 +7,12 @@
 //
 // Benchmarks and counters (medians and 99th percentiles over the iterations):
 //   remote/idn               "*IDN?" round trip; anchor: the same line to an echo server
+//                            in a process of its own (x_anchor), and to one on a
+//                            thread of the benchmark (x_thread: no other process is
+//                            woken, a floor no server process reaches)
 //   remote/freq_pair         "FREQ <f>;:FREQ?" round trip, f alternating 1000 and
 //                            1001 Hz so that every set is a real change that is
-//                            planned; anchor: the echo server
+//                            planned; anchors: the echo servers
 //   remote/dac_1M_accepted   a 1M-sample DATA:DAC block answered by "*OPC?" with the
 //                            output off: the server's share (receive, parse, take);
 //                            anchor: the same bytes sent to a socket sink that
@@ -92,10 +95,13 @@ void RoundTrips(benchmark::State& state, const std::vector<std::string>& lines,
             return;
         }
     }
-    const bench::EchoServer echo;
-    bench::LineSocket anchor(echo.Connect());
+    const bench::EchoServer process(bench::EchoServer::Place::Process);
+    const bench::EchoServer thread(bench::EchoServer::Place::Thread);
+    bench::LineSocket anchor(process.Connect());
+    bench::LineSocket threadAnchor(thread.Connect());
     std::vector<double> seconds;
     std::vector<double> ratios;
+    std::vector<double> threadRatios;
     std::size_t next = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -103,14 +109,18 @@ void RoundTrips(benchmark::State& state, const std::vector<std::string>& lines,
         const auto t1 = Clock::now();
         benchmark::DoNotOptimize(instrument.Query(lines[next]));
         const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(threadAnchor.Query(lines[next]));
+        const auto t3 = Clock::now();
         seconds.push_back(Seconds(t1, t2));
         ratios.push_back(Seconds(t1, t2) / Seconds(t0, t1));
+        threadRatios.push_back(Seconds(t1, t2) / Seconds(t2, t3));
         next = (next + 1) % lines.size();
     }
     if (instrument.Query("SYST:ERR?").rfind("0,", 0) != 0)
         state.SkipWithError("the program queued an error");
     Report(state, std::move(seconds));
     state.counters["x_anchor"] = Median(ratios);
+    state.counters["x_thread"] = Median(threadRatios);
 }
 
 // A DATA:DAC block of `samples` 16-bit samples (a ramp that moves with `shift`).
@@ -211,8 +221,10 @@ int main(int argc, char** argv) {
          {"p99_us", "p99 us", 1},
          {"per_s", "per s", 0},
          {"MiB_s", "MiB/s", 1},
-         {"x_anchor", "x anchor", 2}},
-        {{"remote *IDN? round trip, time over an echo server", "remote/idn", "x_anchor", 2.5, true},
+         {"x_anchor", "x anchor", 2},
+         {"x_thread", "x thread echo", 2}},
+        {{"remote *IDN? round trip, time over an echo server process", "remote/idn", "x_anchor",
+          2.5, true},
          {"DATA:DAC upload of 1M samples accepted, time over a plain socket sink",
           "remote/dac_1M_accepted", "x_anchor", 3, true},
          {"DATA:DAC upload of 16M samples accepted (16M board), time over a plain socket sink",

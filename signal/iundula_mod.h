@@ -44,6 +44,17 @@
 // sin 2 pi u, square 1 then -1, triangle (as the carrier's), up ramp 2u - 1, down
 // ramp 1 - 2u; g(u) its integral from 0 (g(1) = 0 for every shape).
 //
+// Noise (AM and FM only): the modulating frequency is the rate of new values, as
+// the noise type's frequency is; s holds one value for each modulating period j,
+// v(j mod N), and g runs on from one period to the next: G(j mod N) + v u, G the
+// sum of the values before. The N values are drawn uniform and fixed (the same
+// buffer at every Start), made zero-mean and scaled so that the largest is +-1:
+// their sum is 0, so the FM's phase closes on whole carrier cycles after N values.
+// N is as many values as one buffer at the slowest usable clock holds, at most
+// NoiseValuesMax (the memory of the two tables, 16 MiB); the plan fits K carrier
+// cycles and M / N blocks of N values (M whole modulating periods) as for the
+// other shapes.
+//
 // Laws, with fc, fm the realised carrier and modulating frequencies:
 // - AM: e = (1 + m s(u)) / max(2, 1 + m), m the depth / 100 (0..1.2): at 100 %
 //   the envelope runs from 0 to the full swing, at 50 % from 0.25 to 0.75 of it,
@@ -82,9 +93,10 @@
 //   invalid input (a frequency that is not positive and finite, a depth outside
 //   0..120, an FM deviation that is negative or above the carrier, a PM deviation
 //   outside 0..360, a hop frequency that is not positive, a PWM width not inside
-//   the period or a negative deviation, a shape or mode outside the lists, a
-//   carrier kind the mode does not take, a minPointsPerPeriod of 1 or below 0, a
-//   record whose size field is wrong, an invalid clock table or memory); -2
+//   the period or a negative deviation, a shape or mode outside the lists (the
+//   noise for PM or PWM), a carrier kind the mode does not take, a
+//   minPointsPerPeriod of 1 or below 0, a record whose size field is wrong, an
+//   invalid clock table or memory); -2
 //   nothing fits (no usable clock, or one modulating period longer than the room
 //   at every usable clock): the point count is 0 and the limits say what would fit.
 // - Limits (every Prepare that reached the clock choice): highestFrequency = the
@@ -126,8 +138,12 @@ enum ModulatingShape : int32_t {
     ShapeTriangle = 2,
     ShapeUpRamp = 3,
     ShapeDownRamp = 4,
+    ShapeNoise = 5, // AM and FM only
 };
+// The periodic shapes 0..4, which every mode takes; the noise follows them.
 inline constexpr int32_t ModulatingShapeCount = 5;
+// The most noise values N of one buffer.
+inline constexpr int64_t NoiseValuesMax = int64_t{1} << 20;
 
 struct UndulaModulation {
     int32_t size;               // sizeof(UndulaModulation)

@@ -33,11 +33,19 @@ bool NonNegativeFinite(double value) {
 
 } // namespace
 
-double ModulationLaw::UnitLevelAt(int64_t kn, int64_t mn) const {
+double ModulationLaw::UnitLevelAt(int64_t kn, int64_t mn, int64_t period) const {
     const double u = static_cast<double>(mn) * reciprocal;
     double p = static_cast<double>(kn) * reciprocal + phase;
     double a = 1;
     double c = width;
+    if (shape == ShapeNoise) {
+        const auto j = static_cast<size_t>(period % noiseCount);
+        if (mode == ModulationAm)
+            a = envelopeBase + envelopeSlope * noiseValues[j];
+        else
+            p = p + phaseDeviation * (noiseSums[j] + noiseValues[j] * u);
+        return a * modlaw::CarrierLevel(carrier, Fraction(p), c);
+    }
     switch (mode) {
     case ModulationAm:
         a = envelopeBase + envelopeSlope * modlaw::Shape(shape, u);
@@ -64,7 +72,8 @@ bool ModulationSignal::Valid(const UndulaRequest& request) {
         m.mode > ModulationPwm || MinPoints(m) == 0 || !extplan::PositiveFinite(m.frequency) ||
         !extplan::PositiveFinite(request.frequency) || request.amplitude < 1)
         return false;
-    if (m.mode != ModulationFsk && (m.shape < 0 || m.shape >= ModulatingShapeCount))
+    const bool noise = m.shape == ShapeNoise && (m.mode == ModulationAm || m.mode == ModulationFm);
+    if (m.mode != ModulationFsk && !noise && (m.shape < 0 || m.shape >= ModulatingShapeCount))
         return false;
     const double fc = request.frequency;
     switch (request.kind) {
@@ -163,8 +172,23 @@ int32_t ModulationSignal::Plan(const UndulaRequest& request, const double* clock
         break;
     }
     highestInstantaneous_ = target.highest;
-    const modplan::Fit fit =
-        modplan::FindFit(extplan::CandidateClocks(clocks, clockCount, mode_), target);
+    const std::vector<double> candidates = extplan::CandidateClocks(clocks, clockCount, mode_);
+    noiseCount_ = 0;
+    if (m.shape == ShapeNoise && m.mode != ModulationFsk) {
+        // N values fill one buffer at the slowest usable clock (the longest
+        // buffer); the fit then takes blocks of N values as its modulating periods.
+        double slowest = 0;
+        for (const double c : candidates)
+            if (c / target.highest >= target.minPoints)
+                slowest = c; // highest first: the last usable is the slowest
+        const double fill =
+            slowest > 0 ? static_cast<double>(target.room) * m.frequency / slowest : 1;
+        noiseCount_ = std::clamp<int64_t>(
+            static_cast<int64_t>(std::min(fill, static_cast<double>(NoiseValuesMax))), 1,
+            NoiseValuesMax);
+        target.modulating = m.frequency / static_cast<double>(noiseCount_);
+    }
+    const modplan::Fit fit = modplan::FindFit(candidates, target);
     highestLimit_ = fit.highestFrequency;
     lowestLimit_ = fit.lowestFrequency;
     if (!fit.found)
@@ -173,7 +197,9 @@ int32_t ModulationSignal::Plan(const UndulaRequest& request, const double* clock
     clock_ = fit.clock;
     length_ = fit.length;
     carrierCycles_ = fit.carrier;
-    modulatingCycles_ = fit.modulating;
+    modulatingCycles_ = fit.modulating * std::max<int64_t>(noiseCount_, 1);
+    if (modulatingCycles_ >= length_)
+        return -2; // noise values shorter than a point
     const auto l = static_cast<double>(length_);
     carrierFrequency_ = static_cast<double>(carrierCycles_) * clock_ / l;
     modulatingFrequency_ = static_cast<double>(modulatingCycles_) * clock_ / l;
@@ -212,11 +238,49 @@ int32_t ModulationSignal::Plan(const UndulaRequest& request, const double* clock
     return 1;
 }
 
+void ModulationSignal::MakeNoise() {
+    const auto count = static_cast<size_t>(noiseCount_);
+    if (noiseValues_.size() == count)
+        return; // the values of this N are already made (they never change)
+    noiseValues_.assign(count, 0);
+    noiseSums_.assign(count, 0);
+    // SplitMix64 from a fixed seed: the same values at every Start.
+    uint64_t state = 0x6E6F697365ULL;
+    double sum = 0;
+    for (double& v : noiseValues_) {
+        state += 0x9E3779B97F4A7C15ULL;
+        uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        z ^= z >> 31;
+        v = 2 * (static_cast<double>(z >> 11) * 0x1.0p-53) - 1;
+        sum += v;
+    }
+    const double mean = sum / static_cast<double>(count);
+    double largest = 0;
+    for (double& v : noiseValues_) {
+        v -= mean;
+        largest = std::max(largest, std::fabs(v));
+    }
+    double before = 0;
+    for (size_t j = 0; j < count; ++j) {
+        if (largest > 0)
+            noiseValues_[j] /= largest;
+        noiseSums_[j] = before;
+        before += noiseValues_[j];
+    }
+}
+
 ModulationLaw ModulationSignal::Law(double phase) const {
     const UndulaModulation& m = modulation_;
     ModulationLaw law;
     law.mode = m.mode;
     law.shape = m.mode == ModulationFsk ? static_cast<int32_t>(ShapeSquare) : m.shape;
+    if (noiseCount_ > 0 && noiseValues_.size() == static_cast<size_t>(noiseCount_)) {
+        law.noiseValues = noiseValues_.data();
+        law.noiseSums = noiseSums_.data();
+        law.noiseCount = noiseCount_;
+    }
     law.carrier = carrier_;
     law.length = std::max<int64_t>(length_, 1);
     law.carrierCycles = carrierCycles_;
@@ -262,7 +326,7 @@ bool ModulationSignal::WriteBody(const ModulationLaw& law, const codes::LevelCod
             return false;
         const int64_t count = std::min(to - n, StopCheck);
         modkernel::WriteCodes(law, coder, law.carrierCycles * n % l, law.modulatingCycles * n % l,
-                              count, out, extremes);
+                              law.modulatingCycles * n / l, count, out, extremes);
         out += count;
         n += count;
     }
@@ -273,9 +337,11 @@ int32_t ModulationSignal::Generate(int16_t* buffer, int32_t base, int32_t bits, 
     if (!prepared_ || buffer == nullptr)
         return 0;
     SetAllowedRange(bits);
+    if (noiseCount_ > 0)
+        MakeNoise();
     const ModulationLaw law = Law(phase);
     const codes::LevelCoder coder(base, lowestAllowed_, highestAllowed_);
-    const int32_t first = coder(law.LevelAt(0, 0));
+    const int32_t first = coder(law.LevelAt(0, 0, 0));
     const int64_t lead = int64_t{leading_} + (singlePlay_ != 0 ? 2 : 0);
     int16_t* body = buffer + lead;
     codes::Extremes extremes{first, first};

@@ -10,6 +10,7 @@
 #include "signal/msignal.h"
 
 #include <cstdint>
+#include <vector>
 
 // The planned law of every point: level(n) from the integer phase counters
 // K n mod L and M n mod L, so that it repeats exactly after L points. With
@@ -35,15 +36,24 @@ struct ModulationLaw {
     double phase = 0;          // cycles added to the carrier's (Start's phase)
     double scale = 1;          // polarity scaling (sine's)
     double offset = 0;
+    // Noise: its N values and the sums of the values before each (iundula_mod.h);
+    // modulating period j takes entry j mod N. Null for the periodic shapes.
+    const double* noiseValues = nullptr;
+    const double* noiseSums = nullptr;
+    int64_t noiseCount = 0; // N
 
-    // a(u) x w(...): the level before the polarity scaling.
-    double UnitLevelAt(int64_t kn, int64_t mn) const;
-    // Level of the point whose counters are `kn` (K n mod L) and `mn` (M n mod L).
-    double LevelAt(int64_t kn, int64_t mn) const { return offset + scale * UnitLevelAt(kn, mn); }
+    // a(u) x w(...): the level before the polarity scaling, for the point whose
+    // counters are `kn` (K n mod L) and `mn` (M n mod L) in modulating period
+    // `period` (floor(M n / L) mod M; read for the noise only).
+    double UnitLevelAt(int64_t kn, int64_t mn, int64_t period) const;
+    double LevelAt(int64_t kn, int64_t mn, int64_t period) const {
+        return offset + scale * UnitLevelAt(kn, mn, period);
+    }
     // Level of point n (any n >= 0).
     double Level(int64_t n) const {
-        return LevelAt(carrierCycles * (n % length) % length,
-                       modulatingCycles * (n % length) % length);
+        const int64_t at = n % length;
+        return LevelAt(carrierCycles * at % length, modulatingCycles * at % length,
+                       modulatingCycles * at / length);
     }
 };
 
@@ -72,8 +82,14 @@ private:
     bool WriteBody(const ModulationLaw& law, const codes::LevelCoder& coder, int64_t from,
                    int64_t to, int16_t* out, codes::Extremes& extremes) const;
 
+    // The noise's values and sums (iundula_mod.h), made by Generate.
+    void MakeNoise();
+
     UndulaModulation modulation_{};
     modlaw::Carrier carrier_ = modlaw::Carrier::Sine;
+    int64_t noiseCount_ = 0; // N of the plan (0: a periodic shape)
+    std::vector<double> noiseValues_;
+    std::vector<double> noiseSums_;
     int64_t length_ = 0;
     int64_t carrierCycles_ = 0;
     int64_t modulatingCycles_ = 0;

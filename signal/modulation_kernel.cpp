@@ -6,18 +6,21 @@
 namespace modkernel {
 
 void WriteCodesScalar(const ModulationLaw& law, const codes::LevelCoder& coder, int64_t kn,
-                      int64_t mn, int64_t count, int16_t* out, codes::Extremes& extremes) {
+                      int64_t mn, int64_t period, int64_t count, int16_t* out,
+                      codes::Extremes& extremes) {
     const int64_t l = law.length;
     for (int64_t n = 0; n < count; ++n) {
-        const int32_t code = coder(law.LevelAt(kn, mn));
+        const int32_t code = coder(law.LevelAt(kn, mn, period));
         out[n] = static_cast<int16_t>(code);
         extremes.Add(code);
         kn += law.carrierCycles;
         if (kn >= l)
             kn -= l;
-        mn += law.modulatingCycles;
-        if (mn >= l)
+        mn += law.modulatingCycles; // M < L: at most one new period a point
+        if (mn >= l) {
             mn -= l;
+            ++period;
+        }
     }
 }
 
@@ -223,16 +226,18 @@ int64_t WriteGroupsAvx2(const ModulationLaw& law, const codes::LevelCoder& coder
 #endif
 
 void WriteCodes(const ModulationLaw& law, const codes::LevelCoder& coder, int64_t kn, int64_t mn,
-                int64_t count, int16_t* out, codes::Extremes& extremes) {
+                int64_t period, int64_t count, int16_t* out, codes::Extremes& extremes) {
     int64_t done = 0;
 #if defined(__x86_64__)
-    if (generation::UseAvx2()) {
+    if (generation::UseAvx2() && law.shape != ShapeNoise) {
         done = WriteGroupsAvx2(law, coder, kn, mn, count, out, extremes);
         kn = (kn + law.carrierCycles * (done % law.length)) % law.length;
-        mn = (mn + law.modulatingCycles * (done % law.length)) % law.length;
+        const int64_t moved = mn + law.modulatingCycles * (done % law.length);
+        period += moved / law.length + law.modulatingCycles * (done / law.length);
+        mn = moved % law.length;
     }
 #endif
-    WriteCodesScalar(law, coder, kn, mn, count - done, out + done, extremes);
+    WriteCodesScalar(law, coder, kn, mn, period, count - done, out + done, extremes);
 }
 
 } // namespace modkernel

@@ -14,8 +14,8 @@ double Within(double value, double low, double high, double fallback) {
     return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
 }
 
-ModulatingSource Checked(ModulatingSource source, const ModulatingSource& fallback) {
-    if (source.shape < 0 || source.shape >= modulating_shape::Count) {
+ModulatingSource Checked(int mode, ModulatingSource source, const ModulatingSource& fallback) {
+    if (!ModulatingShapeAllowed(mode, source.shape)) {
         source.shape = fallback.shape;
     }
     source.frequency = Within(source.frequency, kMinModulatingFrequency, kMaxModulatingFrequency,
@@ -24,6 +24,13 @@ ModulatingSource Checked(ModulatingSource source, const ModulatingSource& fallba
 }
 
 } // namespace
+
+bool ModulatingShapeAllowed(int mode, int shape) {
+    if (shape == modulating_shape::Noise) {
+        return mode == modulation_mode::Am || mode == modulation_mode::Fm;
+    }
+    return shape >= 0 && shape < modulating_shape::Count;
+}
 
 ModulatingSource Modulation::SourceOf(int kind) const {
     switch (kind) {
@@ -64,10 +71,10 @@ Modulation CheckedModulation(Modulation entered) {
     if (entered.mode < modulation_mode::Off || entered.mode > modulation_mode::Pwm) {
         entered.mode = modulation_mode::Off;
     }
-    entered.am = Checked(entered.am, defaults.am);
-    entered.fm = Checked(entered.fm, defaults.fm);
-    entered.pm = Checked(entered.pm, defaults.pm);
-    entered.pwm = Checked(entered.pwm, defaults.pwm);
+    entered.am = Checked(modulation_mode::Am, entered.am, defaults.am);
+    entered.fm = Checked(modulation_mode::Fm, entered.fm, defaults.fm);
+    entered.pm = Checked(modulation_mode::Pm, entered.pm, defaults.pm);
+    entered.pwm = Checked(modulation_mode::Pwm, entered.pwm, defaults.pwm);
     entered.amDepth = Within(entered.amDepth, 0, kMaxAmDepth, defaults.amDepth);
     entered.fmDeviation = Within(entered.fmDeviation, 0, 1e9, defaults.fmDeviation);
     entered.pmDeviation = Within(entered.pmDeviation, 0, kMaxPmDeviation, defaults.pmDeviation);

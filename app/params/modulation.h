@@ -25,8 +25,12 @@ inline constexpr int Square = 1;
 inline constexpr int Triangle = 2;
 inline constexpr int UpRamp = 3;
 inline constexpr int DownRamp = 4;
-inline constexpr int Count = 5;
+inline constexpr int Count = 5; // the periodic shapes, which every mode takes
+inline constexpr int Noise = 5; // AM and FM only: a new value every modulating period
 } // namespace modulating_shape
+
+// Whether the subsystem `mode` (modulation_mode) takes `shape`.
+bool ModulatingShapeAllowed(int mode, int shape);
 
 // Limits of the entered values.
 inline constexpr double kMinModulatingFrequency = 1e-3; // Hz
@@ -122,4 +126,5 @@ inline constexpr int Name = 385;               // "Modulation": the main window'
 inline constexpr int TurnedOff = 386;          // "%1 is on, so %2 is off: ..."
 inline constexpr int NotForType = 387;         // which types the modulation plays with
 inline constexpr int CarrierIsMain = 388;      // the carrier is the main window's signal
+inline constexpr int ShapeNoise = 389;         // "Noise": the modulating shape after the ramps
 } // namespace modulation_text

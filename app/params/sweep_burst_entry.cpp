@@ -87,6 +87,9 @@ void SweepBurstEntry::SetBurstPeriod(double seconds) {
 }
 
 void SweepBurstEntry::SetModulatingShape(int shape) {
+    if (!ModulatingShapeAllowed(ModulationShown(), shape)) {
+        return; // the noise is for AM and FM only
+    }
     Modulation changed = model_.Params().modulation;
     SourceShown(changed).shape = shape;
     ApplyModulation(changed, 0, 0, 0, {});

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -80,7 +81,7 @@ SweepBurstWindow::SweepBurstWindow(TForm1& main) : QWidget(nullptr, Qt::Tool), m
             form_->addRow(suppressed_);
             shape_ = new QComboBox(this);
             shape_->setObjectName(QStringLiteral("Shape"));
-            for (int k = 0; k < modulating_shape::Count; ++k) {
+            for (int k = 0; k <= modulating_shape::Noise; ++k) {
                 shape_->addItem(QString());
             }
             row(shape_, "Shape");
@@ -142,6 +143,7 @@ void SweepBurstWindow::SetTexts() {
     for (int k = 0; k < modulating_shape::Count; ++k) {
         shape_->setItemText(k, text(modulation_text::ShapeSine + k));
     }
+    shape_->setItemText(modulating_shape::Noise, text(modulation_text::ShapeNoise));
     suppressed_->setText(text(modulation_text::AmSuppressed));
     carrierNote_->setText(text(modulation_text::CarrierIsMain));
     spacing_->setItemText(0, text(sweep_text::Linear));
@@ -228,6 +230,11 @@ void SweepBurstWindow::ShowEntered(const SweepBurst& entered, const Modulation& 
         mode_->setCurrentIndex(mode);
         spacing_->setCurrentIndex(entered.spacing);
         shape_->setCurrentIndex(modulation.SourceOf(shown).shape);
+        // The noise is offered for AM and FM only.
+        if (auto* items = qobject_cast<QStandardItemModel*>(shape_->model())) {
+            items->item(modulating_shape::Noise)
+                ->setEnabled(ModulatingShapeAllowed(shown, modulating_shape::Noise));
+        }
         suppressed_->setChecked(modulation.amSuppressed);
     }
     for (const SweepField field : kFields) {

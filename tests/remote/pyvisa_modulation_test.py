@@ -149,6 +149,53 @@ class Modulation(InstrumentCase):
         self.assertTrue(self.generator.query("SYST:ERR?").startswith("-221,"))
         self.assertEqual(self.generator.query("AM:SOUR?"), "INT")
 
+    def test_noise_modulates_am_and_fm_only(self):
+        self.generator.write("FUNC SIN;:FREQ 10 KHZ;:VOLT 2;:VOLT:OFFS 0;"
+                             ":AM:STAT ON;DEPT 100;INT:FREQ 200;:AM:INT:FUNC NOIS")
+        self.assertEqual(self.generator.query("AM:INT:FUNC?"), "NOIS")
+        rate = float(self.generator.query("AM:INT:FREQ?"))
+        self.assertAlmostEqual(rate, 200, delta=0.2)
+        codes, clock = self.play()
+        # One envelope a value period (5 ms, 50 carrier cycles): the envelope from the
+        # mean square of its two halves agrees, and the envelopes of the periods take
+        # many levels between 0 and the swing.
+        per_value = clock / rate
+        middle = (max(codes) + min(codes)) / 2
+
+        def envelope(part):
+            return math.sqrt(2 * sum((c - middle) ** 2 for c in part) / len(part))
+
+        envelopes = []
+        for j in range(min(200, int(len(codes) / per_value))):
+            start, end = math.ceil(j * per_value), math.floor((j + 1) * per_value)
+            half = (start + end) // 2
+            first, second = envelope(codes[start:half]), envelope(codes[half:end])
+            self.assertLess(abs(first - second), 0.02 * (max(codes) - middle) + 2)
+            envelopes.append((first + second) / 2)
+        self.assertGreater(len(envelopes), 50)
+        levels = sorted(set(round(e / max(envelopes), 2) for e in envelopes))
+        self.assertGreater(len(levels), 30)
+        self.assertLess(min(envelopes) / max(envelopes), 0.1)
+
+        self.generator.write("AM:STAT OFF;:FM:STAT ON;:FM:DEV 1 KHZ;:FM:INT:FUNC NOIS;"
+                             ":FM:INT:FREQ 200")
+        self.assertEqual(self.generator.query("FM:INT:FUNC?"), "NOIS")
+        codes, clock = self.play()
+        codes = codes[:200000]
+        times = crossing_times(codes, (max(codes) + min(codes)) / 2, clock)
+        frequencies = [0.5 / (b - a) for a, b in zip(times, times[1:])]
+        self.assertGreaterEqual(min(frequencies), 9000 - 20)
+        self.assertLessEqual(max(frequencies), 11000 + 20)
+        self.assertLess(min(frequencies), 9300)
+        self.assertGreater(max(frequencies), 10700)
+        self.assertEqual(self.errors(), [])
+
+        # The other subsystems have no noise.
+        for command in ("PM:INT:FUNC NOIS", "PWM:INT:FUNC NOIS"):
+            self.generator.write(command)
+            self.assertTrue(self.generator.query("SYST:ERR?").startswith("-141,"), command)
+        self.assertEqual(self.generator.query("PM:INT:FUNC?"), "SIN")
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -452,8 +452,11 @@ TEST(ModulationPlan, RefusedRecords) {
         {"PWM on a sine", with(ModulationPwm, [](auto&) {}), Carrier(KindSine, 1000)},
         {"AM on a pulse", with(ModulationAm, [](auto&) {}), pulse},
         {"AM on noise", with(ModulationAm, [](auto&) {}), Carrier(KindNoise, 1000)},
-        {"unknown shape", with(ModulationAm, [](auto& m) { m.shape = 5; }),
+        {"unknown shape", with(ModulationAm, [](auto& m) { m.shape = 6; }),
          Carrier(KindSine, 1000)},
+        {"PM by noise", with(ModulationPm, [](auto& m) { m.shape = ShapeNoise; }),
+         Carrier(KindSine, 1000)},
+        {"PWM by noise", with(ModulationPwm, [](auto& m) { m.shape = ShapeNoise; }), pulse},
         {"no modulating frequency", with(ModulationAm, [](auto& m) { m.frequency = 0; }),
          Carrier(KindSine, 1000)},
         {"infinite frequency", with(ModulationFm, [](auto& m) { m.frequency = INFINITY; }),
@@ -618,8 +621,8 @@ TEST(ModulationKernel, VectorLanesWriteThePointByPointCodes) {
                     std::vector<int16_t> plain(fast.size());
                     codes::Extremes fastExtremes{32767, -32768};
                     codes::Extremes plainExtremes{32767, -32768};
-                    modkernel::WriteCodes(law, coder, kn, mn, count, fast.data(), fastExtremes);
-                    modkernel::WriteCodesScalar(law, coder, kn, mn, count, plain.data(),
+                    modkernel::WriteCodes(law, coder, kn, mn, 0, count, fast.data(), fastExtremes);
+                    modkernel::WriteCodesScalar(law, coder, kn, mn, 0, count, plain.data(),
                                                 plainExtremes);
                     const auto differ = std::mismatch(fast.begin(), fast.end(), plain.begin());
                     EXPECT_EQ(differ.first, fast.end())
@@ -657,6 +660,92 @@ TEST(ModulationKernel, VectorPathsAndThreadsWriteTheSameBuffer) {
         ASSERT_GE(portable.result.bodyPoints, 1 << 20); // long enough for two threads
         EXPECT_TRUE(portable.codes == best.codes);
     }
+}
+
+// Points of each modulating period j (floor(M n / L) = j) of a played buffer.
+std::vector<std::pair<int64_t, int64_t>> Periods(const UndulaModulationResult& r) {
+    std::vector<std::pair<int64_t, int64_t>> periods;
+    const int64_t l = r.bodyPoints;
+    const int64_t m = r.modulatingCycles;
+    for (int64_t j = 0; j < m; ++j)
+        periods.emplace_back((j * l + m - 1) / m, ((j + 1) * l + m - 1) / m);
+    return periods;
+}
+
+// AM by noise: each value period holds one envelope; the envelopes are the law's
+// (1 + m v) / max(2, 1 + m) for zero-mean values whose largest is +-1, so at 100 %
+// they reach both 0 and the full swing, average half of it, and never leave it.
+// The same buffer at every Start; the values run on across blocks of N.
+TEST(ModulationNoise, AmEnvelopeHoldsOneValueAPeriod) {
+    UndulaModulation m = Modulation(ModulationAm, ShapeNoise, 2000);
+    m.depth = 100;
+    const UndulaRequest carrier = Carrier(KindSine, 100'000);
+    const Played p = Play(m, carrier);
+    ASSERT_EQ(p.prepared, 1);
+    const UndulaModulationResult& r = p.result;
+    EXPECT_NEAR(r.modulatingFrequency, 2000, 2000 * 1e-3);
+    EXPECT_GT(r.modulatingCycles, 100); // many values in the buffer
+    std::vector<double> envelopes;
+    for (const auto& [from, to] : Periods(r)) {
+        if (to - from < 40)
+            continue;
+        int32_t peak = 0;
+        for (int64_t n = from; n < to; ++n)
+            peak = std::max(peak, std::abs(static_cast<int32_t>(p.codes[static_cast<size_t>(n)])));
+        envelopes.push_back(static_cast<double>(peak) / Amplitude);
+    }
+    ASSERT_GT(envelopes.size(), 100u);
+    double sum = 0;
+    for (const double e : envelopes)
+        sum += e;
+    const auto [low, high] = std::minmax_element(envelopes.begin(), envelopes.end());
+    EXPECT_GE(*low, 0);
+    EXPECT_LE(*high, 1 + 1e-3);
+    EXPECT_LT(*low, 0.02);
+    EXPECT_GT(*high, 0.98);
+    EXPECT_NEAR(sum / static_cast<double>(envelopes.size()), 0.5, 0.02);
+    // Distinct values, not a periodic shape: many envelopes differ by more than a step.
+    int64_t changes = 0;
+    for (size_t i = 1; i < envelopes.size(); ++i)
+        changes += std::fabs(envelopes[i] - envelopes[i - 1]) > 0.01;
+    EXPECT_GT(changes, static_cast<int64_t>(envelopes.size() / 2));
+    EXPECT_TRUE(Play(m, carrier).codes == p.codes);
+}
+
+// FM by noise: the frequency within each value period stays inside fc +- D and
+// spans most of it; the phase runs on across the repetition (the values sum to 0),
+// so the step from the last point to the first is an ordinary step.
+TEST(ModulationNoise, FmStaysWithinItsDeviationAndCloses) {
+    UndulaModulation m = Modulation(ModulationFm, ShapeNoise, 500);
+    m.deviation = 2000;
+    const Played p = Play(m, Carrier(KindSine, 10'000));
+    ASSERT_EQ(p.prepared, 1);
+    const UndulaModulationResult& r = p.result;
+    double lowest = 1e9;
+    double highest = 0;
+    for (const auto& [from, to] : Periods(r)) {
+        // Upward crossings of 0 inside the period: the mean frequency between them.
+        std::vector<double> at;
+        for (int64_t n = from; n + 1 < to; ++n) {
+            const double a = p.codes[static_cast<size_t>(n)];
+            const double b = p.codes[static_cast<size_t>(n + 1)];
+            if (a < 0 && b >= 0)
+                at.push_back(static_cast<double>(n) + a / (a - b));
+        }
+        if (at.size() < 3)
+            continue;
+        const double f = static_cast<double>(at.size() - 1) * r.clock / (at.back() - at.front());
+        lowest = std::min(lowest, f);
+        highest = std::max(highest, f);
+    }
+    EXPECT_GE(lowest, 8000 - 20);
+    EXPECT_LE(highest, 12'000 + 20);
+    EXPECT_LT(lowest, 8500);
+    EXPECT_GT(highest, 11'500);
+    int32_t largestStep = 0;
+    for (size_t n = 1; n < p.codes.size(); ++n)
+        largestStep = std::max(largestStep, std::abs(p.codes[n] - p.codes[n - 1]));
+    EXPECT_LE(std::abs(p.codes.front() - p.codes.back()), largestStep);
 }
 
 } // namespace

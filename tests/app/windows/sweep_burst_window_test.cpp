@@ -19,10 +19,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 using namespace windowtest;
@@ -112,6 +114,7 @@ private slots:
     void turningOneOnTurnsTheOthersOffAndSaysSo();
     void aModulationThatDoesNotFitSaysWhatWould();
     void savedSetsKeepTheirModulationAndShape();
+    void noiseModulatesAmAndFmOnly();
 };
 
 void SweepBurstWindowTest::sweepFollowsItsLaw_data() {
@@ -515,6 +518,53 @@ void SweepBurstWindowTest::aRefusedStartLeavesTheFaceAsTheBoardIs() {
     QVERIFY(run.env.Calls("StartOutput").empty());
     QCOMPARE(run.Form().FreqRez->text(), QStringLiteral("not playable"));
     QVERIFY(run.Main().SweepIndicator()->text().startsWith(QStringLiteral("Sweep: does not fit")));
+}
+
+void SweepBurstWindowTest::noiseModulatesAmAndFmOnly() {
+    Run run;
+    run.Settings("Language = \"English\"\n");
+    run.Start();
+    ChooseSignal(run, signal_type::Sine, 10000, 1, 0, polarity::Bipolar);
+    SweepBurstWindow& window = OpenSweepWindow(run);
+    QComboBox* shape = window.ShapeBox();
+    Pick(window.ModeBox(), window_mode::Am);
+    QCOMPARE(shape->itemText(modulating_shape::Noise), QStringLiteral("Noise"));
+    Type(window.FieldBox(SweepField::ModulatingFrequency), QStringLiteral("200"));
+    Pick(shape, modulating_shape::Noise);
+    QCOMPARE(Model(run).Params().modulation.am.shape, modulating_shape::Noise);
+    QVERIFY2(Waited([&] {
+                 return window.PlayedLabel()->text() ==
+                        QStringLiteral("AM 100.0 % at 200.000 Hz on 10.0000 kHz");
+             }),
+             qPrintable(window.PlayedLabel()->text() + " / " + window.NoteLabel()->text()));
+    QVERIFY(ClickStart(run));
+    const ModulationPlan plan = Model(run).Params().modulationPlan;
+    const auto read = boardsim::ReadLatestRecord(run.env.SimFolder());
+    QVERIFY2(read.record, read.error.c_str());
+    // The peaks of the first 100 value periods take many levels.
+    const auto& codes = read.record->codes;
+    const double perValue = plan.clock / plan.modulating;
+    std::set<int> levels;
+    for (int j = 0; j < 100 && (j + 1) * perValue < static_cast<double>(codes.size()); ++j) {
+        const auto from = codes.begin() + static_cast<std::ptrdiff_t>(std::ceil(j * perValue));
+        const auto to = codes.begin() + static_cast<std::ptrdiff_t>(std::floor((j + 1) * perValue));
+        levels.insert(*std::max_element(from, to) / 10);
+    }
+    QVERIFY2(levels.size() > 20, qPrintable(QString::number(levels.size())));
+
+    // PM has no noise: the item is off and the keys pass it by.
+    Pick(window.ModeBox(), window_mode::Am + 2);
+    QVERIFY(!qobject_cast<QStandardItemModel*>(shape->model())
+                 ->item(modulating_shape::Noise)
+                 ->isEnabled());
+    Pick(shape, modulating_shape::DownRamp);
+    QTest::keyClick(shape, Qt::Key_Down);
+    QCOMPARE(shape->currentIndex(), modulating_shape::DownRamp);
+    QCOMPARE(Model(run).Params().modulation.pm.shape, modulating_shape::DownRamp);
+    // FM offers it again.
+    Pick(window.ModeBox(), window_mode::Am + 1);
+    Pick(shape, modulating_shape::Noise);
+    QCOMPARE(Model(run).Params().modulation.fm.shape, modulating_shape::Noise);
 }
 
 QTEST_MAIN(SweepBurstWindowTest)

@@ -1,6 +1,8 @@
 #include "plugins/board-sim/sample_format.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -83,8 +85,10 @@ int32_t DecodeEights(int32_t format, const int16_t* words, int32_t count, int32_
 
 } // namespace
 
-void DecodeSamplesInto(int32_t format, const int16_t* words, int32_t count, int32_t bits,
-                       int16_t* codes, int64_t& clipped, int16_t* copy) {
+namespace {
+
+void DecodeRun(int32_t format, const int16_t* words, int32_t count, int32_t bits, int16_t* codes,
+               int64_t& clipped, int16_t* copy) {
     const int32_t lowest = -(1 << (bits - 1));
     const int32_t highest = (1 << (bits - 1)) - 1;
     const int32_t dropped = 16 - bits; // bits below the code in a left-justified word
@@ -122,6 +126,34 @@ void DecodeSamplesInto(int32_t format, const int16_t* words, int32_t count, int3
     default:
         break;
     }
+}
+
+// From this many words (8 MiB) the second half is decoded on a thread of its own:
+// a board memory decodes in about half the time, as a driver's transfer would take.
+constexpr int32_t kTwoThreadsFrom = int32_t{1} << 22;
+
+} // namespace
+
+void DecodeSamplesInto(int32_t format, const int16_t* words, int32_t count, int32_t bits,
+                       int16_t* codes, int64_t& clipped, int16_t* copy) {
+    if (count >= kTwoThreadsFrom) {
+        const int32_t half = count / 2 / 8 * 8; // whole groups of eight in the first half
+        const int64_t codesBefore = SamplesPerWords(format, half);
+        int64_t secondClipped = 0;
+        try {
+            std::thread second([&] {
+                DecodeRun(format, words + half, count - half, bits, codes + codesBefore,
+                          secondClipped, copy != nullptr ? copy + half : nullptr);
+            });
+            DecodeRun(format, words, half, bits, codes, clipped, copy);
+            second.join();
+            clipped += secondClipped;
+            return;
+        } catch (const std::system_error&) {
+            // No thread: the whole run here, below.
+        }
+    }
+    DecodeRun(format, words, count, bits, codes, clipped, copy);
 }
 
 void DecodeSamples(int32_t format, const int16_t* words, int32_t count, int32_t bits,

@@ -161,8 +161,8 @@ TEST(ClockRulesTest, TableRulesOnAnUnevenTable) {
 
 // The board's reading of each data format, word by word as its README gives it,
 // against the decoder: chunks long enough for every path (eight at a time, around
-// the caches) and odd lengths and offsets for the rest; the words are kept as
-// received and clipped words counted.
+// the caches, split between two threads) and odd lengths and offsets for the rest;
+// the words are kept as received and clipped words counted.
 TEST(SampleFormatTest, DecoderGivesTheCodesOfEveryWordInEveryFormat) {
     std::mt19937 random(77);
     std::vector<int16_t> words((1 << 22) + 13);

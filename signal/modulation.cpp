@@ -38,7 +38,7 @@ double ModulationLaw::UnitLevelAt(int64_t kn, int64_t mn, int64_t period) const 
     double p = static_cast<double>(kn) * reciprocal + phase;
     double a = 1;
     double c = width;
-    if (shape == ShapeNoise) {
+    if (shape == ShapeNoise && noiseCount > 0) {
         const auto j = static_cast<size_t>(period % noiseCount);
         if (mode == ModulationAm)
             a = envelopeBase + envelopeSlope * noiseValues[j];
@@ -172,9 +172,13 @@ int32_t ModulationSignal::Plan(const UndulaRequest& request, const double* clock
         break;
     }
     highestInstantaneous_ = target.highest;
-    const std::vector<double> candidates = extplan::CandidateClocks(clocks, clockCount, mode_);
+    std::vector<double> candidates = extplan::CandidateClocks(clocks, clockCount, mode_);
     noiseCount_ = 0;
     if (m.shape == ShapeNoise && m.mode != ModulationFsk) {
+        // Every value lasts two points at least: the clocks below twice the rate
+        // of new values are not candidates (an FM's highest frequency does not
+        // include that rate).
+        std::erase_if(candidates, [&](double c) { return c < 2 * m.frequency; });
         // N values fill one buffer at the slowest usable clock (the longest
         // buffer); the fit then takes blocks of N values as its modulating periods.
         double slowest = 0;
@@ -182,10 +186,16 @@ int32_t ModulationSignal::Plan(const UndulaRequest& request, const double* clock
             if (c / target.highest >= target.minPoints)
                 slowest = c; // highest first: the last usable is the slowest
         const double fill =
-            slowest > 0 ? static_cast<double>(target.room) * m.frequency / slowest : 1;
-        noiseCount_ = std::clamp<int64_t>(
-            static_cast<int64_t>(std::min(fill, static_cast<double>(NoiseValuesMax))), 1,
-            NoiseValuesMax);
+            slowest > 0 ? static_cast<double>(target.room) * m.frequency / slowest : 0;
+        noiseCount_ = static_cast<int64_t>(std::min(fill, static_cast<double>(NoiseValuesMax)));
+        if (noiseCount_ < 2) {
+            // One value made zero-mean is silent: two values at least, which need
+            // a modulating frequency of 2 x the slowest usable clock / the room.
+            highestLimit_ = candidates.empty() ? 0 : candidates.front() / target.minPoints;
+            lowestLimit_ = slowest > 0 ? 2 * slowest / static_cast<double>(target.room) : 0;
+            noiseCount_ = 0;
+            return -2;
+        }
         target.modulating = m.frequency / static_cast<double>(noiseCount_);
     }
     const modplan::Fit fit = modplan::FindFit(candidates, target);
@@ -240,14 +250,14 @@ int32_t ModulationSignal::Plan(const UndulaRequest& request, const double* clock
 
 void ModulationSignal::MakeNoise() {
     const auto count = static_cast<size_t>(noiseCount_);
-    if (noiseValues_.size() == count)
+    if (noiseValues_.size() == count && noiseSums_.size() == count)
         return; // the values of this N are already made (they never change)
-    noiseValues_.assign(count, 0);
-    noiseSums_.assign(count, 0);
+    std::vector<double> values(count);
+    std::vector<double> sums(count);
     // SplitMix64 from a fixed seed: the same values at every Start.
     uint64_t state = 0x6E6F697365ULL;
     double sum = 0;
-    for (double& v : noiseValues_) {
+    for (double& v : values) {
         state += 0x9E3779B97F4A7C15ULL;
         uint64_t z = state;
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -258,17 +268,19 @@ void ModulationSignal::MakeNoise() {
     }
     const double mean = sum / static_cast<double>(count);
     double largest = 0;
-    for (double& v : noiseValues_) {
+    for (double& v : values) {
         v -= mean;
         largest = std::max(largest, std::fabs(v));
     }
     double before = 0;
     for (size_t j = 0; j < count; ++j) {
         if (largest > 0)
-            noiseValues_[j] /= largest;
-        noiseSums_[j] = before;
-        before += noiseValues_[j];
+            values[j] /= largest;
+        sums[j] = before;
+        before += values[j];
     }
+    noiseValues_.swap(values);
+    noiseSums_.swap(sums);
 }
 
 ModulationLaw ModulationSignal::Law(double phase) const {
@@ -276,7 +288,8 @@ ModulationLaw ModulationSignal::Law(double phase) const {
     ModulationLaw law;
     law.mode = m.mode;
     law.shape = m.mode == ModulationFsk ? static_cast<int32_t>(ShapeSquare) : m.shape;
-    if (noiseCount_ > 0 && noiseValues_.size() == static_cast<size_t>(noiseCount_)) {
+    if (noiseCount_ > 0 && noiseValues_.size() == static_cast<size_t>(noiseCount_) &&
+        noiseSums_.size() == noiseValues_.size()) {
         law.noiseValues = noiseValues_.data();
         law.noiseSums = noiseSums_.data();
         law.noiseCount = noiseCount_;
@@ -346,12 +359,19 @@ int32_t ModulationSignal::Generate(int16_t* buffer, int32_t base, int32_t bits, 
     int16_t* body = buffer + lead;
     codes::Extremes extremes{first, first};
     bool done = true;
+    const int64_t half = length_ / 2;
+    codes::Extremes second{first, first};
+    bool secondDone = true;
+    std::thread other;
     if (length_ >= ParallelLength && generation::SecondThread()) {
-        const int64_t half = length_ / 2;
-        codes::Extremes second{first, first};
-        bool secondDone = true;
-        std::thread other(
-            [&] { secondDone = WriteBody(law, coder, half, length_, body + half, second); });
+        try {
+            other = std::thread(
+                [&] { secondDone = WriteBody(law, coder, half, length_, body + half, second); });
+        } catch (...) {
+            // No second thread: this one writes the whole body below.
+        }
+    }
+    if (other.joinable()) {
         done = WriteBody(law, coder, 0, half, body, extremes);
         other.join();
         done = done && secondDone;

@@ -58,7 +58,7 @@ inline void CopyAroundCaches(int16_t* to, const int16_t* from, std::size_t count
             CopyAroundCachesHere(to, from, half);
             second.join();
             return;
-        } catch (const std::system_error&) {
+        } catch (...) {
             // No thread: the whole copy here, below.
         }
     }

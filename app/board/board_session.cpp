@@ -17,6 +17,7 @@ void BoardSession::Report(int line, int code, int messageId) {
 }
 
 bool BoardSession::LoadDriver(const std::string& deviceName) {
+    ++changes_;
     if (driver_.Load(deviceName)) {
         return true;
     }
@@ -29,6 +30,7 @@ bool BoardSession::LoadDriver(const std::string& deviceName) {
 }
 
 void BoardSession::ReleaseDriver() {
+    ++changes_;
     poll_.StopPoll();
     driver_.Unload();
     const ModuleVersion signal = info_.signalLibrary;
@@ -41,6 +43,7 @@ void BoardSession::ReleaseDriver() {
 }
 
 BoardSession::ReadResult BoardSession::ReadInformation(IUndula* signal, int& baseNumber) {
+    ++changes_;
     opened_ = false;
     try {
         info_ = BoardInformation{};
@@ -75,6 +78,7 @@ BoardSession::ReadResult BoardSession::ReadInformation(IUndula* signal, int& bas
 }
 
 int BoardSession::Discover(int& baseNumber) {
+    ++changes_;
     found_ = false;
     answered_.clear();
     IADCDevice* driver = driver_.Object();
@@ -120,6 +124,9 @@ void BoardSession::UpdateDisplay(bool forceRedraw) {
         input.driver = driver_.Object();
         const DisplayOutcome outcome = display_.Update(input, forceRedraw);
         indicators_.ApplyDisplay(outcome.decision);
+        if (found_ != outcome.boardFound) {
+            ++changes_; // a USB board connected or gone
+        }
         found_ = outcome.boardFound;
         if (outcome.recomputeNeeded && hooks.markRecomputeNeeded) {
             hooks.markRecomputeNeeded();

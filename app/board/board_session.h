@@ -101,8 +101,18 @@ public:
     const std::vector<int32_t>& AnsweredIds() const { return answered_; }
     int32_t SelectedId() const { return selectedId_; }
     // Set by the options window's board selection.
-    void SetBoardOpened(bool opened) { opened_ = opened; }
-    void SetBoardFound(bool found) { found_ = found; }
+    void SetBoardOpened(bool opened) {
+        opened_ = opened;
+        ++changes_;
+    }
+    void SetBoardFound(bool found) {
+        found_ = found;
+        ++changes_;
+    }
+    // A count that moves whenever the driver, the board chosen or whether it is
+    // open or found may have changed: what was read from the board before another
+    // count may no longer be true.
+    int64_t Changes() const { return changes_; }
 
 private:
     void Report(int line, int code, int messageId);
@@ -120,6 +130,7 @@ private:
     bool found_ = false;
     std::vector<int32_t> answered_;
     int32_t selectedId_ = 0;
+    int64_t changes_ = 0;
 };
 
 } // namespace board

@@ -6,24 +6,23 @@
 
 const RemoteInstrument::BoardIdentity& RemoteInstrument::Identity() {
     const board::BoardSession& board = context_.board;
-    IADCDevice* driver = board.Driver();
-    if (identityRead_ && driver == identityDriver_ && board.SelectedId() == identityBoard_ &&
-        board.BoardOpened() == identityOpened_) {
+    if (identityRead_ && board.Changes() == identityChanges_) {
         return identity_;
     }
     int32_t serial = 0;
     int32_t firmware = 0;
-    if (driver != nullptr) {
-        driver->Control(ctl::SerialNumber, &serial);
-        driver->Control(ctl::FirmwareVersion, &firmware);
+    bool read = false;
+    if (IADCDevice* driver = board.Driver()) {
+        const bool serialRead = driver->Control(ctl::SerialNumber, &serial) == 1;
+        const bool firmwareRead = driver->Control(ctl::FirmwareVersion, &firmware) == 1;
+        read = serialRead && firmwareRead;
     }
     identity_.serial = serial > 0 ? std::to_string(serial) : std::string("0");
     const std::string version = board::FirmwareText(firmware);
     identity_.firmware = version.empty() ? std::string("0") : version;
-    identityRead_ = true;
-    identityDriver_ = driver;
-    identityBoard_ = board.SelectedId();
-    identityOpened_ = board.BoardOpened();
+    // Without a driver there is nothing to read until the next change.
+    identityRead_ = read || board.Driver() == nullptr;
+    identityChanges_ = board.Changes();
     return identity_;
 }
 

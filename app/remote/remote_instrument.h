@@ -111,9 +111,10 @@ public:
     // The realised values of the parameters as they are now.
     void PlanNow();
     // The open board's serial number and firmware as *IDN? tells them ("0" when
-    // the driver does not say). Read from the driver once for each driver, board
-    // chosen and board opened, so that a query never waits on a driver that is
-    // busy loading samples.
+    // the driver does not say). Read from the driver once after each change of the
+    // driver or the board (BoardSession::Changes), not at every query: queries
+    // in a row do not call the driver. A read the driver refuses is tried again at
+    // the next query.
     struct BoardIdentity {
         std::string serial = "0";
         std::string firmware = "0";
@@ -140,10 +141,8 @@ private:
     std::string displayText_;
     bool boxesInform_ = false;
     const RoutedDialogs::Scope* boxes_ = nullptr; // of the command being carried out
-    // Identity() and what it was read for.
+    // Identity() and the board's change count it was read at.
     BoardIdentity identity_;
     bool identityRead_ = false;
-    const IADCDevice* identityDriver_ = nullptr;
-    int32_t identityBoard_ = 0;
-    bool identityOpened_ = false;
+    int64_t identityChanges_ = 0;
 };

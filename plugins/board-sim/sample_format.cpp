@@ -26,9 +26,10 @@ constexpr int32_t kStreamWords = int32_t{1} << 22;
 
 // Formats 1, 2 and 4 eight words at a time (SSE2, every x86-64 processor has it):
 // the same codes as the loops below. Returns the words done (a multiple of 8);
-// with `copy` the words are stored there as they are read.
+// with `copy` the words are stored there as they are read. `load` is the words of
+// the whole load this run is part of (a half of it on one of two threads).
 int32_t DecodeEights(int32_t format, const int16_t* words, int32_t count, int32_t bits,
-                     int16_t* codes, int16_t* copy, int64_t& clipped) {
+                     int16_t* codes, int16_t* copy, int64_t& clipped, int32_t load) {
     if (format != 1 && format != 2 && format != 4)
         return 0;
     const __m128i shift = _mm_cvtsi32_si128(16 - bits);
@@ -51,7 +52,7 @@ int32_t DecodeEights(int32_t format, const int16_t* words, int32_t count, int32_
     // no line of the destination is read first.
     const auto aligned = [](const int16_t* p) { return reinterpret_cast<uintptr_t>(p) % 16 == 0; };
     const bool stream =
-        count >= kStreamWords && aligned(codes) && (copy == nullptr || aligned(copy));
+        load >= kStreamWords && aligned(codes) && (copy == nullptr || aligned(copy));
     const auto store = [stream](int16_t* to, __m128i value) {
         if (stream)
             _mm_stream_si128(reinterpret_cast<__m128i*>(to), value);
@@ -88,13 +89,13 @@ int32_t DecodeEights(int32_t format, const int16_t* words, int32_t count, int32_
 namespace {
 
 void DecodeRun(int32_t format, const int16_t* words, int32_t count, int32_t bits, int16_t* codes,
-               int64_t& clipped, int16_t* copy) {
+               int64_t& clipped, int16_t* copy, [[maybe_unused]] int32_t load) {
     const int32_t lowest = -(1 << (bits - 1));
     const int32_t highest = (1 << (bits - 1)) - 1;
     const int32_t dropped = 16 - bits; // bits below the code in a left-justified word
     int32_t i = 0;
 #if defined(__SSE2__)
-    i = DecodeEights(format, words, count, bits, codes, copy, clipped);
+    i = DecodeEights(format, words, count, bits, codes, copy, clipped, load);
 #endif
     if (copy != nullptr)
         std::copy(words + i, words + count, copy + i);
@@ -143,17 +144,17 @@ void DecodeSamplesInto(int32_t format, const int16_t* words, int32_t count, int3
         try {
             std::thread second([&] {
                 DecodeRun(format, words + half, count - half, bits, codes + codesBefore,
-                          secondClipped, copy != nullptr ? copy + half : nullptr);
+                          secondClipped, copy != nullptr ? copy + half : nullptr, count);
             });
-            DecodeRun(format, words, half, bits, codes, clipped, copy);
+            DecodeRun(format, words, half, bits, codes, clipped, copy, count);
             second.join();
             clipped += secondClipped;
             return;
-        } catch (const std::system_error&) {
+        } catch (...) {
             // No thread: the whole run here, below.
         }
     }
-    DecodeRun(format, words, count, bits, codes, clipped, copy);
+    DecodeRun(format, words, count, bits, codes, clipped, copy, count);
 }
 
 void DecodeSamples(int32_t format, const int16_t* words, int32_t count, int32_t bits,

@@ -573,6 +573,8 @@ TEST(ModulationPlan, SearchStaysWithinTheBudgetOnTheSynthesiser) {
 // counters that wrap, levels clamped at both ends of the code range and the level
 // exactly between two codes. Every code and the extremes must be the same.
 TEST(ModulationKernel, VectorLanesWriteThePointByPointCodes) {
+    if (!generation::UseAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor: only the point-by-point path runs";
     struct Law {
         int32_t mode;
         modlaw::Carrier carrier;
@@ -746,6 +748,50 @@ TEST(ModulationNoise, FmStaysWithinItsDeviationAndCloses) {
     for (size_t n = 1; n < p.codes.size(); ++n)
         largestStep = std::max(largestStep, std::abs(p.codes[n] - p.codes[n - 1]));
     EXPECT_LE(std::abs(p.codes.front() - p.codes.back()), largestStep);
+}
+
+// The noise's plan at its edges: an FM whose values come faster than the slowest
+// usable clock plays at a faster one (every value two points at least); the value
+// count is capped at NoiseValuesMax with blocks of it repeating; a buffer that
+// would hold fewer than two values (one value made zero-mean is silent) does not
+// fit and says the lowest rate that would.
+TEST(ModulationNoise, PlanEdges) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        double carrier, deviation, rate;
+        int32_t capacity;
+        int32_t prepared;
+    };
+    const Case cases[] = {
+        {"FM values faster than the slowest clock", ModulationFm, 1000, 100, 20'000, 1 << 20, 1},
+        {"AM at the most values", ModulationAm, 100'000, 0, 20'000'000.0 / 64, 1 << 24, 1},
+        {"fewer than two values", ModulationAm, 1000, 0, 1e-3, 1 << 20, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UndulaModulation m = Modulation(c.mode, ShapeNoise, c.rate);
+        m.depth = 100;
+        m.deviation = c.deviation;
+        Board board;
+        board.capacity = c.capacity;
+        const Played p = Play(m, Carrier(KindSine, c.carrier), board);
+        ASSERT_EQ(p.prepared, c.prepared);
+        const UndulaModulationResult& r = p.result;
+        if (c.prepared < 1) {
+            EXPECT_GT(r.lowestFrequency, c.rate);
+            // At the rate said it plays.
+            m.frequency = r.lowestFrequency * 1.01;
+            EXPECT_EQ(Play(m, Carrier(KindSine, c.carrier), board).prepared, 1);
+            continue;
+        }
+        EXPECT_NEAR(r.modulatingFrequency, c.rate, c.rate * 1e-3);
+        EXPECT_GE(r.clock / r.modulatingFrequency, 2);
+        EXPECT_LT(r.modulatingCycles, r.bodyPoints);
+        // The codes change with the values: not a constant envelope or frequency.
+        const auto [low, high] = std::minmax_element(p.codes.begin(), p.codes.end());
+        EXPECT_GT(*high - *low, Amplitude);
+    }
 }
 
 } // namespace

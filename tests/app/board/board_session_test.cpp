@@ -259,6 +259,36 @@ TEST_F(SessionTest, PollStopsTheOutputOfAnUnpluggedBoard) {
     EXPECT_TRUE(session.BoardFound());
 }
 
+// What was read from a board (the identity a remote *IDN? tells) is read again
+// after any change: the change count moves when a USB board goes and comes back,
+// when the board is chosen again and when the driver goes, and stays while the
+// poll finds nothing new.
+TEST_F(SessionTest, ChangesMoveWithTheBoardAndOnlyThen) {
+    ASSERT_EQ(Open("KORD77USB", DeviceKind::Usb), BoardSession::ReadResult::Done);
+    int64_t seen = session.Changes();
+    const auto moved = [&] {
+        const bool did = session.Changes() != seen;
+        seen = session.Changes();
+        return did;
+    };
+    session.PollTick();
+    EXPECT_FALSE(moved()) << "nothing changed";
+    env.State("connected = 0\n");
+    session.PollTick();
+    EXPECT_TRUE(moved()) << "unplugged";
+    session.PollTick();
+    EXPECT_FALSE(moved()) << "still unplugged";
+    env.State("connected = 1\n");
+    session.PollTick();
+    EXPECT_TRUE(moved()) << "plugged in again";
+    session.Discover(baseNumber);
+    EXPECT_TRUE(moved()) << "discovered again";
+    session.SetBoardOpened(true);
+    EXPECT_TRUE(moved()) << "opened from the options window";
+    session.ReleaseDriver();
+    EXPECT_TRUE(moved()) << "driver released";
+}
+
 TEST_F(SessionTest, PollStopsItselfWhenTheDriverNoLongerAsks) {
     env.Config("KORD77USB.poll = 0\n");
     ASSERT_EQ(Open("KORD77USB", DeviceKind::Usb), BoardSession::ReadResult::Done);

@@ -208,14 +208,15 @@ void Undula::Run(Computation& job) {
         std::lock_guard waveLock(waveLock_);
         int16_t* const work = work_.get();
         // A kind that tells of the stretches it has written (the long sine) has them
-        // copied at once, while they are still in the cache, each under `lock_` like
-        // the whole copy it replaces. `copied` counts the client's codes copied so.
+        // copied at once, while they are still in the cache, each under a shared hold
+        // of `copyLock_` (the other thread's stretches are copied at the same time).
+        // `copied` counts the client's codes copied so.
         std::atomic<int64_t> copied{0};
         job.wave->SetWrittenHook([this, &job, work, &copied](int64_t from, int64_t count) {
             const int64_t end = std::min<int64_t>(from + count, job.count);
             if (from >= end)
                 return;
-            std::lock_guard lock(lock_);
+            std::shared_lock copying(copyLock_);
             if (job.cancel.load() != 0)
                 return;
             CopyOut(work + from, job.destination + from, end - from, job.count);
@@ -255,10 +256,12 @@ void Undula::Forget() {
     if (!current_)
         return;
     // The flag first, seen at once by a generation or a completion that watches it;
-    // then the lock: a copy or completion under way has ended when it is taken, and
-    // none begins after it (the worker tests the flag under the lock).
+    // then the locks, the block copies' and the whole copy's: a copy or completion
+    // under way has ended when they are taken, and none begins after them (the
+    // worker tests the flag under each).
     current_->cancel = 1;
     current_->wave->RequestStop();
+    { std::unique_lock copies(copyLock_); }
     { std::lock_guard lock(lock_); }
     forgotten_.push_back(std::move(current_));
 }

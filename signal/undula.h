@@ -22,10 +22,12 @@
 //   is written after it returns.
 // - A long sine tells of each block of its chains as it is done (on both of its
 //   threads); the block is copied into the client's buffer at once, while it is
-//   still in the cache, under `lock_`, unless the computation was cancelled. So the
-//   copy costs no second pass over the memory, Cancel waits for at most one block's
-//   copy, and nothing is written after it returns; a computation cancelled half
-//   way leaves the blocks copied before.
+//   still in the cache, under a shared hold of `copyLock_` (so both threads copy
+//   at once), unless the computation was cancelled. Cancel takes `copyLock_` alone
+//   after setting the flag. So the copy costs no second pass over the memory,
+//   Cancel waits for at most one block's copy on each thread, and nothing is
+//   written after it returns; a computation cancelled half way leaves the blocks
+//   copied before.
 //
 // Prepare returns what the waveform returned (1, or 2 when the request was moved),
 // not always 1: callers test for less than 1, and 2 tells them the realised values
@@ -63,6 +65,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -138,6 +141,8 @@ private:
     // Guarded by lock_ (the critical section): the request address, the Start
     // arguments and the copy into the client's buffer.
     std::mutex lock_;
+    // Held shared by the block copies of a long sine's threads, alone by Cancel.
+    std::shared_mutex copyLock_;
     UndulaRequest* request_ = nullptr;
     int32_t base_ = 0;
     int32_t bits_ = 12;

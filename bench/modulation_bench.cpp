@@ -12,7 +12,7 @@
 // Goal: at most 5 times the sine's time. Each modulated point takes two sines in
 // closed form (carrier and envelope or phase) in vector lanes, where the sine
 // steps one rotation; the existing kinds run between the sine's time (sweeps) and
-// about 4.6 times it (Gaussian noise) in synthesis_bench.
+// about 5 times it (Gaussian noise) in synthesis_bench.
 
 #include "bench/summary_reporter.h"
 #include "signal/iundula_mod.h"

@@ -14,18 +14,32 @@ bool ProcessorHasAvx2() {
 #endif
 }
 
-std::atomic<bool> portable{false};
+bool ProcessorHasAvx512() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0 && ProcessorHasAvx2();
+#else
+    return false;
+#endif
+}
+
+std::atomic<generation::Vectors> chosen{generation::Vectors::Best};
 std::atomic<bool> secondThread{true};
 
 } // namespace
 
 void SetVectors(Vectors vectors) {
-    portable.store(vectors == Vectors::Portable);
+    chosen.store(vectors);
 }
 
 bool UseAvx2() {
     static const bool has = ProcessorHasAvx2();
-    return has && !portable.load(std::memory_order_relaxed);
+    return has && chosen.load(std::memory_order_relaxed) != Vectors::Portable;
+}
+
+bool UseAvx512() {
+    static const bool has = ProcessorHasAvx512();
+    return has && chosen.load(std::memory_order_relaxed) == Vectors::Best;
 }
 
 void SetSecondThread(bool allowed) {

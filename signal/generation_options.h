@@ -6,13 +6,17 @@
 
 namespace generation {
 
-// The vector paths: the best the processor runs (AVX2 where it has it, found at
-// run time), or the portable one every x86-64 processor runs (SSE2).
-enum class Vectors { Best, Portable };
+// The vector paths: the best the processor runs (AVX-512 or AVX2 where it has them,
+// found at run time), AVX2 at most, or the portable one every x86-64 processor
+// runs (SSE2).
+enum class Vectors { Best, Avx2, Portable };
 
 void SetVectors(Vectors vectors);
 // True when the loops may use AVX2: the processor has it and Portable is not set.
 bool UseAvx2();
+// True when the loops that have AVX-512 lanes may use them: the processor has
+// AVX-512F and AVX2, and Best is set.
+bool UseAvx512();
 
 // Whether a long computation may split its work with a second thread (default on).
 void SetSecondThread(bool allowed);

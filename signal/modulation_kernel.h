@@ -1,8 +1,9 @@
 #pragma once
-// The codes of a run of points of a modulated signal: AVX2 lanes where the
-// processor has them (generation::UseAvx2()), else point by point. Both evaluate
-// ModulationLaw with the same operations in the same order (no fused multiply-add),
-// so they write the same codes; the tests compare them.
+// The codes of a run of points of a modulated signal: eight AVX-512 lanes or twice
+// four AVX2 lanes where the processor has them (generation::UseAvx512(),
+// UseAvx2()), else point by point. All evaluate ModulationLaw with the same
+// operations in the same order (modulation_lanes.inc; no fused multiply-add), so
+// they write the same codes; the tests compare them.
 
 #include "signal/code_kernels.h"
 #include "signal/modulation.h"

@@ -568,13 +568,30 @@ TEST(ModulationPlan, SearchStaysWithinTheBudgetOnTheSynthesiser) {
     EXPECT_DOUBLE_EQ(fit.highestFrequency, 1e7);
 }
 
-// The vector lanes against the point-by-point law: every mode, modulating shape and
-// carrier, runs that start anywhere in the repetition and end off the lanes' groups,
-// counters that wrap, levels clamped at both ends of the code range and the level
-// exactly between two codes. Every code and the extremes must be the same.
+// The vector lanes (AVX2, and AVX-512 where the processor has it) against the
+// point-by-point law: every mode, modulating shape and carrier, runs that start anywhere in the
+// repetition and end off the lanes' groups, counters that wrap, levels clamped at both ends of the
+// code range and the level exactly between two codes. Every code and the extremes must be the same.
+// Every start of the kernel test with every lane width.
+template <class Width>
+std::vector<std::pair<int64_t, Width>> Runs(const std::vector<Width>& widths) {
+    std::vector<std::pair<int64_t, Width>> runs;
+    for (const int64_t start : {int64_t{0}, int64_t{5}, int64_t{9'999}})
+        for (const Width& width : widths)
+            runs.emplace_back(start, width);
+    return runs;
+}
+
 TEST(ModulationKernel, VectorLanesWriteThePointByPointCodes) {
     if (!generation::UseAvx2())
         GTEST_SKIP() << "no AVX2 on this processor: only the point-by-point path runs";
+    struct Width {
+        const char* name;
+        generation::Vectors vectors;
+    };
+    std::vector<Width> widths{{"AVX2", generation::Vectors::Avx2}};
+    if (generation::UseAvx512())
+        widths.push_back({"AVX-512", generation::Vectors::Best});
     struct Law {
         int32_t mode;
         modlaw::Carrier carrier;
@@ -615,7 +632,9 @@ TEST(ModulationKernel, VectorLanesWriteThePointByPointCodes) {
                 law.scale = scaling.scale;
                 law.offset = scaling.offset;
                 const codes::LevelCoder coder(0, scaling.low, scaling.high);
-                for (const int64_t start : {int64_t{0}, int64_t{5}, int64_t{9'999}}) {
+                for (const auto& [start, width] : Runs(widths)) {
+                    SCOPED_TRACE(width.name);
+                    generation::SetVectors(width.vectors);
                     const int64_t count = 2 * law.length + 3; // wraps twice, not 8-aligned
                     const int64_t kn = law.carrierCycles * start % law.length;
                     const int64_t mn = law.modulatingCycles * start % law.length;
@@ -633,6 +652,7 @@ TEST(ModulationKernel, VectorLanesWriteThePointByPointCodes) {
                     EXPECT_EQ(fastExtremes.lowest, plainExtremes.lowest);
                     EXPECT_EQ(fastExtremes.highest, plainExtremes.highest);
                 }
+                generation::SetVectors(generation::Vectors::Best);
             }
         }
     }

@@ -27,6 +27,25 @@ void WriteCodesScalar(const ModulationLaw& law, const codes::LevelCoder& coder, 
 #if defined(__x86_64__)
 namespace {
 
+// The counters K n mod L and M n mod L of the eight points of the first group, the
+// first point's being `kn` and `mn`, and the step of every lane (eight points).
+struct LaneStarts {
+    LaneStarts(const ModulationLaw& law, int64_t kn, int64_t mn)
+        : stepK(static_cast<double>(8 * law.carrierCycles % law.length)),
+          stepM(static_cast<double>(8 * law.modulatingCycles % law.length)) {
+        for (int j = 0; j < 8; ++j) {
+            k[j] = static_cast<double>(kn);
+            m[j] = static_cast<double>(mn);
+            kn = (kn + law.carrierCycles) % law.length;
+            mn = (mn + law.modulatingCycles) % law.length;
+        }
+    }
+    alignas(64) double k[8];
+    alignas(64) double m[8];
+    double stepK;
+    double stepM;
+};
+
 // Four lanes a register, two registers a group of eight points.
 namespace avx2lanes {
 
@@ -67,21 +86,12 @@ WriteGroups(const ModulationLaw& law, const codes::LevelCoder& coder, int64_t kn
     const int64_t groups = count / 8;
     if (groups == 0)
         return 0;
-    const int64_t l = law.length;
-    alignas(32) double k8[8];
-    alignas(32) double m8[8];
-    for (int j = 0; j < 8; ++j) {
-        k8[j] = static_cast<double>(kn);
-        m8[j] = static_cast<double>(mn);
-        kn = (kn + law.carrierCycles) % l;
-        mn = (mn + law.modulatingCycles) % l;
-    }
-    Counters first{_mm256_load_pd(k8), _mm256_load_pd(m8)};
-    Counters second{_mm256_load_pd(k8 + 4), _mm256_load_pd(m8 + 4)};
-    // Every lane moves on by eight points a group.
-    const V stepK = Set(static_cast<double>(8 * law.carrierCycles % l));
-    const V stepM = Set(static_cast<double>(8 * law.modulatingCycles % l));
-    const V length = Set(static_cast<double>(l));
+    const LaneStarts starts(law, kn, mn);
+    Counters first{_mm256_load_pd(starts.k), _mm256_load_pd(starts.m)};
+    Counters second{_mm256_load_pd(starts.k + 4), _mm256_load_pd(starts.m + 4)};
+    const V stepK = Set(starts.stepK);
+    const V stepM = Set(starts.stepM);
+    const V length = Set(static_cast<double>(law.length));
     const codes::Avx2Coder k = codes::MakeAvx2Coder(law.scale, law.offset, coder);
     __m128i lowest = _mm_set1_epi16(static_cast<int16_t>(extremes.lowest));
     __m128i highest = _mm_set1_epi16(static_cast<int16_t>(extremes.highest));
@@ -165,19 +175,11 @@ WriteGroups(const ModulationLaw& law, const codes::LevelCoder& coder, int64_t kn
     const int64_t groups = count / 8;
     if (groups == 0)
         return 0;
-    const int64_t l = law.length;
-    alignas(64) double k8[8];
-    alignas(64) double m8[8];
-    for (int j = 0; j < 8; ++j) {
-        k8[j] = static_cast<double>(kn);
-        m8[j] = static_cast<double>(mn);
-        kn = (kn + law.carrierCycles) % l;
-        mn = (mn + law.modulatingCycles) % l;
-    }
-    Counters lanes{_mm512_load_pd(k8), _mm512_load_pd(m8)};
-    const V stepK = Set(static_cast<double>(8 * law.carrierCycles % l));
-    const V stepM = Set(static_cast<double>(8 * law.modulatingCycles % l));
-    const V length = Set(static_cast<double>(l));
+    const LaneStarts starts(law, kn, mn);
+    Counters lanes{_mm512_load_pd(starts.k), _mm512_load_pd(starts.m)};
+    const V stepK = Set(starts.stepK);
+    const V stepM = Set(starts.stepM);
+    const V length = Set(static_cast<double>(law.length));
     const Coder k{Set(law.scale),
                   Set(law.offset),
                   Set(coder.LowRel()),

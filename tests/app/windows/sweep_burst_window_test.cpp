@@ -83,12 +83,17 @@ std::vector<double> UpwardCrossings(const std::vector<int16_t>& codes, double mi
     return times;
 }
 
-// The program in English, the sine of 1 kHz chosen, the sweep-and-burst window open.
-SweepBurstWindow& StartWithSine(Run& run) {
+// The program in English, a signal of 1 V chosen (the sine of 1 kHz unless said),
+// the sweep-and-burst window open.
+SweepBurstWindow& StartWith(Run& run, int type = signal_type::Sine, double frequency = 1000) {
     run.Settings("Language = \"English\"\n");
     run.Start();
-    ChooseSine(run);
+    ChooseSignal(run, type, frequency, 1, 0, polarity::Bipolar);
     return OpenSweepWindow(run);
+}
+
+SweepBurstWindow& StartWithSine(Run& run) {
+    return StartWith(run);
 }
 
 } // namespace
@@ -241,10 +246,7 @@ void SweepBurstWindowTest::aValueBeyondItsLimitIsAppliedAtItWithANotice() {
 
 void SweepBurstWindowTest::aModeTheTypeDoesNotPlayIsSaidAndNotPlayed() {
     Run run;
-    run.Settings("Language = \"English\"\n");
-    run.Start();
-    ChooseSignal(run, signal_type::Pulse, 1000, 1, 0, polarity::Bipolar);
-    SweepBurstWindow& window = OpenSweepWindow(run);
+    SweepBurstWindow& window = StartWith(run, signal_type::Pulse);
     Pick(window.ModeBox(), sweep_mode::Sweep);
     QVERIFY(window.NoteLabel()->text().startsWith(QStringLiteral("A sweep plays a sine")));
     QVERIFY(ClickStart(run));
@@ -522,10 +524,7 @@ void SweepBurstWindowTest::aRefusedStartLeavesTheFaceAsTheBoardIs() {
 
 void SweepBurstWindowTest::noiseModulatesAmAndFmOnly() {
     Run run;
-    run.Settings("Language = \"English\"\n");
-    run.Start();
-    ChooseSignal(run, signal_type::Sine, 10000, 1, 0, polarity::Bipolar);
-    SweepBurstWindow& window = OpenSweepWindow(run);
+    SweepBurstWindow& window = StartWith(run, signal_type::Sine, 10000);
     QComboBox* shape = window.ShapeBox();
     Pick(window.ModeBox(), window_mode::Am);
     QCOMPARE(shape->itemText(modulating_shape::Noise), QStringLiteral("Noise"));

@@ -8,14 +8,7 @@
 namespace {
 
 std::string Unbroken(const std::string& text, bool unbroken) {
-    if (!unbroken) {
-        return text;
-    }
-    std::string out;
-    for (const char c : text) {
-        out += c == ' ' ? std::string("\xC2\xA0") : std::string(1, c);
-    }
-    return out;
+    return unbroken ? WithNoBreakSpaces(text) : text;
 }
 
 // A realised value with its unit (rounded to the digits shown).
@@ -115,7 +108,10 @@ std::string ModulationEnteredText(const Modulation& entered, double frequency,
         shown.deviation = entered.pmDeviation;
         break;
     case modulation_mode::Pwm:
-        shown.deviation = entered.pwmDeviation;
+        // A duty deviation above 0 takes the width deviation's place: its share of
+        // the carrier period.
+        shown.deviation = entered.pwmDuty > 0 && frequency > 0 ? entered.pwmDuty / 100 / frequency
+                                                               : entered.pwmDeviation;
         break;
     default:
         break;

@@ -84,3 +84,28 @@ TEST_F(ModulationTextTest, NothingFitsSaysTheLimitsThatExist) {
     EXPECT_EQ(ModulationSummary(ModulationPlan{}, Texts()), "");
     EXPECT_EQ(ModulationFitText(ModulationPlan{}, Texts()), "");
 }
+
+// What a saved set says it holds: the entered values of its mode; a PWM duty
+// deviation above 0 is its share of the carrier period, as it plays.
+TEST_F(ModulationTextTest, EnteredTextShowsTheModesEnteredValues) {
+    Modulation am;
+    am.mode = modulation_mode::Am;
+    am.am = {modulating_shape::Noise, 200};
+    am.amDepth = 80;
+    Modulation pwm;
+    pwm.mode = modulation_mode::Pwm;
+    pwm.pwm = {modulating_shape::Sine, 10};
+    pwm.pwmDeviation = 2e-5;
+    Modulation duty = pwm;
+    duty.pwmDuty = 10;
+    const struct {
+        Modulation entered;
+        const char* expected;
+    } cases[] = {
+        {am, "Modulation: AM 80.0 % at 200.000 Hz on 1.00000 kHz"},
+        {pwm, "Modulation: PWM \u00B120.0000 \u00B5s at 10.0000 Hz on 1.00000 kHz"},
+        {duty, "Modulation: PWM \u00B1100.000 \u00B5s at 10.0000 Hz on 1.00000 kHz"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ModulationEnteredText(c.entered, 1000, Texts()), c.expected);
+}

@@ -10,20 +10,7 @@ namespace {
 
 // Text numbers of the names of the synthesised types (0-6).
 constexpr int kTypeNames[7] = {151, 152, 153, 154, 155, 156, 157};
-constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 constexpr std::string_view kNoValue = "\xE2\x80\x94"; // —
-
-std::string Unbroken(std::string text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == ' ') {
-            out += kNoBreakSpace;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string Text(const TextLookup& texts, int id) {
     return texts ? texts(id) : std::string();
@@ -32,7 +19,7 @@ std::string Text(const TextLookup& texts, int id) {
 } // namespace
 
 std::string UnbrokenValue(double value, int unitId, const TextLookup& texts) {
-    return Unbroken(FormatRealised(value, Text(texts, unitId), texts));
+    return WithNoBreakSpaces(FormatRealised(value, Text(texts, unitId), texts));
 }
 
 std::string PreviewLegend(const PreviewPicture& picture, const TextLookup& texts) {

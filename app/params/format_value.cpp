@@ -96,6 +96,19 @@ std::string FillText(std::string_view pattern, std::initializer_list<std::string
     return out;
 }
 
+std::string WithNoBreakSpaces(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == ' ') {
+            out += "\xC2\xA0";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string FormatRealised(double value, std::string_view unit, const TextLookup& texts,
                            bool* failed) {
     if (!std::isfinite(value) || value == 0) {

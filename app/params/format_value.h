@@ -45,6 +45,10 @@ std::string FormatValue(double value, std::string_view unit, const TextLookup& t
 std::string FormatRealised(double value, std::string_view unit, const TextLookup& texts,
                            bool* failed = nullptr);
 
+// `text` with every space made a no-break space (UTF-8), so that a number and its
+// unit stay on one line in a label that wraps.
+std::string WithNoBreakSpaces(std::string_view text);
+
 // How far `realised` lies from `entered` (relative), as a number for the operator:
 // "+0.125 %" from 0.01 % up, "-0.900 ppm" below; three significant digits, a sign,
 // never an exponent; the caller writes the unit that DeviationInPpm names.

@@ -119,17 +119,18 @@ std::string SavedSweepLine(uint64_t fingerprint, const SavedModes& values) {
     }
     const Modulation& m = values.modulation;
     line += " M";
+    // In the order ReadModulation reads them.
     Put(line, m.mode);
-    for (const auto& [source, value] :
-         {std::pair{&m.am, m.amDepth}, std::pair{&m.fm, m.fmDeviation},
-          std::pair{&m.pm, m.pmDeviation}}) {
-        Put(line, source->shape);
-        Put(line, source->frequency);
-        Put(line, value);
-        if (source == &m.am) {
-            Put(line, m.amSuppressed ? 1 : 0);
-        }
-    }
+    Put(line, m.am.shape);
+    Put(line, m.am.frequency);
+    Put(line, m.amDepth);
+    Put(line, m.amSuppressed ? 1 : 0);
+    Put(line, m.fm.shape);
+    Put(line, m.fm.frequency);
+    Put(line, m.fmDeviation);
+    Put(line, m.pm.shape);
+    Put(line, m.pm.frequency);
+    Put(line, m.pmDeviation);
     Put(line, m.fskHop);
     Put(line, m.fskRate);
     Put(line, m.pwm.shape);

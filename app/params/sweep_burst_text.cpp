@@ -6,14 +6,7 @@ namespace {
 // with a no-break space.
 std::string Value(double value, int unitId, const TextLookup& texts, bool unbroken = false) {
     const std::string text = FormatRealised(value, texts(unitId), texts);
-    if (!unbroken) {
-        return text;
-    }
-    std::string out;
-    for (const char c : text) {
-        out += c == ' ' ? std::string("\xC2\xA0") : std::string(1, c);
-    }
-    return out;
+    return unbroken ? WithNoBreakSpaces(text) : text;
 }
 
 } // namespace

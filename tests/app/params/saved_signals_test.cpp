@@ -597,7 +597,7 @@ TEST_F(SavedSignalsTest, AModulationAndAShapeAreSavedAndAppliedWithTheRecord) {
     window_->Open(Path());
     host_.modes.modulation.mode = modulation_mode::Am;
     host_.modes.modulation.amDepth = 80;
-    host_.modes.modulation.am = {modulating_shape::Triangle, 1000};
+    host_.modes.modulation.am = {modulating_shape::Triangle, 250};
     host_.modes.shape.startPhase = 90;
     host_.modes.shape.rampSymmetry = 25;
     const params::SavedModes saved = host_.modes;
@@ -615,8 +615,8 @@ TEST_F(SavedSignalsTest, AModulationAndAShapeAreSavedAndAppliedWithTheRecord) {
     params::SavedSignals later(view, host, [this](int id) { return english_.Text(id); });
     later.Open(Path());
     later.ShowRecord(0);
-    EXPECT_EQ(view[SavedSignalLabel::SweepText].text.rfind("Modulation: AM 80.0 % at ", 0), 0u)
-        << view[SavedSignalLabel::SweepText].text;
+    EXPECT_EQ(view[SavedSignalLabel::SweepText].text,
+              "Modulation: AM 80.0 % at 250.000 Hz on 1.00000 kHz");
     ASSERT_TRUE(later.ApplySelected());
     ASSERT_TRUE(host.applied);
     EXPECT_EQ(*host.applied, saved);

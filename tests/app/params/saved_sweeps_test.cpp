@@ -110,6 +110,42 @@ TEST(SavedSweepLine, AnOlderLineReadsAsBefore) {
               "0123456789abcdef 1 10000 1 1 5 0.01");
 }
 
+// The line of a modulation and a shape, field for field as the file keeps it: the
+// record's fingerprint, the sweep fields; M, the mode, AM's shape, frequency, depth
+// and DSSC, FM's and PM's shape, frequency and deviation, the FSK hop and rate,
+// PWM's shape, frequency, width and duty deviations; S, the symmetry, duty cycle,
+// edges, start phase and PRBS length.
+TEST(SavedSweepLine, AModulationAndAShapeAreWrittenFieldForField) {
+    params::SavedModes values;
+    Modulation& m = values.modulation;
+    m.mode = modulation_mode::Pm;
+    m.am = {modulating_shape::Triangle, 1234.5};
+    m.amDepth = 80;
+    m.amSuppressed = true;
+    m.fm = {modulating_shape::UpRamp, 0.5};
+    m.fmDeviation = 1500;
+    m.pm = {modulating_shape::Square, 7};
+    m.pmDeviation = 90;
+    m.fskHop = 12000;
+    m.fskRate = 25;
+    m.pwm = {modulating_shape::DownRamp, 3};
+    m.pwmDeviation = 0.25;
+    m.pwmDuty = 12.5;
+    values.shape.rampSymmetry = 30;
+    values.shape.dutyCycle = 20;
+    values.shape.leadingEdge = 0.125;
+    values.shape.trailingEdge = 0.375;
+    values.shape.startPhase = -45;
+    values.shape.prbsOrder = 15;
+    const std::string line = "0123456789abcdef 0 10000 1 0 5 0.01"
+                             " M 3 2 1234.5 80 1 3 0.5 1500 1 7 90 12000 25 4 3 0.25 12.5"
+                             " S 30 20 0.125 0.375 -45 15";
+    EXPECT_EQ(params::SavedSweepLine(0x0123456789abcdef, values), line);
+    const auto parsed = params::ParseSavedSweepLine(line);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->second, values);
+}
+
 // A newer program's part, a damaged or a contradicting one: the line is ignored.
 TEST(SavedSweepLine, RefusesAPartItCannotRead) {
     const std::string line = params::SavedSweepLine(1, Modulated(modulation_mode::Fm));

@@ -297,12 +297,11 @@ void PreviewWindowTest::previewIsWhatThePlayRecordHolds() {
     }
     QVERIFY(TraceDrawn(run));
     // The level axis: the highest code in volts at the load is the top of AmpRez's
-    // range (within a code); under AM the envelope's top, (1 + m) / 2 of it.
+    // range (within a code); under AM the envelope's top, (1 + m) / 2 of it: 0.75
+    // for the one AM row, at 50 %.
     const ModulationPlan& modulated = Model(run).Params().modulationPlan;
-    const double envelope =
-        modulated.mode == modulation_mode::Am
-            ? (1 + modulated.depth / 100) / std::max(2.0, 1 + modulated.depth / 100)
-            : 1.0;
+    QVERIFY(modulated.mode != modulation_mode::Am || modulated.depth == 50);
+    const double envelope = modulated.mode == modulation_mode::Am ? 0.75 : 1.0;
     const double top = Model(run).RealisedRange().high * envelope;
     QVERIFY2(std::fabs(picture.highest * picture.facts.voltsPerCode - top) <=
                  picture.facts.voltsPerCode,

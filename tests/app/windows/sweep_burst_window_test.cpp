@@ -571,10 +571,7 @@ QTEST_MAIN(SweepBurstWindowTest)
 
 void SweepBurstWindowTest::amShowsWhatPlaysBeforeStartAndPlaysItsEnvelope() {
     Run run;
-    run.Settings("Language = \"English\"\n");
-    run.Start();
-    ChooseSignal(run, signal_type::Sine, 10000, 1, 0, polarity::Bipolar);
-    SweepBurstWindow& window = OpenSweepWindow(run);
+    SweepBurstWindow& window = StartWith(run, signal_type::Sine, 10000);
     Pick(window.ModeBox(), window_mode::Am);
     QVERIFY(window.FieldBox(SweepField::AmDepth)->isVisible());
     QVERIFY(!window.StopBox()->isVisible());

@@ -5,11 +5,11 @@
 #include "signal/generation_options.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <optional>
-#include <system_error>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -406,26 +406,33 @@ int32_t __MAnySine::Generate(int16_t* buffer, int32_t base, int32_t bits, double
         codes::Extremes extremes{first, first};
         bool done = false;
         if (chainPoints >= TwoThreadsFrom && generation::SecondThread()) {
-            // The second half on a thread of its own, block-aligned.
-            const int64_t half = (chainPoints / 2 + Block - 1) / Block * Block;
+            // Both threads take the blocks in turn from one counter, so that the
+            // second thread's late start (its creation and wake-up) only shortens
+            // its share instead of delaying the end. A block's codes do not depend
+            // on the thread that writes it.
+            std::atomic<int64_t> next{0};
+            auto share = [&](codes::Extremes& found) {
+                for (;;) {
+                    const int64_t from = next.fetch_add(Block);
+                    if (from >= chainPoints)
+                        return true;
+                    if (!WriteSegments(rotation, levels, chain, from,
+                                       std::min(from + Block, chainPoints), found, stopped,
+                                       written))
+                        return false;
+                }
+            };
             codes::Extremes second{first, first};
-            bool secondDone = false;
+            bool secondDone = true;
             std::optional<std::thread> helper;
             try {
-                helper.emplace([&] {
-                    secondDone = WriteSegments(rotation, levels, chain, half, chainPoints, second,
-                                               stopped, written);
-                });
-            } catch (const std::system_error&) {
-                helper.reset();
+                helper.emplace([&] { secondDone = share(second); });
+            } catch (...) {
+                helper.reset(); // no second thread: this one takes every block
             }
-            done = WriteSegments(rotation, levels, chain, 0, half, extremes, stopped, written);
-            if (helper) {
+            done = share(extremes);
+            if (helper)
                 helper->join();
-            } else {
-                secondDone = done && WriteSegments(rotation, levels, chain, half, chainPoints,
-                                                   second, stopped, written);
-            }
             done = done && secondDone;
             extremes.Add(second.lowest);
             extremes.Add(second.highest);

@@ -4,7 +4,9 @@
 //
 //   EchoServer  answers every line with the same line; on a thread of the
 //               benchmark, or in a process of its own as the program is (each
-//               round trip then wakes another process, as the program's does)
+//               round trip then wakes another process, as the program's does);
+//               optionally after working (spinning) a given time per message, as
+//               a server that parses and answers does
 //   Sink        reads and drops bytes; after the number of bytes it was told to
 //               expect, answers "1\n" (as "*OPC?" answers after an upload)
 //
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -125,7 +128,9 @@ private:
 class EchoServer final : public LoopbackPeer {
 public:
     enum class Place { Thread, Process };
-    explicit EchoServer(Place place = Place::Thread) {
+    explicit EchoServer(Place place = Place::Thread,
+                        std::chrono::microseconds work = std::chrono::microseconds(0))
+        : work_(work) {
         if (place == Place::Process)
             BeginProcess();
         else
@@ -145,11 +150,16 @@ private:
             const auto end = pending.rfind('\n');
             if (end == std::string::npos)
                 continue;
+            const auto until = std::chrono::steady_clock::now() + work_;
+            while (std::chrono::steady_clock::now() < until) {
+            }
             if (!SendAll(connection, pending.data(), end + 1))
                 return;
             pending.erase(0, end + 1);
         }
     }
+
+    std::chrono::microseconds work_;
 };
 
 class Sink final : public LoopbackPeer {

@@ -9,7 +9,14 @@
 //   remote/idn               "*IDN?" round trip; anchor: the same line to an echo server
 //                            in a process of its own (x_anchor), and to one on a
 //                            thread of the benchmark (x_thread: no other process is
-//                            woken, a floor no server process reaches)
+//                            woken, a floor no server process reaches); beside them an
+//                            echo server process that works 5 us per line before it
+//                            answers (x_busy: about half the program's own processor
+//                            time per *IDN?). Where the scheduler wakes a server that
+//                            works a few microseconds on the other core, as virtual
+//                            machines often do, that alone costs a multiple of the
+//                            plain echo's round trip; x_busy shows how much of x_anchor
+//                            that is on the machine of the run.
 //   remote/freq_pair         "FREQ <f>;:FREQ?" round trip, f alternating 1000 and
 //                            1001 Hz so that every set is a real change that is
 //                            planned; anchors: the echo servers
@@ -49,6 +56,7 @@ using Clock = std::chrono::steady_clock;
 using bench::Instrument;
 
 constexpr int64_t kLargeBoard = int64_t{1} << 24;
+constexpr std::chrono::microseconds kBusyEchoWork{5};
 
 // One program per board memory, kept for the whole run (0: the default board).
 Instrument& TheInstrument(int64_t memory = 0) {
@@ -96,12 +104,15 @@ void RoundTrips(benchmark::State& state, const std::vector<std::string>& lines,
         }
     }
     const bench::EchoServer process(bench::EchoServer::Place::Process);
+    const bench::EchoServer busy(bench::EchoServer::Place::Process, kBusyEchoWork);
     const bench::EchoServer thread(bench::EchoServer::Place::Thread);
     bench::LineSocket anchor(process.Connect());
+    bench::LineSocket busyAnchor(busy.Connect());
     bench::LineSocket threadAnchor(thread.Connect());
     std::vector<double> seconds;
     std::vector<double> ratios;
     std::vector<double> threadRatios;
+    std::vector<double> busyRatios;
     std::size_t next = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -111,9 +122,12 @@ void RoundTrips(benchmark::State& state, const std::vector<std::string>& lines,
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(threadAnchor.Query(lines[next]));
         const auto t3 = Clock::now();
+        benchmark::DoNotOptimize(busyAnchor.Query(lines[next]));
+        const auto t4 = Clock::now();
         seconds.push_back(Seconds(t1, t2));
         ratios.push_back(Seconds(t1, t2) / Seconds(t0, t1));
         threadRatios.push_back(Seconds(t1, t2) / Seconds(t2, t3));
+        busyRatios.push_back(Seconds(t1, t2) / Seconds(t3, t4));
         next = (next + 1) % lines.size();
     }
     if (instrument.Query("SYST:ERR?").rfind("0,", 0) != 0)
@@ -121,6 +135,7 @@ void RoundTrips(benchmark::State& state, const std::vector<std::string>& lines,
     Report(state, std::move(seconds));
     state.counters["x_anchor"] = Median(ratios);
     state.counters["x_thread"] = Median(threadRatios);
+    state.counters["x_busy"] = Median(busyRatios);
 }
 
 // A DATA:DAC block of `samples` 16-bit samples (a ramp that moves with `shift`).
@@ -222,7 +237,8 @@ int main(int argc, char** argv) {
          {"per_s", "per s", 0},
          {"MiB_s", "MiB/s", 1},
          {"x_anchor", "x anchor", 2},
-         {"x_thread", "x thread echo", 2}},
+         {"x_thread", "x thread echo", 2},
+         {"x_busy", "x busy echo", 2}},
         {{"remote *IDN? round trip, time over an echo server process", "remote/idn", "x_anchor",
           2.5, true},
          {"DATA:DAC upload of 1M samples accepted, time over a plain socket sink",

@@ -33,7 +33,8 @@ using windowtest::Run;
 
 namespace {
 
-// The longest wait for a window manager's frame or move, milliseconds.
+// The longest wait for a window to be shown, framed or moved by the window manager,
+// milliseconds (a loaded machine may take far longer than Qt's default 5 s).
 constexpr int kWaitMs = 30000;
 
 // The frame as the window system has it now (the widget's own may lag behind).
@@ -184,7 +185,7 @@ void WindowPlacementTest::unsavedWindowsOpenBesideTheMainWindow() {
     const TForm1& main = run.Main();
     for (QWidget* window : Secondary(windows)) {
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWaitMs));
         QVERIFY2(Beside(*window, main), qPrintable(Where(*window, main)));
         window->hide();
         // Shown again later, it stays where it was (or where it was moved).
@@ -206,7 +207,7 @@ void WindowPlacementTest::savedPositionsAreKept() {
                                                            {windows.Preview(), {50, 60}}};
     for (const auto& [window, at] : kept) {
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWaitMs));
         QCOMPARE(window->pos(), at);
     }
 }
@@ -219,7 +220,7 @@ void WindowPlacementTest::windowsShownTogetherLieOnTheScreenAndCoverNoOther() {
     run.Settings("Language = \"English\"\n");
     ProgramWindows& windows = run.Start();
     TForm1& main = run.Main();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitForWindowExposed(&main, kWaitMs));
     QVERIFY(QTest::qWaitFor([&] { return Framed(main); }, kWaitMs));
     std::vector<QWidget*> shown;
     std::vector<QWidget*> all = AllSecondary(windows);
@@ -227,7 +228,7 @@ void WindowPlacementTest::windowsShownTogetherLieOnTheScreenAndCoverNoOther() {
     all.push_back(main.MessagesWindow());
     for (QWidget* window : all) {
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWaitMs));
         // Placed by the frame the window manager drew, on the screen, over no other.
         QVERIFY2(
             QTest::qWaitFor([&] { return Framed(*window) && Free(*window, main, shown); }, kWaitMs),
@@ -256,10 +257,10 @@ void WindowPlacementTest::aPositionOffTheScreenComesBackOntoIt() {
     run.Settings("Language = \"English\"\nOptions_X = 400\nOptions_Y = -20\nView_X = -30\n"
                  "View_Y = -20\n");
     ProgramWindows& windows = run.Start();
-    QVERIFY(QTest::qWaitForWindowExposed(&run.Main()));
+    QVERIFY(QTest::qWaitForWindowExposed(&run.Main(), kWaitMs));
     for (QWidget* window : std::vector<QWidget*>{windows.Options(), windows.Preview()}) {
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWaitMs));
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          return Framed(*window) &&

@@ -354,8 +354,9 @@ void TForm6::ShowLegend() {
 }
 
 void TForm6::FitLegend() {
-    // Every line of the legend at the window's width.
-    const int height = legend_->heightForWidth(std::max(width(), 1));
+    // Every line of the legend at the window's width (a label without text yet has
+    // no height for a width: -1, which Qt refuses with a warning as a size).
+    const int height = std::max(legend_->heightForWidth(std::max(width(), 1)), 0);
     if (height != legend_->height()) {
         legend_->setFixedHeight(height);
         if (layout() != nullptr) {

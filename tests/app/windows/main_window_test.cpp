@@ -51,6 +51,7 @@ class MainWindowTest : public QObject {
 private slots:
     void startsWithCaptionsInTheChosenLanguage_data();
     void startsWithCaptionsInTheChosenLanguage();
+    void startsWithoutAWarningOfQts();
     void layoutHasEveryControlInPlace_data();
     void layoutHasEveryControlInPlace();
     void noDriverRegistered();
@@ -152,6 +153,21 @@ void MainWindowTest::startsWithCaptionsInTheChosenLanguage() {
                  std::string::npos,
              saved.c_str());
     QVERIFY(saved.find("\"KORD77PCI\"") != std::string::npos);
+}
+
+// Qt's warnings go to the standard error, which a lab's server keeps in its log: a
+// start, shown or headless, prints none. A data file without data leaves the
+// preview's legend empty.
+void MainWindowTest::startsWithoutAWarningOfQts() {
+    for (const bool headless : {false, true}) {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        Run run;
+        run.headless = headless;
+        run.Settings("SignalType = 7\n");
+        QVERIFY(!run.Start().TerminationRequested());
+        QCoreApplication::processEvents();
+        run.End();
+    }
 }
 
 void MainWindowTest::layoutHasEveryControlInPlace_data() {

@@ -1,6 +1,7 @@
 #include "app/params/saved_signals.h"
 
 #include "app/params/modulation_text.h"
+#include "app/params/signal_types.h"
 #include "app/params/sweep_burst_text.h"
 
 #include "app/params/atomic_file.h"
@@ -30,7 +31,6 @@ constexpr int Off = 30;
 constexpr int Positive = 31; // 32 negative, 33 bipolar
 } // namespace word
 
-constexpr int kLastNamedType = 6; // types 0-6 have a name; 7 (file) has none
 constexpr int kMaxCopyNumber = 99;
 constexpr int kAttentionCaption = 3; // "Attention!"
 
@@ -208,8 +208,8 @@ bool SavedSignals::ShowRecord(const SignalRecord& record) {
 }
 
 void SavedSignals::LayOut(int type) {
-    if (type > kLastNamedType) {
-        return; // a file signal has no layout of its own
+    if (!SavableType(type)) {
+        return; // a data file, noise or PRBS has no layout here
     }
     view_.SetLabel(SavedSignalLabel::Label3, RussianWord(type));
     for (const SavedSignalLabel label :
@@ -289,7 +289,7 @@ void SavedSignals::ReadAgain() {
 
 bool SavedSignals::SaveAfter(int selectedEntry) {
     SignalRecord record = host_.CurrentSignal();
-    if (record.type > kLastNamedType) {
+    if (!SavableType(record.type)) {
         return false;
     }
     if (static_cast<std::size_t>(store_.Count()) >= kMaxSignalRecords) {
@@ -308,7 +308,7 @@ bool SavedSignals::SaveAfter(int selectedEntry) {
 
 bool SavedSignals::SaveNamed(std::string_view name) {
     SignalRecord record = host_.CurrentSignal();
-    if (record.type > kLastNamedType || !SetRecordName(record, name)) {
+    if (!SavableType(record.type) || !SetRecordName(record, name)) {
         return false;
     }
     const std::vector<SignalRecord>& records = store_.Records();
@@ -321,7 +321,7 @@ bool SavedSignals::SaveNamed(std::string_view name) {
 
 bool SavedSignals::SaveAt(int entry) {
     SignalRecord record = host_.CurrentSignal();
-    if (record.type > kLastNamedType || entry < 0) {
+    if (!SavableType(record.type) || entry < 0) {
         return false;
     }
     const std::vector<SignalRecord>& records = store_.Records();

@@ -15,7 +15,6 @@
 #include "app/program_options.h"
 #include "app/remote/routed_dialogs.h"
 #include "app/windows/Gen.h"
-#include "app/windows/font_config_warm_up.h"
 #include "app/windows/generator_application.h"
 #include "app/windows/program_windows.h"
 #include "app/windows/qt_dialogs.h"
@@ -116,9 +115,7 @@ int main(int argc, char** argv) {
     if (options.headless) {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // no display needed
     }
-    FontConfigWarmUp fontConfig;
     GeneratorApplication application(argc, argv);
-    fontConfig.Join();
     if (const std::string left = LeftoverArguments(argc, argv); !left.empty()) {
         std::fprintf(stderr, "generator: unknown argument %s\n\n%s", left.c_str(), usage.c_str());
         return 2;

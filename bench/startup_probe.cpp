@@ -18,7 +18,6 @@
 #if !defined(PROBE_BARE)
 #include "app/params/scripted_dialogs.h"
 #include "app/windows/Gen.h"
-#include "app/windows/font_config_warm_up.h"
 #include "app/windows/program_windows.h"
 #endif
 
@@ -58,9 +57,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* programPath = argv[1];
-    FontConfigWarmUp fontConfig; // as the program does
     QApplication application(argc, argv);
-    fontConfig.Join();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Signal generator"));
     QApplication::setQuitOnLastWindowClosed(false);
     FirstPaint probe;

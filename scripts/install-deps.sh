@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  libsndfile1-dev libfontconfig-dev
+  libsndfile1-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core xvfb xauth xdotool x11-utils openbox imagemagick tesseract-ocr tesseract-ocr-eng python3
   python3-pyvisa python3-pyvisa-py

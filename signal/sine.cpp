@@ -41,8 +41,8 @@ constexpr double TwoPi = 2 * std::numbers::pi;
 constexpr int Lanes = 8;
 constexpr int64_t Block = 16384;         // points between restarts
 constexpr int64_t SegmentedFrom = Block; // shorter: one chain
-// Longer: both halves at once. A second thread costs some 0.1 ms to start, the
-// time of about 100,000 points on one.
+// Longer: two threads share the blocks. A second thread costs some 0.1 ms to
+// start, the time of about 100,000 points on one.
 constexpr int64_t TwoThreadsFrom = int64_t{1} << 18;
 constexpr double SegmentedScaleLimit = 65536;
 constexpr bool PreciseLongDouble = std::numeric_limits<long double>::digits >= 64;
@@ -424,7 +424,8 @@ int32_t __MAnySine::Generate(int16_t* buffer, int32_t base, int32_t bits, double
             };
             codes::Extremes second{first, first};
             bool secondDone = true;
-            std::optional<std::thread> helper;
+            // Joined when it goes, also when this thread's share throws.
+            std::optional<std::jthread> helper;
             try {
                 helper.emplace([&] { secondDone = share(second); });
             } catch (...) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -514,6 +517,51 @@ TEST(SineGenerate, LongRunStaysWithinOneCode) {
         worst = std::max(worst, std::abs(direct - buffer[i]));
     }
     EXPECT_LE(worst, 1);
+}
+
+// A long sine tells each stretch it has finished, from both of its threads, so that
+// the library copies it at once: the stretches never overlap, together cover the
+// buffer, and hold their final codes when told. A stop asked for from the hook ends
+// both threads, each after the block it is writing, untold.
+TEST(SineGenerate, WrittenStretchesCoverTheBufferOnceAndAStopEndsThem) {
+    __MSine2 sine;
+    sine.SetMode(ModeWholeMemoryAlways);
+    UndulaRequest r = SineRequest(1234.5, 8191);
+    const auto clocks = StandardClocks();
+    int32_t points = 0;
+    ASSERT_GE(sine.Prepare(&r, StandardMinClock, StandardMaxClock, clocks.data(), 15, 1'000'000, 0,
+                           &points, 0),
+              1);
+    const auto count = static_cast<std::size_t>(points);
+    std::vector<int16_t> buffer(count);
+    std::vector<int16_t> whenTold(count, int16_t{0x7FFF});
+    std::vector<std::pair<int64_t, int64_t>> told;
+    std::mutex lock;
+    sine.SetWrittenHook([&](int64_t from, int64_t stretch) {
+        const std::lock_guard guard(lock);
+        told.emplace_back(from, stretch);
+        std::copy_n(buffer.begin() + from, stretch, whenTold.begin() + from);
+    });
+    ASSERT_EQ(sine.Generate(buffer.data(), 0, 14, 0.0), 1);
+    std::sort(told.begin(), told.end());
+    int64_t end = 0;
+    for (const auto& [from, stretch] : told) {
+        ASSERT_EQ(from, end) << "a gap or an overlap";
+        end = from + stretch;
+    }
+    EXPECT_EQ(end, points);
+    EXPECT_EQ(whenTold, buffer);
+
+    std::atomic<int> calls{0};
+    sine.SetWrittenHook([&](int64_t, int64_t) {
+        if (++calls == 5)
+            sine.RequestStop();
+    });
+    EXPECT_EQ(sine.Generate(buffer.data(), 0, 14, 0.0), -1);
+    // The other thread may have passed its look at the flag before it was set.
+    EXPECT_LE(calls.load(), 6);
+    sine.ClearStop();
+    sine.SetWrittenHook({});
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 //   EchoServer  answers every line with the same line; on a thread of the
 //               benchmark, or in a process of its own as the program is (each
 //               round trip then wakes another process, as the program's does);
-//               optionally after working (spinning) a given time per message, as
-//               a server that parses and answers does
+//               optionally after working (spinning) a given time before each
+//               answer, as a server that parses and answers does
 //   Sink        reads and drops bytes; after the number of bytes it was told to
 //               expect, answers "1\n" (as "*OPC?" answers after an upload)
 //
@@ -140,6 +140,7 @@ public:
 
 private:
     void Serve(int connection) override {
+        const std::chrono::microseconds work = work_; // read once, before any teardown
         std::string pending;
         char chunk[4096];
         while (!stop_) {
@@ -150,7 +151,7 @@ private:
             const auto end = pending.rfind('\n');
             if (end == std::string::npos)
                 continue;
-            const auto until = std::chrono::steady_clock::now() + work_;
+            const auto until = std::chrono::steady_clock::now() + work;
             while (std::chrono::steady_clock::now() < until) {
             }
             if (!SendAll(connection, pending.data(), end + 1))

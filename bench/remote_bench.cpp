@@ -10,7 +10,7 @@
 //                            in a process of its own (x_anchor), and to one on a
 //                            thread of the benchmark (x_thread: no other process is
 //                            woken, a floor no server process reaches); beside them an
-//                            echo server process that works 5 us per line before it
+//                            echo server process that works 5 us before each answer
 //                            answers (x_busy: about half the program's own processor
 //                            time per *IDN?). Where the scheduler wakes a server that
 //                            works a few microseconds on the other core, as virtual

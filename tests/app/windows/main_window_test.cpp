@@ -159,8 +159,8 @@ void MainWindowTest::startsWithCaptionsInTheChosenLanguage() {
 // start, shown or headless, prints none. A data file without data leaves the
 // preview's legend empty.
 void MainWindowTest::startsWithoutAWarningOfQts() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     for (const bool headless : {false, true}) {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         Run run;
         run.headless = headless;
         run.Settings("SignalType = 7\n");

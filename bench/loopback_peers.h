@@ -4,9 +4,7 @@
 //
 //   EchoServer  answers every line with the same line; on a thread of the
 //               benchmark, or in a process of its own as the program is (each
-//               round trip then wakes another process, as the program's does);
-//               optionally after working (spinning) a given time before each
-//               answer, as a server that parses and answers does
+//               round trip then wakes another process, as the program's does)
 //   Sink        reads and drops bytes; after the number of bytes it was told to
 //               expect, answers "1\n" (as "*OPC?" answers after an upload)
 //
@@ -21,7 +19,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -51,6 +48,9 @@ public:
     }
 
     // A client socket connected to the peer (TCP_NODELAY, as the benchmarks' client).
+    // The peer's process (Process place), -1 on a thread of the benchmark.
+    pid_t Pid() const { return child_; }
+
     int Connect() const {
         const int client = ::socket(AF_INET, SOCK_STREAM, 0);
         const int on = 1;
@@ -128,9 +128,7 @@ private:
 class EchoServer final : public LoopbackPeer {
 public:
     enum class Place { Thread, Process };
-    explicit EchoServer(Place place = Place::Thread,
-                        std::chrono::microseconds work = std::chrono::microseconds(0))
-        : work_(work) {
+    explicit EchoServer(Place place = Place::Thread) {
         if (place == Place::Process)
             BeginProcess();
         else
@@ -140,7 +138,6 @@ public:
 
 private:
     void Serve(int connection) override {
-        const std::chrono::microseconds work = work_; // read once, before any teardown
         std::string pending;
         char chunk[4096];
         while (!stop_) {
@@ -151,16 +148,11 @@ private:
             const auto end = pending.rfind('\n');
             if (end == std::string::npos)
                 continue;
-            const auto until = std::chrono::steady_clock::now() + work;
-            while (std::chrono::steady_clock::now() < until) {
-            }
             if (!SendAll(connection, pending.data(), end + 1))
                 return;
             pending.erase(0, end + 1);
         }
     }
-
-    std::chrono::microseconds work_;
 };
 
 class Sink final : public LoopbackPeer {

@@ -9,14 +9,13 @@
 //   remote/idn               "*IDN?" round trip; anchor: the same line to an echo server
 //                            in a process of its own (x_anchor), and to one on a
 //                            thread of the benchmark (x_thread: no other process is
-//                            woken, a floor no server process reaches); beside them an
-//                            echo server process that works 5 us before each answer
-//                            answers (x_busy: about half the program's own processor
-//                            time per *IDN?). Where the scheduler wakes a server that
-//                            works a few microseconds on the other core, as virtual
-//                            machines often do, that alone costs a multiple of the
-//                            plain echo's round trip; x_busy shows how much of x_anchor
-//                            that is on the machine of the run.
+//                            woken, a floor no server process reaches); then, after
+//                            the timed loop, the program and the echo process again
+//                            with both of them and the benchmark on one core
+//                            (x_same_core: no round trip wakes the other core, whose
+//                            wake-up alone can cost several plain round trips on a
+//                            virtual machine, and which of the two servers the
+//                            scheduler moves there varies from run to run)
 //   remote/freq_pair         "FREQ <f>;:FREQ?" round trip, f alternating 1000 and
 //                            1001 Hz so that every set is a real change that is
 //                            planned; anchors: the echo servers
@@ -31,6 +30,7 @@
 //   per_s                    round trips per second (1 / mean)
 //   MiB_s                    block bytes per second of the upload
 //   x_anchor                 program time / anchor time of the same iteration
+//   x_same_core              the same, all on one core (0 where that cannot be set)
 
 #include "bench/instrument.h"
 #include "bench/line_socket.h"
@@ -38,6 +38,8 @@
 #include "bench/summary_reporter.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,7 +58,6 @@ using Clock = std::chrono::steady_clock;
 using bench::Instrument;
 
 constexpr int64_t kLargeBoard = int64_t{1} << 24;
-constexpr std::chrono::microseconds kBusyEchoWork{5};
 
 // One program per board memory, kept for the whole run (0: the default board).
 Instrument& TheInstrument(int64_t memory = 0) {
@@ -91,6 +92,40 @@ void Report(benchmark::State& state, std::vector<double> seconds) {
     state.counters["per_s"] = 1 / mean;
 }
 
+// The program and the echo process on the benchmark's own core: the median over
+// `rounds` of program time / echo time for the same line, or 0 where an affinity
+// cannot be set. Every affinity is restored.
+double SameCoreRatio(Instrument& instrument, const bench::EchoServer& echo,
+                     bench::LineSocket& anchor, const std::vector<std::string>& lines, int rounds) {
+    const int core = ::sched_getcpu();
+    const pid_t pids[] = {0, instrument.Pid(), echo.Pid()}; // 0: this thread
+    cpu_set_t saved[3];
+    for (int i = 0; i < 3; ++i) {
+        if (core < 0 || pids[i] < 0 ||
+            ::sched_getaffinity(pids[i], sizeof saved[i], &saved[i]) != 0)
+            return 0;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    bool pinned = true;
+    for (const pid_t pid : pids)
+        pinned = pinned && ::sched_setaffinity(pid, sizeof one, &one) == 0;
+    std::vector<double> ratios;
+    for (int round = 0; pinned && round < rounds; ++round) {
+        const std::string& line = lines[static_cast<std::size_t>(round) % lines.size()];
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(anchor.Query(line));
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(instrument.Query(line));
+        const auto t2 = Clock::now();
+        ratios.push_back(Seconds(t1, t2) / Seconds(t0, t1));
+    }
+    for (int i = 0; i < 3; ++i)
+        ::sched_setaffinity(pids[i], sizeof saved[i], &saved[i]);
+    return pinned ? Median(std::move(ratios)) : 0;
+}
+
 // Round trips of query lines in turn, each reply checked once so that a refusal is
 // not timed; every one after the same line's round trip to the echo server.
 void RoundTrips(benchmark::State& state, const std::vector<std::string>& lines,
@@ -104,15 +139,12 @@ void RoundTrips(benchmark::State& state, const std::vector<std::string>& lines,
         }
     }
     const bench::EchoServer process(bench::EchoServer::Place::Process);
-    const bench::EchoServer busy(bench::EchoServer::Place::Process, kBusyEchoWork);
     const bench::EchoServer thread(bench::EchoServer::Place::Thread);
     bench::LineSocket anchor(process.Connect());
-    bench::LineSocket busyAnchor(busy.Connect());
     bench::LineSocket threadAnchor(thread.Connect());
     std::vector<double> seconds;
     std::vector<double> ratios;
     std::vector<double> threadRatios;
-    std::vector<double> busyRatios;
     std::size_t next = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -122,12 +154,9 @@ void RoundTrips(benchmark::State& state, const std::vector<std::string>& lines,
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(threadAnchor.Query(lines[next]));
         const auto t3 = Clock::now();
-        benchmark::DoNotOptimize(busyAnchor.Query(lines[next]));
-        const auto t4 = Clock::now();
         seconds.push_back(Seconds(t1, t2));
         ratios.push_back(Seconds(t1, t2) / Seconds(t0, t1));
         threadRatios.push_back(Seconds(t1, t2) / Seconds(t2, t3));
-        busyRatios.push_back(Seconds(t1, t2) / Seconds(t3, t4));
         next = (next + 1) % lines.size();
     }
     if (instrument.Query("SYST:ERR?").rfind("0,", 0) != 0)
@@ -135,7 +164,7 @@ void RoundTrips(benchmark::State& state, const std::vector<std::string>& lines,
     Report(state, std::move(seconds));
     state.counters["x_anchor"] = Median(ratios);
     state.counters["x_thread"] = Median(threadRatios);
-    state.counters["x_busy"] = Median(busyRatios);
+    state.counters["x_same_core"] = SameCoreRatio(instrument, process, anchor, lines, 2000);
 }
 
 // A DATA:DAC block of `samples` 16-bit samples (a ramp that moves with `shift`).
@@ -238,7 +267,7 @@ int main(int argc, char** argv) {
          {"MiB_s", "MiB/s", 1},
          {"x_anchor", "x anchor", 2},
          {"x_thread", "x thread echo", 2},
-         {"x_busy", "x busy echo", 2}},
+         {"x_same_core", "x same core", 2}},
         {{"remote *IDN? round trip, time over an echo server process", "remote/idn", "x_anchor",
           2.5, true},
          {"DATA:DAC upload of 1M samples accepted, time over a plain socket sink",

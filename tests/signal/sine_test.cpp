@@ -495,17 +495,23 @@ TEST(SineGenerate, StoppedGenerationReturnsMinusOne) {
     EXPECT_EQ(sine.Generate(nullptr, 0, 14, 0), 0);
 }
 
-// A million points of a full-scale bipolar sine stay within one code of direct
-// evaluation: the rotation recurrence does not drift.
-TEST(SineGenerate, LongRunStaysWithinOneCode) {
-    __MSine2 sine;
+// A full-scale bipolar sine of 1234.5 Hz over the whole of a memory of a million
+// points (long enough for two threads); its point count, 0 when it is refused.
+int32_t PrepareLongSine(__MSine2& sine) {
     sine.SetMode(ModeWholeMemoryAlways);
     UndulaRequest r = SineRequest(1234.5, 8191);
     const auto clocks = StandardClocks();
     int32_t points = 0;
-    ASSERT_GE(sine.Prepare(&r, StandardMinClock, StandardMaxClock, clocks.data(), 15, 1'000'000, 0,
-                           &points, 0),
-              1);
+    const int32_t planned = sine.Prepare(&r, StandardMinClock, StandardMaxClock, clocks.data(), 15,
+                                         1'000'000, 0, &points, 0);
+    return planned >= 1 ? points : 0;
+}
+
+// A million points of a full-scale bipolar sine stay within one code of direct
+// evaluation: the rotation recurrence does not drift.
+TEST(SineGenerate, LongRunStaysWithinOneCode) {
+    __MSine2 sine;
+    const int32_t points = PrepareLongSine(sine);
     ASSERT_GT(points, 990'000);
     std::vector<int16_t> buffer(static_cast<size_t>(points));
     ASSERT_EQ(sine.Generate(buffer.data(), 0, 14, 0.0), 1);
@@ -525,13 +531,8 @@ TEST(SineGenerate, LongRunStaysWithinOneCode) {
 // both threads, each after the block it is writing, untold.
 TEST(SineGenerate, WrittenStretchesCoverTheBufferOnceAndAStopEndsThem) {
     __MSine2 sine;
-    sine.SetMode(ModeWholeMemoryAlways);
-    UndulaRequest r = SineRequest(1234.5, 8191);
-    const auto clocks = StandardClocks();
-    int32_t points = 0;
-    ASSERT_GE(sine.Prepare(&r, StandardMinClock, StandardMaxClock, clocks.data(), 15, 1'000'000, 0,
-                           &points, 0),
-              1);
+    const int32_t points = PrepareLongSine(sine);
+    ASSERT_GT(points, 990'000);
     const auto count = static_cast<std::size_t>(points);
     std::vector<int16_t> buffer(count);
     std::vector<int16_t> whenTold(count, int16_t{0x7FFF});

@@ -1,6 +1,7 @@
 #include "signal/chirp.h"
 
 #include "signal/avx2_codes.h"
+#include "signal/generation_options.h"
 
 #include <algorithm>
 #include <cmath>
@@ -359,16 +360,6 @@ template <Recurrence R>
 #pragma GCC diagnostic pop
 #endif
 
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
-}
-
-bool HasAvx512() {
-    static const bool has = __builtin_cpu_supports("avx512f") != 0 && HasAvx2();
-    return has;
-}
-
 #endif
 
 Path Resolve(Path path, const Coding& coding) {
@@ -378,9 +369,9 @@ Path Resolve(Path path, const Coding& coding) {
     if (path != Path::Best)
         return path;
 #if defined(__SSE2__)
-    if (HasAvx512())
+    if (generation::ProcessorHasAvx512())
         return Path::Avx512;
-    return HasAvx2() ? Path::Avx2 : Path::Sse2;
+    return generation::ProcessorHasAvx2() ? Path::Avx2 : Path::Sse2;
 #else
     return Path::Plain;
 #endif
@@ -522,9 +513,9 @@ int32_t CodeAt(const PhaseLaw& law, const Coding& coding, int64_t n) {
 bool PathAvailable(Path path) {
 #if defined(__SSE2__)
     if (path == Path::Avx512)
-        return HasAvx512();
+        return generation::ProcessorHasAvx512();
     if (path == Path::Avx2)
-        return HasAvx2();
+        return generation::ProcessorHasAvx2();
     return true;
 #else
     return path == Path::Best || path == Path::Plain;

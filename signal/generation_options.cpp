@@ -5,10 +5,18 @@
 namespace generation {
 namespace {
 
+std::atomic<generation::Vectors> chosen{generation::Vectors::Best};
+std::atomic<bool> secondThread{true};
+
+} // namespace
+
 bool ProcessorHasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
 #else
     return false;
 #endif
@@ -16,30 +24,26 @@ bool ProcessorHasAvx2() {
 
 bool ProcessorHasAvx512() {
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") != 0 && ProcessorHasAvx2();
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }() && ProcessorHasAvx2();
+    return has;
 #else
     return false;
 #endif
 }
-
-std::atomic<generation::Vectors> chosen{generation::Vectors::Best};
-std::atomic<bool> secondThread{true};
-
-} // namespace
 
 void SetVectors(Vectors vectors) {
     chosen.store(vectors);
 }
 
 bool UseAvx2() {
-    static const bool has = ProcessorHasAvx2();
-    return has && chosen.load(std::memory_order_relaxed) != Vectors::Portable;
+    return ProcessorHasAvx2() && chosen.load(std::memory_order_relaxed) != Vectors::Portable;
 }
 
 bool UseAvx512() {
-    static const bool has = ProcessorHasAvx512();
-    return has && chosen.load(std::memory_order_relaxed) == Vectors::Best;
+    return ProcessorHasAvx512() && chosen.load(std::memory_order_relaxed) == Vectors::Best;
 }
 
 void SetSecondThread(bool allowed) {

@@ -11,6 +11,10 @@ namespace generation {
 // runs (SSE2).
 enum class Vectors { Best, Avx2, Portable };
 
+// What the processor runs, found once at run time (whatever SetVectors chose).
+bool ProcessorHasAvx2();
+bool ProcessorHasAvx512(); // AVX-512F, and AVX2 too
+
 void SetVectors(Vectors vectors);
 // True when the loops may use AVX2: the processor has it and Portable is not set.
 bool UseAvx2();

@@ -1,7 +1,7 @@
 #include "signal/chirp.h"
 
-#include "signal/avx2_codes.h"
 #include "signal/generation_options.h"
+#include "signal/lane_codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,23 +300,11 @@ template <Recurrence R>
     ai = i;
 }
 
-// GCC 12 takes the undefined placeholder inside _mm512_min_pd, _mm512_max_pd and
-// _mm512_cvttpd_epi32 for an uninitialised value.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 template <Recurrence R>
 [[gnu::target("avx512f,avx2")]] void StepsAvx512(LaneState& l, int64_t groups, const Coding& c,
                                                  int16_t* out, bool stream,
                                                  codes::Extremes& extremes) {
-    const __m512d scale = _mm512_set1_pd(c.scale);
-    const __m512d offset = _mm512_set1_pd(c.offset);
-    const __m512i half = _mm512_castpd_si512(_mm512_set1_pd(0.5));
-    const __m512i sign = _mm512_castpd_si512(_mm512_set1_pd(-0.0));
-    const __m512d low = _mm512_set1_pd(c.coder.LowRel());
-    const __m512d high = _mm512_set1_pd(c.coder.HighRel());
-    const __m256i base = _mm256_set1_epi32(c.coder.Base());
+    const codes::Avx512Coder k = codes::MakeAvx512Coder(c.scale, c.offset, c.coder);
     __m512d zr = _mm512_load_pd(l.zr), zi = _mm512_load_pd(l.zi);
     __m512d wr = _mm512_load_pd(l.wr), wi = _mm512_load_pd(l.wi);
     __m512d vr = _mm512_load_pd(l.vr), vi = _mm512_load_pd(l.vi);
@@ -325,14 +313,7 @@ template <Recurrence R>
     __m128i lowest = _mm_set1_epi16(static_cast<int16_t>(extremes.lowest));
     __m128i highest = _mm_set1_epi16(static_cast<int16_t>(extremes.highest));
     for (int64_t g = 0; g < groups; ++g) {
-        // Codes: rounded half away from zero, clamped, truncated, the base added.
-        const __m512d level = _mm512_add_pd(_mm512_mul_pd(scale, zi), offset);
-        const __m512d away = _mm512_castsi512_pd(
-            _mm512_or_si512(half, _mm512_and_si512(_mm512_castpd_si512(level), sign)));
-        const __m512d y = _mm512_max_pd(_mm512_min_pd(_mm512_add_pd(level, away), high), low);
-        const __m256i codes = _mm256_add_epi32(_mm512_cvttpd_epi32(y), base);
-        const __m128i eight =
-            _mm_packs_epi32(_mm256_castsi256_si128(codes), _mm256_extracti128_si256(codes, 1));
+        const __m128i eight = codes::Avx512Codes(k, zi);
         if (stream)
             _mm_stream_si128(reinterpret_cast<__m128i*>(out + g * Lanes), eight);
         else
@@ -356,9 +337,6 @@ template <Recurrence R>
     _mm256_zeroupper(); // as in StepsAvx2
     codes::AddExtremes(lowest, highest, extremes);
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 #endif
 

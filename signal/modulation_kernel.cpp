@@ -1,7 +1,7 @@
 #include "signal/modulation_kernel.h"
 
-#include "signal/avx2_codes.h"
 #include "signal/generation_options.h"
+#include "signal/lane_codes.h"
 
 namespace modkernel {
 
@@ -151,21 +151,6 @@ LANES V Floor(V x) {
 
 #include "signal/modulation_lanes.inc"
 
-// The eight codes of scale x s + offset, as codes::Avx2Codes gives four.
-struct Coder {
-    V scale, offset, low, high;
-    __m512i half, sign;
-    __m256i base;
-};
-
-LANES __m128i Codes(const Coder& k, V s) {
-    const V level = Add(Mul(k.scale, s), k.offset);
-    const V away = _mm512_castsi512_pd(
-        _mm512_or_si512(k.half, _mm512_and_si512(_mm512_castpd_si512(level), k.sign)));
-    const V y = _mm512_max_pd(_mm512_min_pd(Add(level, away), k.high), k.low);
-    const __m256i codes = _mm256_add_epi32(_mm512_cvttpd_epi32(y), k.base);
-    return _mm_packs_epi32(_mm256_castsi256_si128(codes), _mm256_extracti128_si256(codes, 1));
-}
 #undef LANES
 
 template <int32_t Mode>
@@ -180,17 +165,11 @@ WriteGroups(const ModulationLaw& law, const codes::LevelCoder& coder, int64_t kn
     const V stepK = Set(starts.stepK);
     const V stepM = Set(starts.stepM);
     const V length = Set(static_cast<double>(law.length));
-    const Coder k{Set(law.scale),
-                  Set(law.offset),
-                  Set(coder.LowRel()),
-                  Set(coder.HighRel()),
-                  _mm512_castpd_si512(Set(0.5)),
-                  _mm512_castpd_si512(Set(-0.0)),
-                  _mm256_set1_epi32(coder.Base())};
+    const codes::Avx512Coder k = codes::MakeAvx512Coder(law.scale, law.offset, coder);
     __m128i lowest = _mm_set1_epi16(static_cast<int16_t>(extremes.lowest));
     __m128i highest = _mm_set1_epi16(static_cast<int16_t>(extremes.highest));
     for (int64_t g = 0; g < groups; ++g) {
-        const __m128i eight = Codes(k, UnitLevels<Mode>(law, lanes));
+        const __m128i eight = codes::Avx512Codes(k, UnitLevels<Mode>(law, lanes));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * 8), eight);
         lowest = _mm_min_epi16(lowest, eight);
         highest = _mm_max_epi16(highest, eight);

@@ -1,6 +1,6 @@
 #include "signal/sine.h"
 
-#include "signal/avx2_codes.h"
+#include "signal/lane_codes.h"
 #include "signal/code_kernels.h"
 #include "signal/generation_options.h"
 

@@ -2,13 +2,11 @@
 
 #include "signal/generation_options.h"
 #include "signal/lane_codes.h"
+#include "signal/two_threads.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <optional>
-#include <system_error>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -549,21 +547,13 @@ bool WriteParallel(const PhaseLaw& law, const Coding& coding, int64_t from, int6
     const int64_t unit = law.Kind() == Recurrence::Direct ? DirectChunk : law.BlockLength();
     const int64_t middle = std::clamp((from + (to - from) / 2) / unit * unit, from, to);
     codes::Extremes second = extremes;
+    bool firstDone = false;
     bool secondDone = false;
-    std::optional<std::thread> helper;
-    try {
-        helper.emplace([&] {
+    generation::OnTwoThreads(
+        [&] { firstDone = Write(law, coding, from, middle, out, extremes, stopped); },
+        [&] {
             secondDone = Write(law, coding, middle, to, out + (middle - from), second, stopped);
         });
-    } catch (const std::system_error&) {
-        helper.reset();
-    }
-    const bool firstDone = Write(law, coding, from, middle, out, extremes, stopped);
-    if (helper)
-        helper->join();
-    else
-        secondDone =
-            firstDone && Write(law, coding, middle, to, out + (middle - from), second, stopped);
     extremes.Add(second.lowest);
     extremes.Add(second.highest);
     return firstDone && secondDone;

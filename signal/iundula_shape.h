@@ -110,17 +110,17 @@ static_assert(offsetof(UndulaShape, prbsOrder) == 40);
 static_assert(sizeof(UndulaShape) == 48);
 
 struct UndulaShapeResult {
-    int32_t size;        // in: sizeof(UndulaShapeResult)
-    int32_t mode;        // the shape of the last Prepare (0: none applied)
-    int32_t result;      // that Prepare's result
-    int32_t points;      // codes in the buffer
-    double clock;        // Hz, realised sample clock
-    double frequency;    // Hz: periods per second, or the PRBS's bit rate
-    double symmetry;     // %, ramp, realised
-    double dutyCycle;    // %, square, realised
-    double leadingEdge;  // s, pulse, realised (10 % to 90 %)
-    double trailingEdge; // s, pulse, realised
-    double width;        // s, pulse: between the 50 % points
+    int32_t size;         // in: sizeof(UndulaShapeResult)
+    int32_t mode;         // the shape of the last Prepare (0: none applied)
+    int32_t result;       // that Prepare's result
+    int32_t points;       // codes in the buffer
+    double clock;         // Hz, realised sample clock
+    double frequency;     // Hz: periods per second, or the PRBS's bit rate
+    double symmetry;      // %, ramp, realised
+    double dutyCycle;     // %, square, realised
+    double leadingEdge;   // s, pulse, realised (10 % to 90 %)
+    double trailingEdge;  // s, pulse, realised
+    double width;         // s, pulse: between the 50 % points
     int32_t periodPoints; // points of one period (a PRBS: of one bit)
     int32_t prbsOrder;    // PRBS: n
     int32_t prbsBits;     // PRBS: bits in one sequence, 2^n - 1

@@ -4,11 +4,11 @@
 #include "signal/generation_options.h"
 #include "signal/modulation_kernel.h"
 #include "signal/modulation_plan.h"
+#include "signal/two_threads.h"
 #include "signal/waveform_math.h"
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -359,21 +359,13 @@ int32_t ModulationSignal::Generate(int16_t* buffer, int32_t base, int32_t bits, 
     int16_t* body = buffer + lead;
     codes::Extremes extremes{first, first};
     bool done = true;
-    const int64_t half = length_ / 2;
-    codes::Extremes second{first, first};
-    bool secondDone = true;
-    std::thread other;
     if (length_ >= ParallelLength && generation::SecondThread()) {
-        try {
-            other = std::thread(
-                [&] { secondDone = WriteBody(law, coder, half, length_, body + half, second); });
-        } catch (...) {
-            // No second thread: this one writes the whole body below.
-        }
-    }
-    if (other.joinable()) {
-        done = WriteBody(law, coder, 0, half, body, extremes);
-        other.join();
+        const int64_t half = length_ / 2;
+        codes::Extremes second{first, first};
+        bool secondDone = true;
+        generation::OnTwoThreads(
+            [&] { done = WriteBody(law, coder, 0, half, body, extremes); },
+            [&] { secondDone = WriteBody(law, coder, half, length_, body + half, second); });
         done = done && secondDone;
         extremes.Add(second.lowest);
         extremes.Add(second.highest);

@@ -1,16 +1,15 @@
 #include "signal/sine.h"
 
-#include "signal/lane_codes.h"
 #include "signal/code_kernels.h"
 #include "signal/generation_options.h"
+#include "signal/lane_codes.h"
+#include "signal/two_threads.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <optional>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -424,16 +423,8 @@ int32_t __MAnySine::Generate(int16_t* buffer, int32_t base, int32_t bits, double
             };
             codes::Extremes second{first, first};
             bool secondDone = true;
-            // Joined when it goes, also when this thread's share throws.
-            std::optional<std::jthread> helper;
-            try {
-                helper.emplace([&] { secondDone = share(second); });
-            } catch (...) {
-                helper.reset(); // no second thread: this one takes every block
-            }
-            done = share(extremes);
-            if (helper)
-                helper->join();
+            generation::OnTwoThreads([&] { done = share(extremes); },
+                                     [&] { secondDone = share(second); });
             done = done && secondDone;
             extremes.Add(second.lowest);
             extremes.Add(second.highest);

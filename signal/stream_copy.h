@@ -6,11 +6,11 @@
 // caches, so each byte crosses the memory bus once. Shorter copies, whose
 // destination stays in the caches for the next step, are better plain.
 
+#include "signal/two_threads.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <system_error>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -53,14 +53,10 @@ inline void CopyAroundCachesHere(int16_t* to, const int16_t* from, std::size_t c
 inline void CopyAroundCaches(int16_t* to, const int16_t* from, std::size_t count) {
     if (count >= kTwoThreadsFrom) {
         const std::size_t half = count / 2;
-        try {
-            std::thread second([=] { CopyAroundCachesHere(to + half, from + half, count - half); });
-            CopyAroundCachesHere(to, from, half);
-            second.join();
-            return;
-        } catch (...) {
-            // No thread: the whole copy here, below.
-        }
+        generation::OnTwoThreads(
+            [=] { CopyAroundCachesHere(to, from, half); },
+            [=] { CopyAroundCachesHere(to + half, from + half, count - half); });
+        return;
     }
     CopyAroundCachesHere(to, from, count);
 }

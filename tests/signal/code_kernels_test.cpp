@@ -8,17 +8,21 @@
 #include "signal/code_kernels.h"
 #include "signal/noise_fill.h"
 #include "signal/stream_copy.h"
+#include "signal/two_threads.h"
 #include "tests/signal/plain_generation.h"
 #include "tests/signal/waveform_support.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -264,6 +268,30 @@ TEST(CopyAroundCaches, CopiesExactlyTheCount) {
             }
         }
     }
+}
+
+// The split of a long computation between two threads: both parts run, and when
+// this thread's part throws, the exception comes out only once the second thread's
+// part has ended (it writes into memory the caller is about to give up).
+TEST(OnTwoThreads, RunsBothAndWaitsForTheSecondWhenTheFirstThrows) {
+    int here = 0;
+    int there = 0;
+    generation::OnTwoThreads([&] { here = 1; }, [&] { there = 2; });
+    EXPECT_EQ(here + there, 3);
+
+    std::atomic<bool> thrown{false};
+    std::atomic<bool> secondEnded{false};
+    const auto throwing = [&] {
+        thrown = true;
+        throw std::runtime_error("first part failed");
+    };
+    const auto waiting = [&] {
+        while (!thrown)
+            std::this_thread::yield();
+        secondEnded = true;
+    };
+    EXPECT_THROW(generation::OnTwoThreads(throwing, waiting), std::runtime_error);
+    EXPECT_TRUE(secondEnded);
 }
 
 // Fills `count` points in stretches of drawn lengths through `stretch`.

@@ -12,6 +12,7 @@
 // argument is refused with the usage text and exit status 2.
 
 #include "app/board/generator_core.h"
+#include "app/board/large_blocks.h"
 #include "app/program_options.h"
 #include "app/remote/routed_dialogs.h"
 #include "app/windows/Gen.h"
@@ -98,6 +99,8 @@ bool StartRemote(ProgramWindows& windows, RoutedDialogs& dialogs, const ProgramO
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything allocates: uploads of a board memory reuse their blocks.
+    board::KeepLargeBlocksForReuse();
     const ProgramOptions options = TakeProgramOptions(argc, argv);
     const std::string usage = UsageText(quorvel::DefaultRegistryPath());
     if (!options.error.empty()) {

@@ -99,7 +99,8 @@ bool StartRemote(ProgramWindows& windows, RoutedDialogs& dialogs, const ProgramO
 } // namespace
 
 int main(int argc, char** argv) {
-    // Before anything allocates: uploads of a board memory reuse their blocks.
+    // Before any thread starts and before the first large block: uploads of a
+    // board memory reuse their blocks.
     board::KeepLargeBlocksForReuse();
     const ProgramOptions options = TakeProgramOptions(argc, argv);
     const std::string usage = UsageText(quorvel::DefaultRegistryPath());

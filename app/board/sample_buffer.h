@@ -7,14 +7,18 @@
 // of writing zeros.
 //
 // The block is mapped here, not taken from malloc: the program keeps large freed
-// blocks in its heap for reuse (large_blocks.h), and a block handed out again from
-// there would have to be cleared by writing it.
+// blocks in its heap for reuse (large_blocks.h), and calloc handing out such a
+// block again would have to clear it by writing it. In a sanitizer's build the
+// block comes from calloc after all: that allocator maps large blocks fresh too,
+// and it reports an access beyond the buffer, which a mapping would not.
+
+#include "app/board/large_blocks.h"
 
 #include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <cstdlib>
 
 namespace board {
 
@@ -36,9 +40,15 @@ public:
         if (count > SIZE_MAX / sizeof(int16_t)) {
             return false;
         }
-        void* block = ::mmap(nullptr, count * sizeof(int16_t), PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) {
+        void* block = nullptr;
+        if constexpr (kSanitizedAllocator) {
+            block = std::calloc(count, sizeof(int16_t));
+        } else {
+            block = ::mmap(nullptr, count * sizeof(int16_t), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            block = block == MAP_FAILED ? nullptr : block;
+        }
+        if (block == nullptr) {
             return false;
         }
         samples_ = static_cast<int16_t*>(block);
@@ -47,7 +57,11 @@ public:
     }
     void Free() {
         if (samples_ != nullptr) {
-            ::munmap(samples_, size_ * sizeof(int16_t));
+            if constexpr (kSanitizedAllocator) {
+                std::free(samples_);
+            } else {
+                ::munmap(samples_, size_ * sizeof(int16_t));
+            }
         }
         samples_ = nullptr;
         size_ = 0;

@@ -1,8 +1,10 @@
 #pragma once
 // Blocks of many megabytes (a DATA:DAC upload of a board memory: 32 MiB for 16M
-// samples) are written once into memory just allocated. Faulting that memory in
-// page by page costs more than receiving the data; asked for huge pages, the
-// system maps it in 2 MiB pieces. A hint only: where it is refused nothing changes.
+// samples) are written once into memory just allocated, which is fresh from the
+// system at least the first time (the program keeps freed large blocks for reuse
+// after that). Faulting fresh memory in page by page costs more than receiving
+// the data; asked for huge pages, the system maps it in 2 MiB pieces. A hint only: where it is
+// refused nothing changes.
 
 #include <sys/mman.h>
 

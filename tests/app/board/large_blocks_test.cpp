@@ -52,7 +52,7 @@ void WriteAndFreeABlock() {
 
 TEST(LargeBlocks, AFreedBlockComesBackWithoutFreshPages) {
     if (!board::KeepLargeBlocksForReuse()) {
-        GTEST_SKIP() << "this allocator does not take the policy";
+        GTEST_SKIP() << "this allocator does not take the policy (a sanitizer's)";
     }
     WriteAndFreeABlock();
     void* again = std::malloc(kBytes);
@@ -90,10 +90,14 @@ TEST(SampleBuffer, ReadsAsZerosAndTakesNoMemoryUntilWrittenAlsoBesideAFreedBlock
 TEST(SampleBuffer, RefusesACountBeyondTheAddressSpace) {
     board::SampleBuffer buffer;
     ASSERT_TRUE(buffer.Allocate(16));
-    EXPECT_FALSE(buffer.Allocate(SIZE_MAX / 2 + 1));
+    // Its bytes would wrap around to 16.
+    EXPECT_FALSE(buffer.Allocate(SIZE_MAX / 2 + 9));
     EXPECT_TRUE(buffer.empty());
-    EXPECT_FALSE(buffer.Allocate(SIZE_MAX / 4));
-    EXPECT_TRUE(buffer.empty());
+    // More than the system gives (a sanitizer's allocator ends the program instead).
+    if (!board::kSanitizedAllocator) {
+        EXPECT_FALSE(buffer.Allocate(SIZE_MAX / 4));
+        EXPECT_TRUE(buffer.empty());
+    }
 }
 
 } // namespace

@@ -42,8 +42,8 @@ inline constexpr int kKeptFreeMemory = 256 << 20;
 
 // Makes blocks up to kLargestHeapBlock come from the heap and keeps freed memory
 // as said above. Call in main before any thread starts and before the first large
-// block. False, and nothing changed, where the allocator is a sanitizer's or the
-// C library refuses the threshold.
+// block. False where the allocator is a sanitizer's (nothing is set) or the C
+// library refuses a setting (nothing is set when it refuses the threshold).
 bool KeepLargeBlocksForReuse();
 
 } // namespace board

@@ -29,6 +29,7 @@ namespace board {
 // policy for large blocks (each mapped fresh, and checked at its bounds).
 #ifdef GENERATOR_SANITIZED_ALLOCATOR
 inline constexpr bool kSanitizedAllocator = true;
+#undef GENERATOR_SANITIZED_ALLOCATOR
 #else
 inline constexpr bool kSanitizedAllocator = false;
 #endif
